@@ -1,0 +1,57 @@
+// Stream buffers the host owns and hands to the module. The pool checks each hand-back: the
+// buffer was handed in, goes back exactly once, in the order it came, with a count no larger
+// than its length, and nothing was written outside it or into it after it went back.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace host {
+
+class BufferPool {
+public:
+    // A new buffer of `length` bytes, filled with a marker pattern; counted as handed in.
+    uint8_t* Submit(uint32_t length);
+    // Records a hand-back from the module and checks it.
+    void Returned(uint8_t* address, uint32_t count);
+
+    struct Handback {
+        uint32_t index;   // in order of Submit
+        uint32_t length;
+        uint32_t count;
+    };
+    const std::vector<Handback>& Handbacks() const { return handbacks_; }
+    // The bytes the module handed back in the buffer with this index (its count of them).
+    std::vector<uint8_t> Data(uint32_t index) const;
+    // All bytes handed back, in order.
+    std::vector<uint8_t> Stream() const;
+    size_t Outstanding() const { return outstanding_.size(); }
+
+    // Every problem seen so far, plus writes after hand-back and outside the buffers.
+    std::vector<std::string> Problems() const;
+
+private:
+    static constexpr size_t kGuardSize = 16;
+    static constexpr uint8_t kGuardByte = 0xA5;
+    struct Buffer {
+        std::unique_ptr<uint8_t[]> storage;  // guard, buffer, guard
+        uint32_t length;
+        bool returned;
+        uint32_t count;
+        std::vector<uint8_t> atReturn;  // contents when handed back
+        uint8_t* Data() const { return storage.get() + kGuardSize; }
+    };
+    bool GuardsIntact(const Buffer& buffer) const;
+
+    std::deque<Buffer> buffers_;
+    std::unordered_map<const uint8_t*, uint32_t> indexByAddress_;
+    std::deque<uint32_t> outstanding_;  // indices handed in and not yet back, oldest first
+    std::vector<Handback> handbacks_;
+    std::vector<std::string> problems_;
+};
+
+}  // namespace host

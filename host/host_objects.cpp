@@ -1,0 +1,178 @@
+#include "host_objects.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace host {
+
+std::vector<std::string> Transcript::Only(const std::vector<std::string>& prefixes) const {
+    std::vector<std::string> selected;
+    for (const std::string& line : lines_) {
+        for (const std::string& prefix : prefixes) {
+            if (line.compare(0, prefix.size(), prefix) == 0) {
+                selected.push_back(line);
+                break;
+            }
+        }
+    }
+    return selected;
+}
+
+// ---- streaming service
+
+StreamService::StreamService(Transcript& transcript, BufferPool& buffers)
+    : transcript_(transcript), buffers_(buffers) {
+    static const HostStreamServiceTable table = {&GetVersion, &ReturnBuffer, &GetSampleRate};
+    object_ = {&table, this};
+}
+
+StreamService& StreamService::Owner(HostStreamService* self) {
+    return *reinterpret_cast<Object*>(self)->owner;
+}
+
+int32_t HOST_CALL StreamService::GetVersion(HostStreamService* self, int32_t* first,
+                                            int32_t* second) {
+    StreamService& service = Owner(self);
+    service.transcript_.Add("GetVersion " + std::to_string(*first) + " " +
+                            std::to_string(*second));
+    *first = service.versionFirst;
+    *second = service.versionSecond;
+    return service.versionAnswer;
+}
+
+int32_t HOST_CALL StreamService::ReturnBuffer(HostStreamService* self, int32_t zero, void* buffer,
+                                              uint32_t count) {
+    StreamService& service = Owner(self);
+    std::string line = "ReturnBuffer " + std::to_string(count);
+    if (zero != 0) line += " first=" + std::to_string(zero);
+    service.transcript_.Add(line);
+    uint8_t* bytes = static_cast<uint8_t*>(buffer);
+    service.buffers_.Returned(bytes, count);
+    if (service.onReturn) service.onReturn(bytes, count);
+    return 0;
+}
+
+int32_t HOST_CALL StreamService::GetSampleRate(HostStreamService* self, int32_t* selector) {
+    StreamService& service = Owner(self);
+    service.transcript_.Add("GetSampleRate " + std::to_string(*selector));
+    *selector = service.sampleRateSelector;
+    return service.sampleRateAnswer;
+}
+
+// ---- script service and callbacks
+
+ScriptService::ScriptService(Transcript& transcript) : transcript_(transcript) {
+    static const HostScriptServiceTable table = {&Unused, &GetCallback, &ReleaseCallback,
+                                                 &WriteMessage};
+    object_ = {&table, this};
+}
+
+ScriptService& ScriptService::Owner(HostScriptService* self) {
+    return *reinterpret_cast<Object*>(self)->owner;
+}
+
+int32_t HOST_CALL ScriptService::Unused(HostScriptService* self) {
+    Owner(self).transcript_.Add("ScriptHost slot 1 called");
+    return 0;
+}
+
+namespace {
+
+std::string Letters(const char* field, int32_t count) {
+    std::string letters;
+    for (int32_t i = 0; i < count && i < 10; ++i) letters += field[i];
+    return letters;
+}
+
+std::string Flags(const char* field, int32_t count) {
+    std::string flags;
+    for (int32_t i = 0; i < count && i < 10; ++i) {
+        if (i > 0) flags += ",";
+        flags += std::to_string(static_cast<int>(field[i]));
+    }
+    return flags;
+}
+
+}  // namespace
+
+int32_t HOST_CALL ScriptService::GetCallback(HostScriptService* self, HostCallback** handle,
+                                             const char* name, int32_t parameterCount,
+                                             const char* parameterTypes, const char* arrayFlags,
+                                             char* errorText, int32_t errorTextSize) {
+    ScriptService& service = Owner(self);
+    std::string preset = (*handle == nullptr ? "" : " handle-not-preset") +
+                         std::string(errorText[0] == '\0' ? "" : " text-not-preset");
+    service.transcript_.Add("GetCallback " + std::string(name) + " " +
+                            std::to_string(parameterCount) + " " +
+                            Letters(parameterTypes, parameterCount) + " " +
+                            Flags(arrayFlags, parameterCount) + " " +
+                            std::to_string(errorTextSize) + preset);
+    CallbackAnswer answer;
+    auto found = service.answers.find(name);
+    if (found != service.answers.end()) answer = found->second;
+    switch (answer.kind) {
+        case CallbackAnswer::kDefined: {
+            const static HostCallbackTable table = {
+                {&CallbackUnused, &CallbackUnused, &CallbackUnused, &CallbackUnused},
+                &CallbackCall};
+            service.callbacks_.push_back({&table, &service, name, false});
+            *handle = reinterpret_cast<HostCallback*>(&service.callbacks_.back());
+            return 0;
+        }
+        case CallbackAnswer::kUndefined: return 1;
+        case CallbackAnswer::kZeroWithoutHandle: return 0;
+        case CallbackAnswer::kRefused:
+            if (answer.unterminated) {
+                std::memset(errorText, 'x', static_cast<size_t>(errorTextSize));
+                std::memcpy(errorText, answer.reason.data(),
+                            std::min(answer.reason.size(), static_cast<size_t>(errorTextSize)));
+            } else {
+                std::snprintf(errorText, static_cast<size_t>(errorTextSize), "%s",
+                              answer.reason.c_str());
+            }
+            return 10;
+    }
+    return 1;
+}
+
+int32_t HOST_CALL ScriptService::ReleaseCallback(HostScriptService* self, HostCallback* handle) {
+    ScriptService& service = Owner(self);
+    Callback* callback = reinterpret_cast<Callback*>(handle);
+    service.transcript_.Add("ReleaseCallback " + callback->name +
+                            (callback->released ? " (twice)" : ""));
+    callback->released = true;
+    return 0;
+}
+
+int32_t HOST_CALL ScriptService::WriteMessage(HostScriptService* self, int32_t severity,
+                                              const char* text) {
+    Owner(self).transcript_.Add("WriteMessage " + std::to_string(severity) + " " + text);
+    return 0;
+}
+
+int32_t HOST_CALL ScriptService::CallbackUnused(HostCallback* self) {
+    Callback* callback = reinterpret_cast<Callback*>(self);
+    callback->owner->transcript_.Add(callback->name + " unused slot called");
+    return 0;
+}
+
+int32_t HOST_CALL ScriptService::CallbackCall(HostCallback* self, const void* argumentBlock) {
+    Callback* callback = reinterpret_cast<Callback*>(self);
+    ScriptService& service = *callback->owner;
+    // Three 32-bit words: text length with its terminator, text address, code.
+    uint32_t words[3];
+    std::memcpy(words, argumentBlock, sizeof words);
+    const char* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(words[1]));
+    std::string line = callback->name + " " + std::to_string(static_cast<int32_t>(words[2]));
+    if (text[0] != '\0') line += " " + std::string(text);
+    if (words[0] != std::strlen(text) + 1) line += " (length word " + std::to_string(words[0]) + ")";
+    if (callback->released) {
+        line += " (after release)";
+        ++service.callsAfterRelease;
+    }
+    service.transcript_.Add(line);
+    return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,108 @@
+// The host application's objects as the module sees them: a streaming service, a script service
+// and its script callbacks. Each records every call the module makes, in order, as one line of a
+// shared transcript, and answers as a test or a scenario sets it up.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "buffer_pool.h"
+#include "host_views.h"
+
+namespace host {
+
+class Transcript {
+public:
+    void Add(std::string line) { lines_.push_back(std::move(line)); }
+    const std::vector<std::string>& Lines() const { return lines_; }
+    // The lines that begin with one of the prefixes, in order.
+    std::vector<std::string> Only(const std::vector<std::string>& prefixes) const;
+    void Clear() { lines_.clear(); }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+class StreamService {
+public:
+    StreamService(Transcript& transcript, BufferPool& buffers);
+    StreamService(const StreamService&) = delete;
+    StreamService& operator=(const StreamService&) = delete;
+    HostStreamService* View() { return reinterpret_cast<HostStreamService*>(&object_); }
+
+    int32_t versionAnswer = 0;
+    int32_t versionFirst = 1;
+    int32_t versionSecond = 1;
+    int32_t sampleRateAnswer = 0;
+    int32_t sampleRateSelector = 0;
+    // Runs after a returned buffer was recorded, as a host that reacts to it would.
+    std::function<void(uint8_t* buffer, uint32_t count)> onReturn;
+
+private:
+    struct Object {
+        const HostStreamServiceTable* table;
+        StreamService* owner;
+    };
+    static int32_t HOST_CALL GetVersion(HostStreamService* self, int32_t* first, int32_t* second);
+    static int32_t HOST_CALL ReturnBuffer(HostStreamService* self, int32_t zero, void* buffer,
+                                          uint32_t count);
+    static int32_t HOST_CALL GetSampleRate(HostStreamService* self, int32_t* selector);
+    static StreamService& Owner(HostStreamService* self);
+
+    Object object_;
+    Transcript& transcript_;
+    BufferPool& buffers_;
+};
+
+// How the script service answers GetCallback for one name.
+struct CallbackAnswer {
+    enum Kind { kDefined, kUndefined, kZeroWithoutHandle, kRefused } kind = kDefined;
+    std::string reason;            // written into the error text on kRefused
+    bool unterminated = false;     // fill all of the error text, without a terminator
+};
+
+class ScriptService {
+public:
+    explicit ScriptService(Transcript& transcript);
+    ScriptService(const ScriptService&) = delete;
+    ScriptService& operator=(const ScriptService&) = delete;
+    HostScriptService* View() { return reinterpret_cast<HostScriptService*>(&object_); }
+
+    // Names not set here are defined by the script.
+    std::map<std::string, CallbackAnswer> answers;
+    // Notifications that reached a callback after it had been released.
+    int callsAfterRelease = 0;
+
+private:
+    struct Object {
+        const HostScriptServiceTable* table;
+        ScriptService* owner;
+    };
+    struct Callback {
+        const HostCallbackTable* table;
+        ScriptService* owner;
+        std::string name;
+        bool released;
+    };
+    static int32_t HOST_CALL Unused(HostScriptService* self);
+    static int32_t HOST_CALL GetCallback(HostScriptService* self, HostCallback** handle,
+                                         const char* name, int32_t parameterCount,
+                                         const char* parameterTypes, const char* arrayFlags,
+                                         char* errorText, int32_t errorTextSize);
+    static int32_t HOST_CALL ReleaseCallback(HostScriptService* self, HostCallback* handle);
+    static int32_t HOST_CALL WriteMessage(HostScriptService* self, int32_t severity,
+                                          const char* text);
+    static int32_t HOST_CALL CallbackUnused(HostCallback* self);
+    static int32_t HOST_CALL CallbackCall(HostCallback* self, const void* argumentBlock);
+    static ScriptService& Owner(HostScriptService* self);
+
+    Object object_;
+    Transcript& transcript_;
+    std::deque<Callback> callbacks_;  // addresses stay put as handles are added
+};
+
+}  // namespace host

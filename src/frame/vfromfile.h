@@ -1,0 +1,69 @@
+// The module's single state object, which is also the stream source the host drives.
+#pragma once
+
+#include <cstdio>
+
+#include "frame/host_interfaces.h"
+#include "frame/text_field.h"
+#include "stream/buffer_queue.h"
+#include "stream/iqrv_api.h"
+
+namespace sonaq {
+
+class VFromFile final : public IQrvApi {
+public:
+    // Stream source operations, driven by the host's streaming service.
+    int32_t SONAQ_CALL GetVersion(int32_t* first, int32_t* second) override;
+    int32_t SONAQ_CALL CheckKind(uint32_t kind) override;
+    int32_t SONAQ_CALL ReleaseCallbacks() override;
+    int32_t SONAQ_CALL Open(uint32_t bandwidth, uint32_t, uint32_t, uint32_t, uint32_t) override;
+    int32_t SONAQ_CALL Close() override;
+    int32_t SONAQ_CALL Reserved6(uint32_t, uint32_t, uint32_t, uint32_t) override;
+    int32_t SONAQ_CALL Reserved7(uint32_t, uint32_t, uint32_t, uint32_t) override;
+    int32_t SONAQ_CALL SubmitBuffer(void* buffer, uint32_t length, uint32_t, uint32_t, uint32_t,
+                                    uint32_t) override;
+    int32_t SONAQ_CALL OnEvent(int32_t code) override;
+
+    // Writes "<module>: <text>" to the script host unless no host is bound or the severity is
+    // below verboseLevel.
+    void WriteLog(int32_t severity, const char* text);
+
+    // Fills waiting buffers until the queue is empty or no data can be had. A call made while
+    // the loop already runs (from inside ReturnBuffer) leaves the work to the running loop.
+    void RunFillLoop();
+    // Answers whether a buffer was handed back.
+    bool FillNextBuffer();
+
+    // Opens pendingName as the current file; callers look at `file` rather than the answer.
+    bool OpenPending();
+    // Closes the open file, if any, with state notification 0.
+    void CloseFile();
+
+    // Takes a script-given name as the next file to open. A name that does not fit its field is
+    // refused with error notification 2 and an error line, and nothing is left pending.
+    bool SetPendingName(const char* name);
+
+    StreamHost* streamHost = nullptr;
+    ScriptHost* scriptHost = nullptr;
+    TextField pendingName = "";
+    std::FILE* file = nullptr;
+    TextField currentName = "";
+    TextField defaultDir = "";
+    int32_t repeat = 0;
+    int32_t verboseLevel = 0;
+    bool noFileReported = false;
+    bool isWav = false;
+    int32_t dataOffset = 0;
+    uint32_t bandwidth = 0;
+    int32_t rateSelector = 0;
+    BufferQueue bufferQueue;
+
+private:
+    void Restart();
+    bool filling_ = false;
+};
+
+// The single instance, created by the first entry call and kept until unload.
+VFromFile& Instance();
+
+}  // namespace sonaq

@@ -1,0 +1,17 @@
+// What the operating system gives the module. One implementation file per platform.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+namespace sonaq::platform {
+
+// Full path of the running process's executable, in Windows form (backslash separators).
+// False when it cannot be obtained or does not fit `capacity`.
+bool ExecutablePath(char* destination, size_t capacity);
+
+// Opens a file for reading without text conversion; null when it cannot be opened. Directories
+// are refused on every platform, as Windows does.
+std::FILE* OpenForReading(const char* path);
+
+}  // namespace sonaq::platform

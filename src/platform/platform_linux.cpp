@@ -1,0 +1,48 @@
+// Linux: the module's own path from the dynamic loader, the executable from /proc. The module
+// works with Windows paths, so system paths are handed over with backslashes and turned back
+// into slashes when a file is opened.
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "frame/module_name.h"
+#include "frame/text_field.h"
+#include "platform/platform.h"
+
+namespace sonaq::platform {
+
+bool ExecutablePath(char* destination, size_t capacity) {
+    char path[kTextFieldSize];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof path) return false;
+    std::replace(path, path + length, '/', '\\');
+    return CopyText(destination, capacity, std::string_view(path, static_cast<size_t>(length)));
+}
+
+std::FILE* OpenForReading(const char* path) {
+    std::string nativePath(path);
+    std::replace(nativePath.begin(), nativePath.end(), '\\', '/');
+    std::FILE* file = std::fopen(nativePath.c_str(), "rb");
+    if (file == nullptr) return nullptr;
+    struct stat status;
+    if (fstat(fileno(file), &status) != 0 || S_ISDIR(status.st_mode)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
+namespace {
+
+__attribute__((constructor)) void OnModuleLoad() {
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&OnModuleLoad), &info) != 0) {
+        CaptureModuleName(info.dli_fname);
+    }
+}
+
+}  // namespace
+}  // namespace sonaq::platform

@@ -1,0 +1,38 @@
+// First-in first-out list of host buffers waiting to be filled. One node per buffer, allocated
+// without exceptions so a failed allocation can be answered at the module boundary.
+#pragma once
+
+#include <cstdint>
+
+namespace sonaq {
+
+struct QueuedBuffer {
+    uint8_t* address;
+    uint32_t length;
+};
+
+class BufferQueue {
+public:
+    BufferQueue() = default;
+    BufferQueue(const BufferQueue&) = delete;
+    BufferQueue& operator=(const BufferQueue&) = delete;
+    // Entries still queued at unload are discarded, not handed back.
+    ~BufferQueue();
+
+    bool Empty() const { return head_ == nullptr; }
+    // False when no entry could be allocated; the buffer is then not queued.
+    bool Push(QueuedBuffer buffer);
+    // Head entry; only valid when not Empty().
+    const QueuedBuffer& Front() const { return head_->buffer; }
+    QueuedBuffer Pop();
+
+private:
+    struct Node {
+        QueuedBuffer buffer;
+        Node* next;
+    };
+    Node* head_ = nullptr;
+    Node* tail_ = nullptr;
+};
+
+}  // namespace sonaq

@@ -1,0 +1,135 @@
+// The stream source: the host's buffers are queued, filled from the current file in the order
+// they came, and handed back.
+#include "frame/vfromfile.h"
+#include "script/callbacks.h"
+#include "stream/byte_swap.h"
+
+namespace sonaq {
+namespace {
+
+constexpr uint32_t kSupportedKind = 1;
+constexpr int32_t kAnswerKindRefused = 11;
+constexpr int32_t kEventNeedsFile = 41;
+
+const char kQueueFullText[] = "Out of memory, stream buffer handed back empty.";
+
+}  // namespace
+
+int32_t SONAQ_CALL VFromFile::GetVersion(int32_t* first, int32_t* second) {
+    if (first != nullptr) *first = 1;
+    if (second != nullptr) *second = 3;
+    return 0;
+}
+
+int32_t SONAQ_CALL VFromFile::CheckKind(uint32_t kind) {
+    return kind == kSupportedKind ? 0 : kAnswerKindRefused;
+}
+
+int32_t SONAQ_CALL VFromFile::ReleaseCallbacks() {
+    sonaq::ReleaseCallbacks(scriptHost);
+    return 0;
+}
+
+int32_t SONAQ_CALL VFromFile::Open(uint32_t streamBandwidth, uint32_t, uint32_t, uint32_t,
+                                   uint32_t) {
+    bandwidth = streamBandwidth;
+    return 0;
+}
+
+int32_t SONAQ_CALL VFromFile::Close() {
+    while (!bufferQueue.Empty()) {
+        QueuedBuffer buffer = bufferQueue.Pop();
+        if (streamHost != nullptr) streamHost->ReturnBuffer(0, buffer.address, 0);
+    }
+    CloseFile();
+    return 0;
+}
+
+int32_t SONAQ_CALL VFromFile::Reserved6(uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
+
+int32_t SONAQ_CALL VFromFile::Reserved7(uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
+
+int32_t SONAQ_CALL VFromFile::SubmitBuffer(void* buffer, uint32_t length, uint32_t, uint32_t,
+                                           uint32_t, uint32_t) {
+    if (!bufferQueue.Push({static_cast<uint8_t*>(buffer), length})) {
+        // Without a queue entry the buffer cannot wait; it goes back at once rather than being
+        // lost to the host.
+        WriteLog(kSeverityError, kQueueFullText);
+        if (streamHost != nullptr) streamHost->ReturnBuffer(0, buffer, 0);
+        return 0;
+    }
+    RunFillLoop();
+    return 0;
+}
+
+int32_t SONAQ_CALL VFromFile::OnEvent(int32_t code) {
+    if (code == kEventNeedsFile && file == nullptr) {
+        NotifyError(kErrorEventWithoutFile, currentName);
+    }
+    return 0;
+}
+
+void VFromFile::RunFillLoop() {
+    // ReturnBuffer may hand in the next buffer or call a script function; such a call only
+    // queues or sets what it must, and this loop fills what it left, so the stack never grows
+    // with the number of buffers.
+    if (filling_) return;
+    filling_ = true;
+    while (FillNextBuffer()) {
+    }
+    filling_ = false;
+}
+
+void VFromFile::Restart() {
+    if (isWav) {
+        // Only the end-of-file indicator is cleared; a pending read error stays visible.
+        std::fseek(file, dataOffset, SEEK_SET);
+    } else {
+        std::rewind(file);
+    }
+}
+
+bool VFromFile::FillNextBuffer() {
+    if (bufferQueue.Empty() || streamHost == nullptr) return false;
+    if (file == nullptr) {
+        if (pendingName[0] != '\0') OpenPending();
+        if (file == nullptr) {
+            if (!noFileReported) {
+                noFileReported = true;
+                NotifyError(kErrorNoFile, "");
+            }
+            return false;
+        }
+    }
+    noFileReported = false;
+
+    const QueuedBuffer head = bufferQueue.Front();
+    uint32_t got = 0;
+    // End of file is the indicator of buffered input: set by a read that runs into the end, not
+    // by one that stops exactly at it.
+    while ((!std::feof(file) || repeat != 0) && got < head.length) {
+        size_t count = std::fread(head.address + got, 1, head.length - got, file);
+        if (count == 0) {
+            if (!std::feof(file) || repeat == 0) break;
+            Restart();
+            count = std::fread(head.address + got, 1, head.length - got, file);
+            if (count == 0) break;
+        }
+        got += static_cast<uint32_t>(count);
+        if (std::feof(file) && repeat != 0) Restart();
+    }
+    if (isWav) SwapBytePairs(head.address, head.length);
+
+    if (std::feof(file) && repeat == 0) {
+        NotifyError(kErrorEndOfFile, currentName);
+        CloseFile();
+    }
+    // A zero-length buffer stays at the head of the queue until Close.
+    if (head.length == 0) return false;
+
+    bufferQueue.Pop();
+    streamHost->ReturnBuffer(0, head.address, got);
+    return true;
+}
+
+}  // namespace sonaq

@@ -1,0 +1,37 @@
+// Builds WAV files with any header field chosen, including wrong ones.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "support/fixture_files.h"
+
+namespace fixtures {
+
+struct Chunk {
+    std::string id;              // four characters
+    std::optional<uint32_t> size;  // declared size; the body's length when unset
+    Bytes body;
+};
+
+struct WavSpec {
+    std::string riff = "RIFF";
+    std::string wave = "WAVE";
+    std::string fmtId = "fmt ";
+    uint32_t fmtSize = 16;  // the bytes beyond 16 are written as zeros
+    uint16_t formatTag = 1;
+    uint16_t channels = 2;
+    uint32_t sampleRate = 48000;
+    uint16_t bitsPerSample = 16;
+    std::vector<Chunk> chunksBeforeData;
+    std::string dataId = "data";
+    std::optional<uint32_t> dataSize;  // the samples' length when unset
+    Bytes samples;
+    Bytes trailer;  // bytes after the data chunk
+};
+
+Bytes BuildWav(const WavSpec& spec);
+// Bytes before the first sample for a spec with no chunks before the data.
+uint32_t HeaderSize(const WavSpec& spec);
+
+}  // namespace fixtures
