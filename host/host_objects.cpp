@@ -164,9 +164,14 @@ int32_t HOST_CALL ScriptService::CallbackCall(HostCallback* self, const void* ar
     uint32_t words[3];
     std::memcpy(words, argumentBlock, sizeof words);
     const char* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(words[1]));
-    std::string line = callback->name + " " + std::to_string(static_cast<int32_t>(words[2]));
-    if (text[0] != '\0') line += " " + std::string(text);
-    if (words[0] != std::strlen(text) + 1) line += " (length word " + std::to_string(words[0]) + ")";
+    // Built by appending: gcc 12 at -O2 -m32 miscompiled `line += " " + std::string(text)` here,
+    // overrunning the stack with the text.
+    std::string line = callback->name;
+    line.append(" ").append(std::to_string(static_cast<int32_t>(words[2])));
+    if (text[0] != '\0') line.append(" ").append(text);
+    if (words[0] != std::strlen(text) + 1) {
+        line.append(" (length word ").append(std::to_string(words[0])).append(")");
+    }
     if (callback->released) {
         line += " (after release)";
         ++service.callsAfterRelease;

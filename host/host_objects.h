@@ -38,7 +38,7 @@ public:
     int32_t versionFirst = 1;
     int32_t versionSecond = 1;
     int32_t sampleRateAnswer = 0;
-    int32_t sampleRateSelector = 0;
+    int32_t sampleRateSelector = 1;  // 48 kHz, the rate of the fixtures
     // Runs after a returned buffer was recorded, as a host that reacts to it would.
     std::function<void(uint8_t* buffer, uint32_t count)> onReturn;
 
@@ -60,9 +60,12 @@ private:
 
 // How the script service answers GetCallback for one name.
 struct CallbackAnswer {
-    enum Kind { kDefined, kUndefined, kZeroWithoutHandle, kRefused } kind = kDefined;
-    std::string reason;            // written into the error text on kRefused
-    bool unterminated = false;     // fill all of the error text, without a terminator
+    enum Kind { kDefined, kUndefined, kZeroWithoutHandle, kRefused };
+    CallbackAnswer(Kind kind = kDefined, std::string reason = "", bool unterminated = false)
+        : kind(kind), reason(std::move(reason)), unterminated(unterminated) {}
+    Kind kind;
+    std::string reason;  // written into the error text on kRefused
+    bool unterminated;   // fill all of the error text, without a terminator
 };
 
 class ScriptService {

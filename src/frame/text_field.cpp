@@ -18,7 +18,7 @@ bool CopyText(char* destination, size_t capacity, std::string_view source) {
         destination[0] = '\0';
         return false;
     }
-    std::memcpy(destination, source.data(), source.size());
+    if (!source.empty()) std::memcpy(destination, source.data(), source.size());
     destination[source.size()] = '\0';
     return true;
 }
@@ -44,7 +44,7 @@ TextBuilder::TextBuilder(char* destination, size_t capacity)
     : destination_(destination), capacity_(capacity) {}
 
 TextBuilder& TextBuilder::Append(std::string_view part) {
-    if (overflowed_) return *this;
+    if (overflowed_ || part.empty()) return *this;
     if (capacity_ == 0 || part.size() >= capacity_ - length_) {
         overflowed_ = true;
         return *this;
