@@ -13,14 +13,14 @@
 namespace host {
 
 class BufferPool {
-public:
+  public:
     // A new buffer of `length` bytes, filled with a marker pattern; counted as handed in.
     uint8_t* Submit(uint32_t length);
     // Records a hand-back from the module and checks it.
     void Returned(uint8_t* address, uint32_t count);
 
     struct Handback {
-        uint32_t index;   // in order of Submit
+        uint32_t index;  // in order of Submit
         uint32_t length;
         uint32_t count;
     };
@@ -34,7 +34,7 @@ public:
     // Every problem seen so far, plus writes after hand-back and outside the buffers.
     std::vector<std::string> Problems() const;
 
-private:
+  private:
     static constexpr size_t kGuardSize = 16;
     static constexpr uint8_t kGuardByte = 0xA5;
     struct Buffer {

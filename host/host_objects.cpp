@@ -34,8 +34,7 @@ StreamService& StreamService::Owner(HostStreamService* self) {
 int32_t HOST_CALL StreamService::GetVersion(HostStreamService* self, int32_t* first,
                                             int32_t* second) {
     StreamService& service = Owner(self);
-    service.transcript_.Add("GetVersion " + std::to_string(*first) + " " +
-                            std::to_string(*second));
+    service.transcript_.Add("GetVersion " + std::to_string(*first) + " " + std::to_string(*second));
     *first = service.versionFirst;
     *second = service.versionSecond;
     return service.versionAnswer;
@@ -103,11 +102,10 @@ int32_t HOST_CALL ScriptService::GetCallback(HostScriptService* self, HostCallba
     ScriptService& service = Owner(self);
     std::string preset = (*handle == nullptr ? "" : " handle-not-preset") +
                          std::string(errorText[0] == '\0' ? "" : " text-not-preset");
-    service.transcript_.Add("GetCallback " + std::string(name) + " " +
-                            std::to_string(parameterCount) + " " +
-                            Letters(parameterTypes, parameterCount) + " " +
-                            Flags(arrayFlags, parameterCount) + " " +
-                            std::to_string(errorTextSize) + preset);
+    service.transcript_.Add(
+        "GetCallback " + std::string(name) + " " + std::to_string(parameterCount) + " " +
+        Letters(parameterTypes, parameterCount) + " " + Flags(arrayFlags, parameterCount) + " " +
+        std::to_string(errorTextSize) + preset);
     CallbackAnswer answer;
     auto found = service.answers.find(name);
     if (found != service.answers.end()) answer = found->second;
@@ -120,8 +118,10 @@ int32_t HOST_CALL ScriptService::GetCallback(HostScriptService* self, HostCallba
             *handle = reinterpret_cast<HostCallback*>(&service.callbacks_.back());
             return 0;
         }
-        case CallbackAnswer::kUndefined: return 1;
-        case CallbackAnswer::kZeroWithoutHandle: return 0;
+        case CallbackAnswer::kUndefined:
+            return 1;
+        case CallbackAnswer::kZeroWithoutHandle:
+            return 0;
         case CallbackAnswer::kRefused:
             if (answer.unterminated) {
                 std::memset(errorText, 'x', static_cast<size_t>(errorTextSize));

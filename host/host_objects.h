@@ -16,19 +16,19 @@
 namespace host {
 
 class Transcript {
-public:
+  public:
     void Add(std::string line) { lines_.push_back(std::move(line)); }
     const std::vector<std::string>& Lines() const { return lines_; }
     // The lines that begin with one of the prefixes, in order.
     std::vector<std::string> Only(const std::vector<std::string>& prefixes) const;
     void Clear() { lines_.clear(); }
 
-private:
+  private:
     std::vector<std::string> lines_;
 };
 
 class StreamService {
-public:
+  public:
     StreamService(Transcript& transcript, BufferPool& buffers);
     StreamService(const StreamService&) = delete;
     StreamService& operator=(const StreamService&) = delete;
@@ -42,7 +42,7 @@ public:
     // Runs after a returned buffer was recorded, as a host that reacts to it would.
     std::function<void(uint8_t* buffer, uint32_t count)> onReturn;
 
-private:
+  private:
     struct Object {
         const HostStreamServiceTable* table;
         StreamService* owner;
@@ -69,7 +69,7 @@ struct CallbackAnswer {
 };
 
 class ScriptService {
-public:
+  public:
     explicit ScriptService(Transcript& transcript);
     ScriptService(const ScriptService&) = delete;
     ScriptService& operator=(const ScriptService&) = delete;
@@ -80,7 +80,7 @@ public:
     // Notifications that reached a callback after it had been released.
     int callsAfterRelease = 0;
 
-private:
+  private:
     struct Object {
         const HostScriptServiceTable* table;
         ScriptService* owner;

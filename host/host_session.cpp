@@ -2,16 +2,22 @@
 
 namespace host {
 
-bool HostSession::Load(const std::string& modulePath) { return module.Load(modulePath); }
+bool HostSession::Load(const std::string& modulePath) {
+    return module.Load(modulePath);
+}
 
 QrvSource* HostSession::BindStream() {
     source = module.RegisterQrv()(stream.View());
     return source;
 }
 
-int32_t HostSession::BindScript() { return module.RegisterTx()(script.View()); }
+int32_t HostSession::BindScript() {
+    return module.RegisterTx()(script.View());
+}
 
-int32_t HostSession::BindScriptWithoutHost() { return module.RegisterTx()(nullptr); }
+int32_t HostSession::BindScriptWithoutHost() {
+    return module.RegisterTx()(nullptr);
+}
 
 void HostSession::CallText(const char* function, const char* text) {
     module.TextFunction(function)(text);

@@ -11,7 +11,7 @@
 namespace host {
 
 class HostSession {
-public:
+  public:
     HostSession() : stream(transcript, buffers), script(transcript) {}
 
     // Loads the module; false with the reason in LoadError().
@@ -26,9 +26,7 @@ public:
     // Script functions, called through their exported names.
     void SetFile(const std::string& name) { CallText("SonaqSetFile", name.c_str()); }
     void SetNextFile(const std::string& name) { CallText("SonaqSetNextFile", name.c_str()); }
-    void SetDefaultPath(const std::string& path) {
-        CallText("SonaqSetDefaultPath", path.c_str());
-    }
+    void SetDefaultPath(const std::string& path) { CallText("SonaqSetDefaultPath", path.c_str()); }
     void SetRepeat(int32_t mode) { CallNumber("SonaqSetRepeat", mode); }
     void SetVerbose(int32_t level) { CallNumber("SonaqSetVerbose", level); }
     void SetSampleFreq(int32_t selector) { CallNumber("SonaqSetSampleFreq", selector); }

@@ -17,8 +17,8 @@ namespace host {
 bool LoadedModule::Load(const std::string& path) {
     Unload();
     handle_ = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
-    if (handle_ == nullptr) error_ = "cannot load " + path + " (error " +
-                                     std::to_string(GetLastError()) + ")";
+    if (handle_ == nullptr)
+        error_ = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
     return handle_ != nullptr;
 }
 
@@ -39,7 +39,9 @@ std::string ExecutableDirectory() {
     return result.substr(0, result.find_last_of("\\/") + 1);
 }
 
-std::string DefaultModulePath() { return ExecutableDirectory() + "sonaq.dll"; }
+std::string DefaultModulePath() {
+    return ExecutableDirectory() + "sonaq.dll";
+}
 
 #else
 
@@ -66,7 +68,9 @@ std::string ExecutableDirectory() {
     return result.substr(0, result.find_last_of('/') + 1);
 }
 
-std::string DefaultModulePath() { return ExecutableDirectory() + "sonaq.so"; }
+std::string DefaultModulePath() {
+    return ExecutableDirectory() + "sonaq.so";
+}
 
 #endif
 

@@ -8,7 +8,7 @@
 namespace host {
 
 class LoadedModule {
-public:
+  public:
     LoadedModule() = default;
     LoadedModule(const LoadedModule&) = delete;
     LoadedModule& operator=(const LoadedModule&) = delete;
@@ -30,7 +30,7 @@ public:
     // Address of the first table row, read from the exported word.
     const unsigned char* ScriptTable() const;
 
-private:
+  private:
     void* handle_ = nullptr;
     std::string error_;
 };

@@ -13,7 +13,7 @@ constexpr int32_t kSeverityError = 3;
 
 // Handed to RegisterQRVDLL by the host's streaming service.
 class StreamHost {
-public:
+  public:
     // Fills both numbers and answers 0 on success.
     virtual int32_t SONAQ_CALL GetVersion(int32_t* first, int32_t* second) = 0;
     // Takes back a buffer handed in by SubmitBuffer; `zero` is always 0. Answer ignored.
@@ -24,7 +24,7 @@ public:
 
 // A script function the host found for the module; only Call is used.
 class CallbackHandle {
-public:
+  public:
     virtual int32_t SONAQ_CALL Reserved1() = 0;
     virtual int32_t SONAQ_CALL Reserved2() = 0;
     virtual int32_t SONAQ_CALL Reserved3() = 0;
@@ -35,7 +35,7 @@ public:
 
 // Handed to RegisterTXDLL by the host's script service.
 class ScriptHost {
-public:
+  public:
     virtual int32_t SONAQ_CALL Reserved1() = 0;
     // Answers 0 and a handle when the script defines the function; on answer 10 a reason stands
     // in errorText, which may be left unterminated within its errorTextSize bytes.

@@ -10,7 +10,9 @@ TextField moduleName = "";
 
 }  // namespace
 
-const char* ModuleName() { return moduleName; }
+const char* ModuleName() {
+    return moduleName;
+}
 
 void CaptureModuleName(const char* ownPath) {
     moduleName[0] = '\0';

@@ -25,8 +25,8 @@ bool CopyText(char* destination, size_t capacity, std::string_view source) {
 
 bool CopyText(char* destination, size_t capacity, const char* source) {
     // Looking one byte beyond the capacity is enough to know the text does not fit.
-    return CopyText(destination, capacity, std::string_view(source ? source : "",
-                                                             BoundedLength(source, capacity)));
+    return CopyText(destination, capacity,
+                    std::string_view(source ? source : "", BoundedLength(source, capacity)));
 }
 
 void FormatText(char* destination, size_t capacity, const char* format, ...) {

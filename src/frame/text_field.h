@@ -34,13 +34,13 @@ void FormatText(char* destination, size_t capacity, const char* format, ...)
 
 // Joins parts into a field; answers false, leaving the field empty, when the whole does not fit.
 class TextBuilder {
-public:
+  public:
     TextBuilder(char* destination, size_t capacity);
     TextBuilder& Append(std::string_view part);
     // Terminates the text; false when any part did not fit.
     bool Finish();
 
-private:
+  private:
     char* destination_;
     size_t capacity_;
     size_t length_ = 0;

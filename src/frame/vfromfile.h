@@ -11,7 +11,7 @@
 namespace sonaq {
 
 class VFromFile final : public IQrvApi {
-public:
+  public:
     // Stream source operations, driven by the host's streaming service.
     int32_t SONAQ_CALL GetVersion(int32_t* first, int32_t* second) override;
     int32_t SONAQ_CALL CheckKind(uint32_t kind) override;
@@ -58,7 +58,7 @@ public:
     int32_t rateSelector = 0;
     BufferQueue bufferQueue;
 
-private:
+  private:
     void Restart();
     bool filling_ = false;
 };

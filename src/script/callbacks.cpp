@@ -84,8 +84,12 @@ void ReleaseCallbacks(ScriptHost* host) {
     }
 }
 
-void NotifyState(int32_t code, const char* text) { Notify(stateCallback, code, text); }
+void NotifyState(int32_t code, const char* text) {
+    Notify(stateCallback, code, text);
+}
 
-void NotifyError(int32_t code, const char* text) { Notify(errorCallback, code, text); }
+void NotifyError(int32_t code, const char* text) {
+    Notify(errorCallback, code, text);
+}
 
 }  // namespace sonaq

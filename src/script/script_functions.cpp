@@ -38,9 +38,13 @@ extern "C" void SONAQ_CALL SonaqSetDefaultPath(const char* path) {
     }
 }
 
-extern "C" void SONAQ_CALL SonaqSetRepeat(int32_t mode) { Instance().repeat = mode; }
+extern "C" void SONAQ_CALL SonaqSetRepeat(int32_t mode) {
+    Instance().repeat = mode;
+}
 
-extern "C" void SONAQ_CALL SonaqSetVerbose(int32_t level) { Instance().verboseLevel = level; }
+extern "C" void SONAQ_CALL SonaqSetVerbose(int32_t level) {
+    Instance().verboseLevel = level;
+}
 
 extern "C" void SONAQ_CALL SonaqSetSampleFreq(int32_t selector) {
     // Only 1 selects 48 000 Hz; every other value, 48000 included, means 44 100 Hz.

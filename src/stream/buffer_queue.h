@@ -12,7 +12,7 @@ struct QueuedBuffer {
 };
 
 class BufferQueue {
-public:
+  public:
     BufferQueue() = default;
     BufferQueue(const BufferQueue&) = delete;
     BufferQueue& operator=(const BufferQueue&) = delete;
@@ -26,7 +26,7 @@ public:
     const QueuedBuffer& Front() const { return head_->buffer; }
     QueuedBuffer Pop();
 
-private:
+  private:
     struct Node {
         QueuedBuffer buffer;
         Node* next;

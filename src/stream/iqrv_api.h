@@ -7,7 +7,7 @@
 namespace sonaq {
 
 class IQrvApi {
-public:
+  public:
     // Writes the interface version, 1 and 3; answers 0.
     virtual int32_t SONAQ_CALL GetVersion(int32_t* first, int32_t* second) = 0;
     // 0 for kind 1, the only kind served; 11 for every other kind.
@@ -15,8 +15,7 @@ public:
     // Gives the script callbacks back to the bound script host.
     virtual int32_t SONAQ_CALL ReleaseCallbacks() = 0;
     // Opens the stream; only the bandwidth in bytes per frame is used.
-    virtual int32_t SONAQ_CALL Open(uint32_t bandwidth, uint32_t, uint32_t, uint32_t,
-                                    uint32_t) = 0;
+    virtual int32_t SONAQ_CALL Open(uint32_t bandwidth, uint32_t, uint32_t, uint32_t, uint32_t) = 0;
     // Hands every waiting buffer back empty and closes the file.
     virtual int32_t SONAQ_CALL Close() = 0;
     virtual int32_t SONAQ_CALL Reserved6(uint32_t, uint32_t, uint32_t, uint32_t) = 0;

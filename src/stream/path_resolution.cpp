@@ -42,7 +42,10 @@ bool ResolvePathWith(const char* givenName, const char* defaultDir, const char* 
         return ResolveFromExecutable(name, parts, executablePath, path);
     }
     if (name.find(":\\") != std::string_view::npos) return CopyText(path, name);
-    return TextBuilder(path, sizeof path).Append(defaultDir ? defaultDir : "").Append(name).Finish();
+    return TextBuilder(path, sizeof path)
+        .Append(defaultDir ? defaultDir : "")
+        .Append(name)
+        .Finish();
 }
 
 bool ResolvePath(const char* name, const char* defaultDir, TextField& path) {

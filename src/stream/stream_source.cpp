@@ -45,9 +45,13 @@ int32_t SONAQ_CALL VFromFile::Close() {
     return 0;
 }
 
-int32_t SONAQ_CALL VFromFile::Reserved6(uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
+int32_t SONAQ_CALL VFromFile::Reserved6(uint32_t, uint32_t, uint32_t, uint32_t) {
+    return 0;
+}
 
-int32_t SONAQ_CALL VFromFile::Reserved7(uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
+int32_t SONAQ_CALL VFromFile::Reserved7(uint32_t, uint32_t, uint32_t, uint32_t) {
+    return 0;
+}
 
 int32_t SONAQ_CALL VFromFile::SubmitBuffer(void* buffer, uint32_t length, uint32_t, uint32_t,
                                            uint32_t, uint32_t) {

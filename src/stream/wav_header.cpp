@@ -26,7 +26,9 @@ constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kBitsPerSample = 16;
 constexpr int64_t kLargestOffset = 0x7FFFFFFF;
 
-uint16_t ReadLe16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
+uint16_t ReadLe16(const uint8_t* bytes) {
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
 
 uint32_t ReadLe32(const uint8_t* bytes) {
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
@@ -37,7 +39,9 @@ bool ReadExactly(std::FILE* file, uint8_t* bytes, size_t count) {
     return std::fread(bytes, 1, count, file) == count;
 }
 
-bool HasId(const uint8_t* bytes, const char* id) { return std::memcmp(bytes, id, 4) == 0; }
+bool HasId(const uint8_t* bytes, const char* id) {
+    return std::memcmp(bytes, id, 4) == 0;
+}
 
 WavHeaderCheck Fail(WavHeaderCheck check, const char* text) {
     check.failure = text;
@@ -67,10 +71,17 @@ WavHeaderCheck CheckWavHeader(std::FILE* file, uint32_t bandwidth, int32_t rateS
     // The three layouts of the format chunk: plain, with an empty extension, and extensible.
     long formatExtra = 0;
     switch (ReadLe32(format + 4)) {
-        case 16: formatExtra = 0; break;
-        case 18: formatExtra = 2; break;
-        case 40: formatExtra = 24; break;
-        default: return Fail(check, kFmtLayoutText);
+        case 16:
+            formatExtra = 0;
+            break;
+        case 18:
+            formatExtra = 2;
+            break;
+        case 40:
+            formatExtra = 24;
+            break;
+        default:
+            return Fail(check, kFmtLayoutText);
     }
     if (formatExtra != 0 && std::fseek(file, formatExtra, SEEK_CUR) != 0) {
         return Fail(check, kIncompleteChunkText);

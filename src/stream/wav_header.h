@@ -16,7 +16,7 @@ extern const char kDataChunkText[];
 extern const char kChannelsText[];
 
 struct WavHeaderCheck {
-    const char* failure = nullptr;  // null when the header passed
+    const char* failure = nullptr;    // null when the header passed
     bool sampleRateMismatch = false;  // the warning comes before any failure
     int32_t dataOffset = 0;           // position of the first sample when passed
 };

@@ -7,9 +7,9 @@ namespace {
 using BindingTest = ModuleTest;
 
 TEST_F(BindingTest, ExportsEveryEntryUnderItsPlainName) {
-    for (const char* name : {"RegisterQRVDLL", "RegisterTXDLL", "toblDllTableAsync",
-                             "SonaqSetFile", "SonaqSetNextFile", "SonaqSetDefaultPath",
-                             "SonaqSetRepeat", "SonaqSetVerbose", "SonaqSetSampleFreq"}) {
+    for (const char* name : {"RegisterQRVDLL", "RegisterTXDLL", "toblDllTableAsync", "SonaqSetFile",
+                             "SonaqSetNextFile", "SonaqSetDefaultPath", "SonaqSetRepeat",
+                             "SonaqSetVerbose", "SonaqSetSampleFreq"}) {
         EXPECT_NE(nullptr, session.module.Symbol(name)) << name;
     }
 }
@@ -114,8 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, ThresholdTest,
                          testing::Values(Threshold{0, {kRateWarning, kLayoutError}},
                                          Threshold{-1, {kRateWarning, kLayoutError}},
                                          Threshold{2, {kRateWarning, kLayoutError}},
-                                         Threshold{3, {kLayoutError}},
-                                         Threshold{4, {}}));
+                                         Threshold{3, {kLayoutError}}, Threshold{4, {}}));
 
 TEST_F(BindingTest, DropsLinesWhileNoScriptHostIsBound) {
     session.BindStream();

@@ -6,7 +6,9 @@ using host::CallbackAnswer;
 using CallbacksTest = ModuleTest;
 
 // A name that cannot be opened raises error notification 2 and nothing else.
-void RaiseError(host::HostSession& session) { session.SetFile("no-such-file.raw"); }
+void RaiseError(host::HostSession& session) {
+    session.SetFile("no-such-file.raw");
+}
 
 TEST_F(CallbacksTest, LooksUpBothCallbacksWithTheirSignature) {
     session.BindStream();

@@ -14,7 +14,7 @@
 using Lines = std::vector<std::string>;
 
 class ModuleTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(session.Load()) << session.LoadError(); }
 
     void TearDown() override {

@@ -125,8 +125,8 @@ TEST_F(OpenFileTest, OpensNamesWithBackslashesAndRelativeToTheExecutable) {
     EXPECT_EQ((Lines{"OnSonaqState 1 sub\\a.raw"}), Calls());
 
     // ".." stands for the executable's own directory.
-    std::string name = "sonaq-beside-exe-" + std::to_string(reinterpret_cast<uintptr_t>(this)) +
-                       ".raw";
+    std::string name =
+        "sonaq-beside-exe-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".raw";
     std::string besideExe = host::ExecutableDirectory() + name;
     fixtures::WriteFile(besideExe, Ramp(4));
     session.transcript.Clear();

@@ -18,12 +18,12 @@ TEST_F(RoadTest, OneStereoFilePlayedOnce) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(0, session.Submit(1024));
     EXPECT_EQ(0, session.Close());
 
-    EXPECT_EQ((Lines{"GetVersion 0 0", "GetSampleRate 0", "GetCallback OnSonaqState 2 LC 0,1 200",
-                     "GetCallback OnSonaqError 2 LC 0,1 200", "OnSonaqState 1 song.wav",
-                     "ReturnBuffer 1024", "ReturnBuffer 1024", "OnSonaqError 5 song.wav",
-                     "OnSonaqState 0 song.wav", "ReturnBuffer 452", "OnSonaqError 1",
-                     "ReturnBuffer 0"}),
-              Calls());
+    EXPECT_EQ(
+        (Lines{"GetVersion 0 0", "GetSampleRate 0", "GetCallback OnSonaqState 2 LC 0,1 200",
+               "GetCallback OnSonaqError 2 LC 0,1 200", "OnSonaqState 1 song.wav",
+               "ReturnBuffer 1024", "ReturnBuffer 1024", "OnSonaqError 5 song.wav",
+               "OnSonaqState 0 song.wav", "ReturnBuffer 452", "OnSonaqError 1", "ReturnBuffer 0"}),
+        Calls());
     EXPECT_EQ(fixtures::PairSwapped(fixtures::Ramp(2500)), session.buffers.Stream());
     EXPECT_EQ(0u, session.buffers.Outstanding());
 }

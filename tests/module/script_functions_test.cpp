@@ -43,8 +43,7 @@ TEST_F(ScriptFunctionsTest, SetFileWithAMissingNameWhilePlaying) {
     dir.Write("a.raw", Ramp(100));
     session.SetFile("a.raw");
     session.SetFile("missing.raw");
-    EXPECT_EQ((Lines{"OnSonaqState 1 a.raw", "OnSonaqState 0 a.raw",
-                     "OnSonaqError 2 missing.raw"}),
+    EXPECT_EQ((Lines{"OnSonaqState 1 a.raw", "OnSonaqState 0 a.raw", "OnSonaqError 2 missing.raw"}),
               Calls());
     session.Submit(10);
     EXPECT_EQ("OnSonaqError 1", Calls().back());
@@ -137,7 +136,8 @@ TEST_F(ScriptFunctionsTest, AFailingWavHeaderWithBuffersWaitingIsReportedTwice) 
     spec.riff = "JUNK";
     dir.Write("bad.wav", fixtures::BuildWav(spec));
     session.SetFile("bad.wav");
-    const char kRiffLine[] = "WriteMessage 3 sonaq: Incomplete or invalid RIFF header in .wav file.";
+    const char kRiffLine[] =
+        "WriteMessage 3 sonaq: Incomplete or invalid RIFF header in .wav file.";
     EXPECT_EQ((Lines{"OnSonaqError 2 bad.wav", kRiffLine, "OnSonaqError 2 bad.wav", kRiffLine,
                      "OnSonaqError 1"}),
               Calls());
@@ -163,12 +163,12 @@ TEST_F(ScriptFunctionsTest, ANextNameThatDoesNotFitIsRefusedAtOnce) {
     session.SetNextFile(std::string(280, 'n'));
     session.Submit(8);
     session.Submit(8);
-    EXPECT_EQ((Lines{"OnSonaqState 1 a.raw", "OnSonaqError 2 " + std::string(259, 'n'),
-                     "WriteMessage 3 sonaq: File name longer than 259 characters, file not "
-                     "opened.",
-                     "OnSonaqError 5 a.raw", "OnSonaqState 0 a.raw", "ReturnBuffer 4",
-                     "OnSonaqError 1"}),
-              Calls());
+    EXPECT_EQ(
+        (Lines{"OnSonaqState 1 a.raw", "OnSonaqError 2 " + std::string(259, 'n'),
+               "WriteMessage 3 sonaq: File name longer than 259 characters, file not "
+               "opened.",
+               "OnSonaqError 5 a.raw", "OnSonaqState 0 a.raw", "ReturnBuffer 4", "OnSonaqError 1"}),
+        Calls());
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ TEST_F(ScriptTableTest, HoldsTheVersionRowTheSixFunctionsAndAZeroRow) {
         RowView row{table + (i + 1) * kTableRowSize};
         SCOPED_TRACE(expected.name);
         EXPECT_EQ(expected.name, row.Name());
-        EXPECT_TRUE(AllZero(row.bytes + std::strlen(expected.name), 50 - std::strlen(expected.name)));
+        EXPECT_TRUE(
+            AllZero(row.bytes + std::strlen(expected.name), 50 - std::strlen(expected.name)));
         EXPECT_EQ(session.module.Symbol(expected.name),
                   reinterpret_cast<void*>(static_cast<uintptr_t>(row.Word(50))));
         EXPECT_STREQ("MOST streaming", row.TextAt(54));

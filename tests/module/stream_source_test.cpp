@@ -187,9 +187,9 @@ TEST_F(StreamSourceTest, AZeroLengthBufferHoldsTheQueueUntilClose) {
     session.Submit(10);
     EXPECT_EQ((Lines{"OnSonaqState 1 a.raw"}), Calls());
     session.Close();
-    EXPECT_EQ((Lines{"OnSonaqState 1 a.raw", "ReturnBuffer 0", "ReturnBuffer 0",
-                     "OnSonaqState 0 a.raw"}),
-              Calls());
+    EXPECT_EQ(
+        (Lines{"OnSonaqState 1 a.raw", "ReturnBuffer 0", "ReturnBuffer 0", "OnSonaqState 0 a.raw"}),
+        Calls());
 }
 
 // A host that hands in its next buffer from inside each ReturnBuffer must not make the module
@@ -212,9 +212,9 @@ TEST_F(StreamSourceTest, AHostHandingInBuffersFromReturnBufferStreamsALongFileIn
     EXPECT_EQ(Ramp(kFileSize), session.buffers.Stream());
     EXPECT_EQ(kFileSize / kBufferSize + 1, session.buffers.Handbacks().size());
     Lines ends = session.transcript.Only({"OnSonaq"});
-    EXPECT_EQ((Lines{"OnSonaqState 1 long.raw", "OnSonaqError 5 long.raw",
-                     "OnSonaqState 0 long.raw"}),
-              ends);
+    EXPECT_EQ(
+        (Lines{"OnSonaqState 1 long.raw", "OnSonaqError 5 long.raw", "OnSonaqState 0 long.raw"}),
+        ends);
 }
 
 TEST_F(StreamSourceTest, AScriptFunctionCalledFromReturnBufferTakesEffectAtTheNextBuffer) {

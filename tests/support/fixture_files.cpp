@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <utility>
 
 namespace fixtures {
@@ -20,8 +21,13 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
+    // wine may release a just-closed file a moment later; give it a few tries.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        std::error_code failed;
+        fs::remove_all(path_, failed);
+        if (!failed) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 std::string TempDir::Write(const std::string& name, const Bytes& bytes) const {

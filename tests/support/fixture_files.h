@@ -10,7 +10,7 @@ namespace fixtures {
 using Bytes = std::vector<uint8_t>;
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -21,7 +21,7 @@ public:
     // Writes a file and answers its full path.
     std::string Write(const std::string& name, const Bytes& bytes) const;
 
-private:
+  private:
     std::string path_;
 };
 

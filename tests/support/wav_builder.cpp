@@ -46,6 +46,8 @@ Bytes BuildWav(const WavSpec& spec) {
     return out;
 }
 
-uint32_t HeaderSize(const WavSpec& spec) { return 12 + 8 + spec.fmtSize + 8; }
+uint32_t HeaderSize(const WavSpec& spec) {
+    return 12 + 8 + spec.fmtSize + 8;
+}
 
 }  // namespace fixtures

@@ -9,7 +9,7 @@
 namespace fixtures {
 
 struct Chunk {
-    std::string id;              // four characters
+    std::string id;                // four characters
     std::optional<uint32_t> size;  // declared size; the body's length when unset
     Bytes body;
 };

@@ -51,10 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"E:\\audio\\a.wav", "D:\\x\\", kExe, "E:\\audio\\a.wav"},
         // Everything else goes after the default directory, with no separator added.
         ResolveCase{"C:/audio/a.wav", "D:\\x\\", kExe, "D:\\x\\C:/audio/a.wav"},
-        ResolveCase{"\\\\server\\share\\a.wav", "D:\\x\\", kExe,
-                    "D:\\x\\\\\\server\\share\\a.wav"},
-        ResolveCase{"a.wav", "", kExe, "a.wav"},
-        ResolveCase{"a.wav", "C:", kExe, "C:a.wav"},
+        ResolveCase{"\\\\server\\share\\a.wav", "D:\\x\\", kExe, "D:\\x\\\\\\server\\share\\a.wav"},
+        ResolveCase{"a.wav", "", kExe, "a.wav"}, ResolveCase{"a.wav", "C:", kExe, "C:a.wav"},
         ResolveCase{"\\a.wav", "D:\\x", kExe, "D:\\x\\a.wav"}));
 
 TEST(ResolvePath, RefusesAPathThatDoesNotFitRatherThanCuttingIt) {
@@ -92,8 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, NormalizeDirectoryTest,
                                          DirectoryCase{"C:\\audio\\", "C:\\audio\\"},
                                          DirectoryCase{"C:\\audio\\song.wav", "C:\\audio\\"},
                                          DirectoryCase{"C:\\my.dir", "C:\\"},
-                                         DirectoryCase{"audio", "audio\\"},
-                                         DirectoryCase{"", ""},
+                                         DirectoryCase{"audio", "audio\\"}, DirectoryCase{"", ""},
                                          DirectoryCase{"C:", "C:"},
                                          DirectoryCase{"/tmp/x", "/tmp/x\\"}));
 

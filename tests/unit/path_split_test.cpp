@@ -31,11 +31,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SplitCase{"C:\\Tool\\bin\\sonaq.dll", "C:", "\\Tool\\bin\\", "sonaq", ".dll"},
                     SplitCase{"/usr/lib/abc.so", "", "/usr/lib/", "abc", ".so"},
                     SplitCase{"C:/mixed\\sep/a.b.wav", "C:", "/mixed\\sep/", "a.b", ".wav"},
-                    SplitCase{"C:", "C:", "", "", ""},
-                    SplitCase{"", "", "", "", ""},
+                    SplitCase{"C:", "C:", "", "", ""}, SplitCase{"", "", "", "", ""},
                     SplitCase{"dir.d\\name", "", "dir.d\\", "name", ""},
-                    SplitCase{"..", "", "", ".", "."},
-                    SplitCase{"x:", "x:", "", "", ""},
+                    SplitCase{"..", "", "", ".", "."}, SplitCase{"x:", "x:", "", "", ""},
                     SplitCase{":a", "", "", ":a", ""}));
 
 }  // namespace

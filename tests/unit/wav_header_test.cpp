@@ -71,16 +71,18 @@ Bytes Cut(Bytes bytes, size_t length) {
     return bytes;
 }
 
-Chunk List(uint32_t size) { return {"LIST", size, fixtures::Ramp(size)}; }
+Chunk List(uint32_t size) {
+    return {"LIST", size, fixtures::Ramp(size)};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, WavHeaderCaseTest,
     testing::Values(
         HeaderCase{"plain", fixtures::BuildWav(Stereo()), nullptr, 44},
-        HeaderCase{"fmt 18", fixtures::BuildWav(With([](WavSpec& s) { s.fmtSize = 18; })),
-                   nullptr, 46},
-        HeaderCase{"fmt 40", fixtures::BuildWav(With([](WavSpec& s) { s.fmtSize = 40; })),
-                   nullptr, 68},
+        HeaderCase{"fmt 18", fixtures::BuildWav(With([](WavSpec& s) { s.fmtSize = 18; })), nullptr,
+                   46},
+        HeaderCase{"fmt 40", fixtures::BuildWav(With([](WavSpec& s) { s.fmtSize = 40; })), nullptr,
+                   68},
         HeaderCase{"one chunk before data",
                    fixtures::BuildWav(With([](WavSpec& s) { s.chunksBeforeData = {List(10)}; })),
                    nullptr, 62},
@@ -91,8 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kRiffHeaderText, 0},
         HeaderCase{"not WAVE", fixtures::BuildWav(With([](WavSpec& s) { s.wave = "AVI "; })),
                    kRiffHeaderText, 0},
-        HeaderCase{"cut in fmt", Cut(fixtures::BuildWav(Stereo()), 35),
-                   kFmtChunkText, 0},
+        HeaderCase{"cut in fmt", Cut(fixtures::BuildWav(Stereo()), 35), kFmtChunkText, 0},
         HeaderCase{"no fmt id", fixtures::BuildWav(With([](WavSpec& s) { s.fmtId = "junk"; })),
                    kFmtChunkText, 0},
         HeaderCase{"float", fixtures::BuildWav(With([](WavSpec& s) { s.formatTag = 3; })),
@@ -108,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kFmtLayoutText, 0},
         HeaderCase{"fmt 0", fixtures::BuildWav(With([](WavSpec& s) { s.fmtSize = 0; })),
                    kFmtLayoutText, 0},
-        HeaderCase{"cut after fmt", Cut(fixtures::BuildWav(Stereo()), 40),
-                   kIncompleteChunkText, 0},
+        HeaderCase{"cut after fmt", Cut(fixtures::BuildWav(Stereo()), 40), kIncompleteChunkText, 0},
         HeaderCase{"two chunks before data", fixtures::BuildWav(With([](WavSpec& s) {
                        s.chunksBeforeData = {List(4), List(4)};
                    })),
@@ -135,8 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                    })),
                    kDataChunkText, 0},
         HeaderCase{"mono in a stereo stream",
-                   fixtures::BuildWav(With([](WavSpec& s) { s.channels = 1; })), kChannelsText,
-                   0}),
+                   fixtures::BuildWav(With([](WavSpec& s) { s.channels = 1; })), kChannelsText, 0}),
     [](const testing::TestParamInfo<HeaderCase>& info) {
         std::string name;
         for (const char* c = info.param.what; *c; ++c) name += std::isalnum(*c) ? *c : '_';
@@ -165,9 +164,9 @@ TEST(WavHeader, WarnsOfASampleRateThatDiffersFromTheChannel) {
         int32_t selector;
         bool warned;
     };
-    for (Row row : {Row{44100, 0, false}, Row{44100, 1, true}, Row{48000, 1, false},
-                    Row{48000, 0, true}, Row{44100, 2, true}, Row{48000, 2, true},
-                    Row{22050, 1, false}}) {
+    for (Row row :
+         {Row{44100, 0, false}, Row{44100, 1, true}, Row{48000, 1, false}, Row{48000, 0, true},
+          Row{44100, 2, true}, Row{48000, 2, true}, Row{22050, 1, false}}) {
         WavSpec spec = Stereo();
         spec.sampleRate = row.sampleRate;
         CheckOutcome outcome = Check(fixtures::BuildWav(spec), 4, row.selector);
