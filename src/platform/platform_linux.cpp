@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <string>
+#include <cstring>
 
 #include "frame/module_name.h"
 #include "frame/text_field.h"
@@ -23,9 +23,10 @@ bool ExecutablePath(char* destination, size_t capacity) {
 }
 
 std::FILE* OpenForReading(const char* path) {
-    std::string nativePath(path);
-    std::replace(nativePath.begin(), nativePath.end(), '\\', '/');
-    std::FILE* file = std::fopen(nativePath.c_str(), "rb");
+    TextField nativePath;
+    if (!CopyText(nativePath, path)) return nullptr;
+    std::replace(nativePath, nativePath + std::strlen(nativePath), '\\', '/');
+    std::FILE* file = std::fopen(nativePath, "rb");
     if (file == nullptr) return nullptr;
     struct stat status;
     if (fstat(fileno(file), &status) != 0 || S_ISDIR(status.st_mode)) {
