@@ -20,6 +20,18 @@ uint8_t* BufferPool::Submit(uint32_t length) {
     return buffers_.back().Data();
 }
 
+void BufferPool::Resubmit(uint8_t* address) {
+    auto found = indexByAddress_.find(address);
+    if (found == indexByAddress_.end() || !buffers_[found->second].returned) {
+        problems_.push_back("a buffer was handed in again before it came back");
+        return;
+    }
+    Buffer& buffer = buffers_[found->second];
+    buffer.returned = false;
+    buffer.atReturn.clear();
+    outstanding_.push_back(found->second);
+}
+
 void BufferPool::Returned(uint8_t* address, uint32_t count) {
     auto found = indexByAddress_.find(address);
     if (found == indexByAddress_.end()) {
@@ -44,12 +56,14 @@ void BufferPool::Returned(uint8_t* address, uint32_t count) {
     if (!GuardsIntact(buffer)) problems_.push_back(name + ": written outside its bounds");
     buffer.returned = true;
     buffer.count = std::min(count, buffer.length);
+    if (!keepHistory) return;
     buffer.atReturn.assign(buffer.Data(), buffer.Data() + buffer.length);
     handbacks_.push_back({index, buffer.length, count});
 }
 
 std::vector<uint8_t> BufferPool::Data(uint32_t index) const {
     const Buffer& buffer = buffers_.at(index);
+    if (buffer.atReturn.size() < buffer.count) return {};
     return std::vector<uint8_t>(buffer.atReturn.begin(), buffer.atReturn.begin() + buffer.count);
 }
 
@@ -77,7 +91,7 @@ std::vector<std::string> BufferPool::Problems() const {
         const Buffer& buffer = buffers_[i];
         std::string name = "buffer " + std::to_string(i);
         if (!GuardsIntact(buffer)) problems.push_back(name + ": written outside its bounds");
-        if (buffer.returned &&
+        if (buffer.returned && !buffer.atReturn.empty() &&
             std::memcmp(buffer.atReturn.data(), buffer.Data(), buffer.length) != 0) {
             problems.push_back(name + ": written after it came back");
         }

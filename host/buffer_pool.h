@@ -16,6 +16,8 @@ class BufferPool {
   public:
     // A new buffer of `length` bytes, filled with a marker pattern; counted as handed in.
     uint8_t* Submit(uint32_t length);
+    // Hands a buffer that came back in again, as a host that recycles its buffers does.
+    void Resubmit(uint8_t* address);
     // Records a hand-back from the module and checks it.
     void Returned(uint8_t* address, uint32_t count);
 
@@ -33,6 +35,10 @@ class BufferPool {
 
     // Every problem seen so far, plus writes after hand-back and outside the buffers.
     std::vector<std::string> Problems() const;
+
+    // Off for long runs: hand-backs are still checked, but neither their list nor the contents
+    // are kept.
+    bool keepHistory = true;
 
   private:
     static constexpr size_t kGuardSize = 16;

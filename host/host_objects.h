@@ -17,11 +17,18 @@ namespace host {
 
 class Transcript {
   public:
-    void Add(std::string line) { lines_.push_back(std::move(line)); }
+    void Add(std::string line) {
+        if (onAdd) onAdd(line);
+        if (keep) lines_.push_back(std::move(line));
+    }
     const std::vector<std::string>& Lines() const { return lines_; }
     // The lines that begin with one of the prefixes, in order.
     std::vector<std::string> Only(const std::vector<std::string>& prefixes) const;
     void Clear() { lines_.clear(); }
+
+    // Sees every line as it comes; with `keep` off, lines are not stored.
+    std::function<void(const std::string&)> onAdd;
+    bool keep = true;
 
   private:
     std::vector<std::string> lines_;

@@ -32,4 +32,9 @@ int32_t HostSession::Submit(uint32_t length) {
     return source->table->SubmitBuffer(source, buffer, length, 0, 0, 0, 0);
 }
 
+int32_t HostSession::Resubmit(uint8_t* buffer, uint32_t length) {
+    buffers.Resubmit(buffer);
+    return source->table->SubmitBuffer(source, buffer, length, 0, 0, 0, 0);
+}
+
 }  // namespace host

@@ -37,6 +37,8 @@ class HostSession {
     int32_t Open(uint32_t bandwidth) { return source->table->Open(source, bandwidth, 0, 0, 0, 0); }
     // Hands in a new buffer of `length` bytes.
     int32_t Submit(uint32_t length);
+    // Hands a buffer that came back in again.
+    int32_t Resubmit(uint8_t* buffer, uint32_t length);
     int32_t Close() { return source->table->Close(source); }
     int32_t Event(int32_t code) { return source->table->OnEvent(source, code); }
     int32_t Release() { return source->table->ReleaseCallbacks(source); }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "fixture_files.h"
 #include "host_session.h"
-#include "support/fixture_files.h"
-#include "support/wav_builder.h"
+#include "wav_builder.h"
 
 using Lines = std::vector<std::string>;
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fixture_files.h"
+#include "fixture_files.h"
 
 namespace sonaq {
 namespace {

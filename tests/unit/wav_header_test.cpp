@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "support/fixture_files.h"
-#include "support/wav_builder.h"
+#include "fixture_files.h"
+#include "wav_builder.h"
 
 namespace sonaq {
 namespace {

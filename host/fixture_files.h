@@ -1,13 +1,13 @@
-// Fixture files made by the tests themselves, in a fresh directory per test.
+// Files a test or a scenario makes for itself, in a fresh directory of its own.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace fixtures {
+#include "wav_builder.h"
 
-using Bytes = std::vector<uint8_t>;
+namespace fixtures {
 
 class TempDir {
   public:
@@ -28,8 +28,6 @@ class TempDir {
 Bytes ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const Bytes& bytes);
 
-// Bytes 0, 1, 2, ... wrapping at 251, so a shifted or repeated stretch is easy to spot.
-Bytes Ramp(size_t length, uint8_t start = 0);
 // The same bytes with each pair exchanged, a trailing odd byte kept.
 Bytes PairSwapped(Bytes bytes);
 

@@ -1,4 +1,4 @@
-#include "support/fixture_files.h"
+#include "fixture_files.h"
 
 #include <atomic>
 #include <chrono>
@@ -45,12 +45,6 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes Ramp(size_t length, uint8_t start) {
-    Bytes bytes(length);
-    for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>((start + i) % 251);
-    return bytes;
 }
 
 Bytes PairSwapped(Bytes bytes) {

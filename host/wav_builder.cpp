@@ -1,4 +1,4 @@
-#include "support/wav_builder.h"
+#include "wav_builder.h"
 
 namespace fixtures {
 namespace {
@@ -44,6 +44,12 @@ Bytes BuildWav(const WavSpec& spec) {
     uint32_t riffSize = static_cast<uint32_t>(out.size() - 8);
     for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<uint8_t>(riffSize >> (8 * i));
     return out;
+}
+
+Bytes Ramp(size_t length, uint8_t start) {
+    Bytes bytes(length);
+    for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>((start + i) % 251);
+    return bytes;
 }
 
 uint32_t HeaderSize(const WavSpec& spec) {

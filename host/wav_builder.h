@@ -1,12 +1,14 @@
 // Builds WAV files with any header field chosen, including wrong ones.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
-
-#include "support/fixture_files.h"
+#include <vector>
 
 namespace fixtures {
+
+using Bytes = std::vector<uint8_t>;
 
 struct Chunk {
     std::string id;                // four characters
@@ -31,6 +33,9 @@ struct WavSpec {
 };
 
 Bytes BuildWav(const WavSpec& spec);
+
+// Bytes 0, 1, 2, ... wrapping at 251, so a shifted or repeated stretch is easy to spot.
+Bytes Ramp(size_t length, uint8_t start = 0);
 // Bytes before the first sample for a spec with no chunks before the data.
 uint32_t HeaderSize(const WavSpec& spec);
 

@@ -1,0 +1,88 @@
+#include "fixture_files.h"
+#include "tool_test_support.h"
+
+namespace {
+
+using fixtures::Ramp;
+
+CommandOutcome Check(const std::vector<std::string>& arguments) {
+    return RunCaptured(tool::CheckCommand, arguments);
+}
+
+struct CheckCase {
+    const char* what;
+    fixtures::WavSpec spec;
+    bool accepted;
+    const char* finding;  // a part of the one note expected, or null for none
+};
+
+fixtures::WavSpec Spec(void (*change)(fixtures::WavSpec&)) {
+    fixtures::WavSpec spec;
+    spec.samples = Ramp(64);
+    change(spec);
+    return spec;
+}
+
+TEST(CheckCommand, TellsWhetherTheModuleTakesAFileAndWhatToKnowAboutIt) {
+    const CheckCase cases[] = {
+        {"plain", Spec([](fixtures::WavSpec&) {}), true, nullptr},
+        {"trailing chunk",
+         Spec([](fixtures::WavSpec& s) { s.trailer = {'L', 'I', 'S', 'T', 2, 0, 0, 0, 1, 2}; }),
+         true, "10 bytes after the data chunk (LIST) would be streamed as samples"},
+        {"odd data", Spec([](fixtures::WavSpec& s) { s.samples = Ramp(63); }), true,
+         "odd number of bytes from the first sample to the end (63)"},
+        {"declared too large", Spec([](fixtures::WavSpec& s) { s.dataSize = 1000; }), true,
+         "the data chunk declares 1000 bytes but the file holds 64"},
+        {"extensible", Spec([](fixtures::WavSpec& s) {
+             s.formatTag = 0xFFFE;
+             s.fmtSize = 40;
+         }),
+         false, "extensible format header (tag 0xFFFE)"},
+        {"44.1 kHz", Spec([](fixtures::WavSpec& s) { s.sampleRate = 44100; }), true,
+         "sample rate 44100 Hz differs from the channel's 48000 Hz"},
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::TempDir dir;
+        std::string file = dir.Write("f.wav", fixtures::BuildWav(c.spec));
+        CommandOutcome outcome = Check({file});
+        EXPECT_EQ(c.accepted ? tool::kExitOk : tool::kExitRejected, outcome.status) << outcome.out;
+        std::vector<std::string> notes;
+        for (const std::string& line : outcome.OutLines()) {
+            if (line.rfind("  note:", 0) == 0) notes.push_back(line);
+        }
+        if (c.finding == nullptr) {
+            EXPECT_TRUE(notes.empty()) << outcome.out;
+        } else {
+            ASSERT_EQ(1u, notes.size()) << outcome.out;
+            EXPECT_NE(std::string::npos, notes[0].find(c.finding)) << notes[0];
+        }
+        EXPECT_EQ(c.accepted ? "  accepted" : "  REJECTED", outcome.OutLines().back());
+    }
+}
+
+TEST(CheckCommand, ShowsTheModulesOwnLinesAndFailsWhenAnyFileIsRejected) {
+    fixtures::TempDir dir;
+    std::string good = dir.Write("good.wav", fixtures::BuildWav(Spec([](fixtures::WavSpec&) {})));
+    std::string mono = dir.Write(
+        "mono.wav", fixtures::BuildWav(Spec([](fixtures::WavSpec& s) { s.channels = 1; })));
+    CommandOutcome outcome = Check({"--bandwidth", "4", good, mono});
+    EXPECT_EQ(tool::kExitRejected, outcome.status);
+    EXPECT_NE(std::string::npos,
+              outcome.out.find("  module: error    sonaq: Number of channels in .wav file does "
+                               "not fit into channel bandwidth of opened stream."))
+        << outcome.out;
+
+    // Without --bandwidth the stream takes the file's own channel count.
+    EXPECT_EQ(tool::kExitOk, Check({mono}).status);
+}
+
+TEST(CheckCommand, WarnsOfARawNameOnARiffFile) {
+    fixtures::TempDir dir;
+    std::string file = dir.Write("f.raw", fixtures::BuildWav(Spec([](fixtures::WavSpec&) {})));
+    CommandOutcome outcome = Check({file});
+    EXPECT_EQ(tool::kExitOk, outcome.status);
+    EXPECT_NE(std::string::npos, outcome.out.find("starts with a RIFF header")) << outcome.out;
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include "fixture_files.h"
+#include "tool_test_support.h"
+
+namespace {
+
+using fixtures::Bytes;
+using fixtures::Ramp;
+
+CommandOutcome Play(const std::vector<std::string>& arguments) {
+    return RunCaptured(tool::PlayCommand, arguments);
+}
+
+Bytes Repeated(const Bytes& bytes, size_t length) {
+    Bytes all;
+    while (all.size() < length) all.insert(all.end(), bytes.begin(), bytes.end());
+    all.resize(length);
+    return all;
+}
+
+TEST(PlayCommand, LoopsAFileForTheSecondsAskedAndWritesTheStream) {
+    fixtures::TempDir dir;
+    std::string file = dir.Write("loop.raw", Ramp(1000));
+    // 0.01 s at 48 kHz and 4 bytes per frame is 1920 bytes: eight buffers of 256.
+    CommandOutcome outcome = Play({"--repeat", "--seconds", "0.01", "--buffer-bytes", "256",
+                                   "--out", dir.Path() + "out.raw", file});
+    EXPECT_EQ(tool::kExitOk, outcome.status) << outcome.err;
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "     0.000 s  state 1  (opened) " + file, "     0.011 s  state 0  (closed) " + file,
+            "8 buffers, 2048 bytes, 0.011 s of audio (48000 Hz, 4 bytes per frame)"}),
+        outcome.OutLines());
+    EXPECT_EQ(Repeated(Ramp(1000), 2048), fixtures::ReadFile(dir.Path() + "out.raw"));
+}
+
+TEST(PlayCommand, PlaysTheNextFileAfterTheFirstAndStopsWhenBothEnded) {
+    fixtures::TempDir dir;
+    dir.Write("a.raw", Ramp(300));
+    dir.Write("b.raw", Ramp(200, 17));
+    CommandOutcome outcome = Play({"--dir", dir.Path(), "--next", "b.raw", "--buffer-bytes", "128",
+                                   "--out", dir.Path() + "out.raw", "a.raw"});
+    EXPECT_EQ(tool::kExitOk, outcome.status) << outcome.err;
+    Bytes expected = Ramp(300);
+    Bytes second = Ramp(200, 17);
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(expected, fixtures::ReadFile(dir.Path() + "out.raw"));
+    std::vector<std::string> lines = outcome.OutLines();
+    ASSERT_EQ(8u, lines.size()) << outcome.out;
+    EXPECT_EQ("     0.000 s  state 1  (opened) a.raw", lines[0]);
+    EXPECT_EQ("     0.002 s  state 1  (opened) b.raw", lines[3]);
+    EXPECT_EQ("     0.003 s  error 1  (no file to stream)", lines[6]);
+}
+
+TEST(PlayCommand, WritesAWavFileEqualToTheSourceAndTheSwappedStream) {
+    fixtures::TempDir dir;
+    fixtures::WavSpec spec;
+    spec.samples = Ramp(4000);
+    std::string file = dir.Write("tone.wav", fixtures::BuildWav(spec));
+    CommandOutcome outcome = Play({"--buffer-bytes", "334", "--out", dir.Path() + "out.raw",
+                                   "--out-wav", dir.Path() + "out.wav", file});
+    EXPECT_EQ(tool::kExitOk, outcome.status) << outcome.err;
+    EXPECT_EQ(fixtures::PairSwapped(Ramp(4000)), fixtures::ReadFile(dir.Path() + "out.raw"));
+    EXPECT_EQ(fixtures::BuildWav(spec), fixtures::ReadFile(dir.Path() + "out.wav"));
+}
+
+TEST(PlayCommand, FailsWithTheModulesTextForARejectedOrMissingFile) {
+    fixtures::TempDir dir;
+    fixtures::WavSpec spec;
+    spec.formatTag = 3;
+    std::string rejected = dir.Write("float.wav", fixtures::BuildWav(spec));
+    CommandOutcome outcome = Play({rejected});
+    EXPECT_EQ(tool::kExitRejected, outcome.status);
+    EXPECT_NE(std::string::npos,
+              outcome.err.find("Incomplete or unknown fmt chunk data in .wav file."))
+        << outcome.err;
+
+    outcome = Play({dir.Path() + "missing.raw"});
+    EXPECT_EQ(tool::kExitRejected, outcome.status);
+    EXPECT_NE(std::string::npos, outcome.err.find("error 2  (cannot open or rejected)"))
+        << outcome.err;
+}
+
+struct UsageCase {
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;
+};
+
+TEST(PlayCommand, RefusesABadCommandLine) {
+    for (const UsageCase& c : {
+             UsageCase{{"--repeat", "a.raw"}, tool::kExitUsage, "say for how long with --seconds"},
+             UsageCase{{"--rate", "44000", "a.raw"}, tool::kExitUsage, "--rate takes"},
+             UsageCase{{"--buffer-bytes", "0", "a.raw"}, tool::kExitUsage, "--buffer-bytes"},
+             UsageCase{{"--speed", "2", "a.raw"}, tool::kExitUsage, "unknown option --speed"},
+             UsageCase{{}, tool::kExitUsage, "play takes one file"},
+             UsageCase{{"--out"}, tool::kExitUsage, "--out needs a value"},
+             UsageCase{{"--module", "no-such-module", "a.raw"}, tool::kExitSystem, "no-such"},
+         }) {
+        CommandOutcome outcome = Play(c.arguments);
+        EXPECT_EQ(c.status, outcome.status) << c.message;
+        EXPECT_NE(std::string::npos, outcome.err.find(c.message))
+            << c.message << ": " << outcome.err;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "scenario.h"
+
+namespace tool {
+namespace {
+
+struct BadLine {
+    const char* text;
+    const char* error;
+};
+
+class ScenarioParserTest : public testing::TestWithParam<BadLine> {};
+
+TEST_P(ScenarioParserTest, RefusesABadLineWithFileAndLine) {
+    std::istringstream in(std::string("# first line\nbind stream\n") + GetParam().text + "\n");
+    Scenario scenario;
+    std::string error;
+    EXPECT_FALSE(ParseScenario(in, "s.scn", scenario, error));
+    EXPECT_EQ(std::string("s.scn:3: ") + GetParam().error, error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScenarioParserTest,
+    testing::Values(
+        BadLine{"play song.wav", "unknown step 'play'"},
+        BadLine{"bind strem", "bind takes 'stream', 'script' or 'script none'"},
+        BadLine{"open", "open takes one number"}, BadLine{"open four", "'four' is not a number"},
+        BadLine{"submit 3", "submit takes a count and a buffer size in bytes"},
+        BadLine{"submit 3 1k", "'1k' is not a number"}, BadLine{"close now", "close takes nothing"},
+        BadLine{"call SonaqSetRepeat", "SonaqSetRepeat takes one number"},
+        BadLine{"call SonaqSetVerbose high", "'high' is not a number"},
+        BadLine{"call SonaqPlay a.wav", "unknown script function 'SonaqPlay'"},
+        BadLine{"call", "call needs a script function"},
+        BadLine{"host version 1", "host version takes two numbers and optionally 'answer N'"},
+        BadLine{"host rate x", "'x' is not a number"},
+        BadLine{"host callback OnSonaqState maybe",
+                "host callback takes a name and 'defined', 'absent', 'zero' or 'refuse REASON'"},
+        BadLine{"host speed 3", "unknown host answer 'speed'"},
+        BadLine{"write a.raw raw", "write takes a name, 'raw' or 'wav', and its fields"},
+        BadLine{"write a.wav wav depth=3",
+                "'depth=3' is not a wav field (samples, channels, rate, fmt, tag, bits, trailer "
+                "= number)"},
+        BadLine{"write a.mp3 mp3 10", "write makes 'raw' or 'wav' files"},
+        BadLine{"expect", "expect needs the line that should come, or 'nothing'"}));
+
+TEST(ScenarioParser, KeepsTheRestOfALineAsWrittenAndSkipsComments) {
+    std::istringstream in(
+        "  # comment\n\ncall SonaqSetFile  my song.wav\r\nexpect OnSonaqState 1 my song.wav\n");
+    Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(ParseScenario(in, "s.scn", scenario, error)) << error;
+    ASSERT_EQ(2u, scenario.steps.size());
+    EXPECT_EQ(3, scenario.steps[0].line);
+    EXPECT_EQ("SonaqSetFile  my song.wav", scenario.steps[0].rest);
+    EXPECT_EQ("OnSonaqState 1 my song.wav", scenario.steps[1].rest);
+}
+
+}  // namespace
+}  // namespace tool

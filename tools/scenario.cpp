@@ -1,0 +1,140 @@
+#include "scenario.h"
+
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace tool {
+namespace {
+
+bool IsInteger(const std::string& word) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    std::strtoll(word.c_str(), &end, 0);
+    return *end == '\0';
+}
+
+const std::set<std::string> kTextFunctions = {"SonaqSetFile", "SonaqSetNextFile",
+                                              "SonaqSetDefaultPath"};
+const std::set<std::string> kNumberFunctions = {"SonaqSetRepeat", "SonaqSetVerbose",
+                                                "SonaqSetSampleFreq"};
+
+// Answers what is wrong with a step, or an empty text.
+std::string Check(const ScenarioStep& step) {
+    const std::vector<std::string>& w = step.words;
+    auto integers = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to && i < w.size(); ++i) {
+            if (!IsInteger(w[i])) return "'" + w[i] + "' is not a number";
+        }
+        return std::string();
+    };
+    if (step.verb == "bind") {
+        if (w == std::vector<std::string>{"stream"} || w == std::vector<std::string>{"script"} ||
+            w == std::vector<std::string>{"script", "none"}) {
+            return "";
+        }
+        return "bind takes 'stream', 'script' or 'script none'";
+    }
+    if (step.verb == "open" || step.verb == "event") {
+        if (w.size() != 1) return step.verb + " takes one number";
+        return integers(0, 1);
+    }
+    if (step.verb == "submit") {
+        if (w.size() != 2) return "submit takes a count and a buffer size in bytes";
+        return integers(0, 2);
+    }
+    if (step.verb == "close" || step.verb == "release" || step.verb == "skip") {
+        if (!w.empty()) return step.verb + " takes nothing";
+        return "";
+    }
+    if (step.verb == "call") {
+        if (w.empty()) return "call needs a script function";
+        if (kTextFunctions.count(w[0])) return "";
+        if (kNumberFunctions.count(w[0])) {
+            if (w.size() != 2) return w[0] + " takes one number";
+            return integers(1, 2);
+        }
+        return "unknown script function '" + w[0] + "'";
+    }
+    if (step.verb == "host") {
+        if (w.empty()) return "host needs 'version', 'rate' or 'callback'";
+        if (w[0] == "version") {
+            if (w.size() != 3 && !(w.size() == 5 && w[3] == "answer")) {
+                return "host version takes two numbers and optionally 'answer N'";
+            }
+            return integers(1, 3) + (w.size() == 5 ? integers(4, 5) : "");
+        }
+        if (w[0] == "rate") {
+            if (w.size() != 2 && !(w.size() == 4 && w[2] == "answer")) {
+                return "host rate takes a selector and optionally 'answer N'";
+            }
+            return integers(1, 2) + (w.size() == 4 ? integers(3, 4) : "");
+        }
+        if (w[0] == "callback") {
+            static const std::set<std::string> kinds = {"defined", "absent", "zero", "refuse"};
+            if (w.size() < 3 || !kinds.count(w[2])) {
+                return "host callback takes a name and 'defined', 'absent', 'zero' or 'refuse "
+                       "REASON'";
+            }
+            return "";
+        }
+        return "unknown host answer '" + w[0] + "'";
+    }
+    if (step.verb == "write") {
+        if (w.size() < 3) return "write takes a name, 'raw' or 'wav', and its fields";
+        if (w[1] == "raw") {
+            if (w.size() != 3) return "write NAME raw takes a byte count";
+            return integers(2, 3);
+        }
+        if (w[1] == "wav") {
+            static const std::set<std::string> fields = {"samples", "channels", "rate",   "fmt",
+                                                         "tag",     "bits",     "trailer"};
+            for (size_t i = 2; i < w.size(); ++i) {
+                size_t equals = w[i].find('=');
+                if (equals == std::string::npos || !fields.count(w[i].substr(0, equals)) ||
+                    !IsInteger(w[i].substr(equals + 1))) {
+                    return "'" + w[i] +
+                           "' is not a wav field (samples, channels, rate, fmt, "
+                           "tag, bits, trailer = number)";
+                }
+            }
+            return "";
+        }
+        return "write makes 'raw' or 'wav' files";
+    }
+    if (step.verb == "expect") {
+        if (step.rest.empty()) return "expect needs the line that should come, or 'nothing'";
+        return "";
+    }
+    return "unknown step '" + step.verb + "'";
+}
+
+}  // namespace
+
+bool ParseScenario(std::istream& in, const std::string& fileName, Scenario& scenario,
+                   std::string& error) {
+    scenario = Scenario{fileName, {}};
+    std::string text;
+    for (int number = 1; std::getline(in, text); ++number) {
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        size_t start = text.find_first_not_of(" \t");
+        if (start == std::string::npos || text[start] == '#') continue;
+        ScenarioStep step;
+        step.line = number;
+        std::istringstream words(text.substr(start));
+        words >> step.verb;
+        for (std::string word; words >> word;) step.words.push_back(word);
+        size_t restStart = text.find_first_not_of(" \t", start + step.verb.size());
+        if (restStart != std::string::npos) step.rest = text.substr(restStart);
+        std::string problem = Check(step);
+        if (!problem.empty()) {
+            error = fileName + ":" + std::to_string(number) + ": " + problem;
+            return false;
+        }
+        scenario.steps.push_back(step);
+    }
+    return true;
+}
+
+}  // namespace tool
