@@ -1,9 +1,10 @@
-# Front door over CMake: `make test` installs what is missing, builds both 32-bit products and runs
-# every test.
+# Front door over CMake: `make demo` plays the example files through the module on both builds,
+# `make test` runs every test, `make package` zips the Windows product. Each installs what is
+# missing first.
 JOBS ?= $(shell nproc)
 PRESETS := linux32 win32
 
-.PHONY: all deps build test clean wineprefix $(addprefix build-,$(PRESETS)) $(addprefix test-,$(PRESETS))
+.PHONY: all deps build test demo package clean wineprefix $(addprefix build-,$(PRESETS)) $(addprefix test-,$(PRESETS))
 
 all: build
 
@@ -12,9 +13,13 @@ deps:
 
 build: $(addprefix build-,$(PRESETS))
 
-build-%: deps
-	cmake --preset $* >/dev/null
-	cmake --build --preset $* -j $(JOBS)
+# Phony targets get no pattern rules, so each preset has its own.
+define preset_rules
+build-$(1): deps
+	cmake --preset $(1) >/dev/null
+	cmake --build --preset $(1) -j $(JOBS)
+endef
+$(foreach preset,$(PRESETS),$(eval $(call preset_rules,$(preset))))
 
 # wine creates its prefix on first use; doing that once here keeps parallel tests from racing.
 wineprefix: deps
@@ -27,6 +32,12 @@ test-win32: build-win32 wineprefix
 	ctest --preset win32 -j $(JOBS)
 
 test: test-linux32 test-win32
+
+demo: build wineprefix
+	bash scripts/demo.sh
+
+package: build-win32
+	cd build/win32 && cpack -G ZIP
 
 clean:
 	rm -rf build

@@ -3,7 +3,7 @@
 # missing, so a prepared machine is left alone and needs no network.
 set -euo pipefail
 
-packages=(cmake make g++ g++-multilib g++-mingw-w64-i686 googletest wine wine32:i386)
+packages=(cmake make g++ g++-multilib g++-mingw-w64-i686 googletest wine wine32:i386 python3)
 
 missing=()
 for package in "${packages[@]}"; do
