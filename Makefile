@@ -2,7 +2,7 @@
 # `make test` runs every test, `make package` zips the Windows product. Each installs what is
 # missing first.
 JOBS ?= $(shell nproc)
-PRESETS := linux32 win32
+PRESETS := linux32 win32 asan32 fortify32 fuzz32
 
 .PHONY: all deps build test demo package clean wineprefix $(addprefix build-,$(PRESETS)) $(addprefix test-,$(PRESETS))
 
@@ -19,21 +19,23 @@ build-$(1): deps
 	cmake --preset $(1) >/dev/null
 	cmake --build --preset $(1) -j $(JOBS)
 endef
+define test_rule
+test-$(1): build-$(1)
+	ctest --preset $(1) -j $(JOBS)
+endef
 $(foreach preset,$(PRESETS),$(eval $(call preset_rules,$(preset))))
+$(foreach preset,$(filter-out win32,$(PRESETS)),$(eval $(call test_rule,$(preset))))
 
 # wine creates its prefix on first use; doing that once here keeps parallel tests from racing.
 wineprefix: deps
 	@WINEDEBUG=-all wineboot --init >/dev/null 2>&1 || true
 
-test-linux32: build-linux32
-	ctest --preset linux32 -j $(JOBS)
-
 test-win32: build-win32 wineprefix
 	ctest --preset win32 -j $(JOBS)
 
-test: test-linux32 test-win32
 
-demo: build wineprefix
+
+demo: build-linux32 build-win32 wineprefix
 	bash scripts/demo.sh
 
 package: build-win32

@@ -3,7 +3,30 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SONAQ_HOST_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SONAQ_HOST_POISONS 1
+#endif
+#endif
+
+#if defined(SONAQ_HOST_POISONS)
+#include <sanitizer/asan_interface.h>
+// Under AddressSanitizer a buffer that went back is poisoned, so any later write by the module
+// is caught where it happens.
+#define POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define POISON(address, size) ((void)(address), (void)(size))
+#define UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
 namespace host {
+
+BufferPool::~BufferPool() {
+    for (Buffer& buffer : buffers_) UNPOISON(buffer.Data(), buffer.length);
+}
 
 uint8_t* BufferPool::Submit(uint32_t length) {
     Buffer buffer;
@@ -27,6 +50,7 @@ void BufferPool::Resubmit(uint8_t* address) {
         return;
     }
     Buffer& buffer = buffers_[found->second];
+    UNPOISON(buffer.Data(), buffer.length);
     buffer.returned = false;
     buffer.atReturn.clear();
     outstanding_.push_back(found->second);
@@ -56,9 +80,11 @@ void BufferPool::Returned(uint8_t* address, uint32_t count) {
     if (!GuardsIntact(buffer)) problems_.push_back(name + ": written outside its bounds");
     buffer.returned = true;
     buffer.count = std::min(count, buffer.length);
-    if (!keepHistory) return;
-    buffer.atReturn.assign(buffer.Data(), buffer.Data() + buffer.length);
-    handbacks_.push_back({index, buffer.length, count});
+    if (keepHistory) {
+        buffer.atReturn.assign(buffer.Data(), buffer.Data() + buffer.length);
+        handbacks_.push_back({index, buffer.length, count});
+    }
+    POISON(buffer.Data(), buffer.length);
 }
 
 std::vector<uint8_t> BufferPool::Data(uint32_t index) const {
@@ -91,7 +117,12 @@ std::vector<std::string> BufferPool::Problems() const {
         const Buffer& buffer = buffers_[i];
         std::string name = "buffer " + std::to_string(i);
         if (!GuardsIntact(buffer)) problems.push_back(name + ": written outside its bounds");
-        if (buffer.returned && !buffer.atReturn.empty() &&
+        // Poisoned buffers are not read here: a late write was caught when it happened.
+        bool poisoned = false;
+#if defined(SONAQ_HOST_POISONS)
+        poisoned = buffer.returned;
+#endif
+        if (buffer.returned && !poisoned && !buffer.atReturn.empty() &&
             std::memcmp(buffer.atReturn.data(), buffer.Data(), buffer.length) != 0) {
             problems.push_back(name + ": written after it came back");
         }

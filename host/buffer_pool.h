@@ -14,6 +14,11 @@ namespace host {
 
 class BufferPool {
   public:
+    BufferPool() = default;
+    BufferPool(const BufferPool&) = delete;
+    BufferPool& operator=(const BufferPool&) = delete;
+    ~BufferPool();
+
     // A new buffer of `length` bytes, filled with a marker pattern; counted as handed in.
     uint8_t* Submit(uint32_t length);
     // Hands a buffer that came back in again, as a host that recycles its buffers does.

@@ -47,7 +47,8 @@ std::string DefaultModulePath() {
 
 bool LoadedModule::Load(const std::string& path) {
     Unload();
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // An empty path stands for the running program, for tools that link the module in.
+    handle_ = dlopen(path.empty() ? nullptr : path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) error_ = dlerror();
     return handle_ != nullptr;
 }

@@ -3,7 +3,8 @@
 # missing, so a prepared machine is left alone and needs no network.
 set -euo pipefail
 
-packages=(cmake make g++ g++-multilib g++-mingw-w64-i686 googletest wine wine32:i386 python3)
+packages=(cmake make g++ g++-multilib g++-mingw-w64-i686 googletest wine wine32:i386 python3
+    lib32asan8 lib32ubsan1 clang-14 libclang-rt-14-dev valgrind libc6-dbg:i386)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,195 @@
+#include "session_driver.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "wav_builder.h"
+
+namespace host {
+
+uint32_t ByteChoices::Next(uint32_t bound) {
+    uint32_t value = 0;
+    // Two bytes for wide choices, so lengths can reach past 255.
+    int bytes = bound > 256 ? 2 : 1;
+    for (int i = 0; i < bytes; ++i) {
+        value = value << 8 | (position_ < size_ ? data_[position_] : 0);
+        ++position_;
+    }
+    return value % bound;
+}
+
+uint32_t SeededChoices::Next(uint32_t bound) {
+    if (left_ > 0) --left_;
+    return std::uniform_int_distribution<uint32_t>(0, bound - 1)(generator_);
+}
+
+namespace {
+
+fixtures::Bytes Wav(size_t sampleBytes, uint16_t formatTag = 1, uint16_t channels = 2) {
+    fixtures::WavSpec spec;
+    spec.samples = fixtures::Ramp(sampleBytes, 3);
+    spec.formatTag = formatTag;
+    spec.channels = channels;
+    return fixtures::BuildWav(spec);
+}
+
+const char* const kNames[] = {
+    "a.raw", "b.wav", "odd.wav", "empty.wav", "bad.wav", "mono.wav", "missing.raw", "",
+    "..\\missing.raw", "sub\\c.raw", "a..b.wav",
+};
+constexpr uint32_t kNameCount = sizeof kNames / sizeof kNames[0];
+
+std::string Name(Choices& choices) {
+    uint32_t pick = choices.Next(kNameCount + 1);
+    if (pick == kNameCount) return std::string(300, 'n');  // does not fit a field
+    return kNames[pick];
+}
+
+uint32_t BufferLength(Choices& choices) {
+    static const uint32_t kLengths[] = {0, 1, 2, 3, 5, 16, 64, 100, 250, 1024};
+    uint32_t pick = choices.Next(12);
+    return pick < 10 ? kLengths[pick] : choices.Next(2000);
+}
+
+class Session {
+  public:
+    Session(HostSession& host, const SessionFiles& files, Choices& choices)
+        : host_(host), files_(files), choices_(choices) {}
+
+    std::vector<std::string> Run() {
+        Reset();
+        // Half the sessions play one raw file once and check its bytes come back unchanged.
+        bool playsRawOnce = choices_.Next(2) == 0;
+        if (playsRawOnce) host_.SetFile("a.raw");
+        for (int step = 0; step < 96 && !choices_.Exhausted(); ++step) {
+            if (playsRawOnce) {
+                RawStep();
+            } else {
+                AnyStep();
+            }
+        }
+        host_.Close();
+        host_.Release();
+
+        std::vector<std::string> problems = host_.buffers.Problems();
+        if (host_.buffers.Outstanding() != 0) problems.push_back("buffers kept after Close");
+        if (host_.script.callsAfterRelease != 0) {
+            problems.push_back("a notification reached a released callback");
+        }
+        if (playsRawOnce) CheckRawStream(problems);
+        return problems;
+    }
+
+  private:
+    // Brings a module that may carry an earlier session's state to a known one.
+    void Reset() {
+        host_.BindStream();
+        host_.BindScript();
+        host_.Close();
+        host_.SetRepeat(0);
+        host_.SetVerbose(0);
+        host_.SetSampleFreq(1);
+        host_.SetDefaultPath(files_.Dir());
+        host_.SetFile("");  // cannot be opened: nothing stays pending
+        host_.Open(4);
+        host_.transcript.Clear();
+    }
+
+    void RawStep() {
+        switch (choices_.Next(4)) {
+            case 0: host_.Event(41); break;
+            case 1: host_.SetVerbose(static_cast<int32_t>(choices_.Next(6)) - 1); break;
+            default: host_.Submit(BufferLength(choices_)); break;
+        }
+    }
+
+    void AnyStep() {
+        switch (choices_.Next(16)) {
+            case 0: host_.Open(choices_.Next(7)); break;
+            case 1:
+            case 2:
+            case 3: host_.Submit(BufferLength(choices_)); break;
+            case 4: host_.Event(choices_.Next(2) ? 41 : 40); break;
+            case 5: host_.Close(); break;
+            case 6: host_.Release(); break;
+            case 7: host_.SetFile(Name(choices_)); break;
+            case 8: host_.SetNextFile(Name(choices_)); break;
+            case 9: host_.SetDefaultPath(choices_.Next(4) ? files_.Dir() : std::string(280, 'd'));
+                break;
+            case 10: host_.SetRepeat(static_cast<int32_t>(choices_.Next(2))); break;
+            case 11: host_.SetVerbose(static_cast<int32_t>(choices_.Next(6)) - 1); break;
+            case 12: host_.SetSampleFreq(choices_.Next(2) ? 1 : 48000); break;
+            case 13: ArmFromReturnBuffer(); break;
+            case 14:
+                if (choices_.Next(2)) {
+                    host_.BindScript();
+                } else {
+                    host_.BindScriptWithoutHost();
+                }
+                break;
+            case 15: host_.BindStream(); break;
+        }
+    }
+
+    // The next ReturnBuffer makes one call back into the module, as a host or a script may.
+    void ArmFromReturnBuffer() {
+        uint32_t action = choices_.Next(7);
+        uint32_t length = BufferLength(choices_);
+        std::string name = Name(choices_);
+        host_.stream.onReturn = [this, action, length, name](uint8_t*, uint32_t) {
+            // One shot: dropping the hook destroys this lambda, so its captures are copied first.
+            HostSession& host = host_;
+            const uint32_t call = action;
+            const uint32_t bytes = length;
+            const std::string file = name;
+            host.stream.onReturn = nullptr;
+            switch (call) {
+                case 0: host.Submit(bytes); break;
+                case 1: host.SetFile(file); break;
+                case 2: host.SetNextFile(file); break;
+                case 3: host.Close(); break;
+                case 4: host.SetRepeat(0); break;
+                case 5: host.Release(); break;
+                case 6: host.Event(41); break;
+            }
+        };
+    }
+
+    void CheckRawStream(std::vector<std::string>& problems) const {
+        fixtures::Bytes stream = host_.buffers.Stream();
+        const fixtures::Bytes& file = files_.Raw();
+        bool ended = !host_.transcript.Only({"OnSonaqError 5 a.raw"}).empty();
+        bool prefix = stream.size() <= file.size() &&
+                      std::equal(stream.begin(), stream.end(), file.begin());
+        if (!prefix || (ended && stream.size() != file.size())) {
+            problems.push_back("the raw file came back as " + std::to_string(stream.size()) +
+                               " bytes that are not " + (ended ? "the file" : "its beginning"));
+        }
+    }
+
+    HostSession& host_;
+    const SessionFiles& files_;
+    Choices& choices_;
+};
+
+}  // namespace
+
+SessionFiles::SessionFiles() : raw_(fixtures::Ramp(1000, 11)) {
+    dir_.Write("a.raw", raw_);
+    dir_.Write("b.wav", Wav(50));
+    dir_.Write("odd.wav", Wav(5));
+    dir_.Write("empty.wav", Wav(0));
+    dir_.Write("bad.wav", Wav(8, 3));
+    dir_.Write("mono.wav", Wav(8, 1, 1));
+    dir_.Write("a..b.wav", Wav(12));
+    std::error_code ignored;
+    std::filesystem::create_directory(dir_.Path() + "sub", ignored);
+    dir_.Write("sub/c.raw", fixtures::Ramp(33));
+}
+
+std::vector<std::string> RunSession(HostSession& session, const SessionFiles& files,
+                                    Choices& choices) {
+    return Session(session, files, choices).Run();
+}
+
+}  // namespace host

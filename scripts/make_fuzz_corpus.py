@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Writes the small seed corpora of the fuzz targets into fuzz/corpus/. Deterministic, so the
+committed files only change when this script does."""
+import random
+import struct
+from pathlib import Path
+
+
+def wav(fmt_size=16, tag=1, channels=2, rate=48000, bits=16, chunks=(), samples=b"\x01\x02\x03\x04"):
+    fmt = struct.pack("<HHIIHH", tag, channels, rate, rate * channels * 2, channels * 2, bits)
+    fmt += b"\0" * (fmt_size - 16) if fmt_size > 16 else b""
+    body = b"WAVE" + b"fmt " + struct.pack("<I", fmt_size) + fmt[:max(fmt_size, 16)]
+    for chunk_id, chunk in chunks:
+        body += chunk_id + struct.pack("<I", len(chunk)) + chunk
+    body += b"data" + struct.pack("<I", len(samples)) + samples
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def main():
+    root = Path(__file__).resolve().parent.parent / "fuzz" / "corpus"
+    headers = {
+        "plain": wav(),
+        "fmt18": wav(fmt_size=18),
+        "fmt40": wav(fmt_size=40),
+        "list": wav(chunks=[(b"LIST", b"INFOabcd")]),
+        "two-chunks": wav(chunks=[(b"LIST", b"ab"), (b"fact", b"cd")]),
+        "mono": wav(channels=1),
+        "rate44": wav(rate=44100),
+        "extensible": wav(fmt_size=40, tag=0xFFFE),
+        "cut": wav()[:30],
+        "big-chunk": wav(chunks=[(b"LIST", b"")])[:44 - 8] + b"LIST" + struct.pack("<I", 0x80000000),
+    }
+    out = root / "wav_header"
+    out.mkdir(parents=True, exist_ok=True)
+    for name, data in headers.items():
+        (out / name).write_bytes(bytes([4, 1]) + data)
+
+    out = root / "path_rules"
+    out.mkdir(parents=True, exist_ok=True)
+    paths = {
+        "plain": (b"C:\\audio", b"song.wav", b"C:\\Tool\\bin\\host.exe"),
+        "dotdot": (b"", b"..\\audio\\a.wav", b"C:\\Tool\\bin\\host.exe"),
+        "absolute": (b"D:\\x\\", b"E:\\a.wav", b""),
+        "long": (b"C:\\" + b"d" * 250, b"n" * 40 + b".wav", b"C:\\" + b"e" * 255),
+        "dotted": (b"C:\\my.dir", b"a..b.wav", b"host.exe"),
+    }
+    for name, (directory, file_name, executable) in paths.items():
+        (out / name).write_bytes(directory + b"\0" + file_name + b"\0" + executable)
+
+    out = root / "session"
+    out.mkdir(parents=True, exist_ok=True)
+    generator = random.Random(20261222)
+    for index in range(8):
+        (out / f"random-{index}").write_bytes(bytes(generator.randrange(256) for _ in range(160)))
+    # One raw file played once in small buffers, and one session of nothing but submissions.
+    (out / "raw-once").write_bytes(bytes([0] + [2, 6] * 40))
+    (out / "submits").write_bytes(bytes([1] + [1, 7] * 60))
+
+
+if __name__ == "__main__":
+    main()
