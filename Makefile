@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 PRESETS := linux32 win32 asan32 fortify32 fuzz32
 
-.PHONY: all deps build test demo package clean wineprefix $(addprefix build-,$(PRESETS)) $(addprefix test-,$(PRESETS))
+.PHONY: all deps build test demo fuzz package clean wineprefix $(addprefix build-,$(PRESETS)) $(addprefix test-,$(PRESETS))
 
 all: build
 
@@ -33,7 +33,22 @@ wineprefix: deps
 test-win32: build-win32 wineprefix
 	ctest --preset win32 -j $(JOBS)
 
+test: $(addprefix test-,$(PRESETS))
 
+
+# Fuzzes each target for FUZZ_SECONDS on a working copy of its committed corpus; what a run
+# finds lands in build/fuzz32/findings.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := wav_header path_rules session
+fuzz: build-fuzz32
+	@mkdir -p build/fuzz32/findings
+	@for target in $(FUZZ_TARGETS); do \
+	  mkdir -p build/fuzz32/corpus/$$target && cp -n fuzz/corpus/$$target/* build/fuzz32/corpus/$$target/; \
+	  echo "== fuzz_$$target for $(FUZZ_SECONDS) s"; \
+	  build/fuzz32/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=build/fuzz32/findings/$$target- build/fuzz32/corpus/$$target 2>&1 | \
+	    grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|==[0-9]+==ERROR|property failed)' || exit 1; \
+	done
 
 demo: build-linux32 build-win32 wineprefix
 	bash scripts/demo.sh

@@ -7,9 +7,9 @@
 
 namespace {
 
-const char* const kTexts[] = {sonaq::kRiffHeaderText,      sonaq::kFmtChunkText,
-                              sonaq::kFmtLayoutText,       sonaq::kIncompleteChunkText,
-                              sonaq::kDataChunkText,       sonaq::kChannelsText};
+const char* const kTexts[] = {sonaq::kRiffHeaderText, sonaq::kFmtChunkText,
+                              sonaq::kFmtLayoutText,  sonaq::kIncompleteChunkText,
+                              sonaq::kDataChunkText,  sonaq::kChannelsText};
 
 void Require(bool holds, const char* what) {
     if (holds) return;
@@ -25,8 +25,8 @@ struct Outcome {
 Outcome Check(const uint8_t* bytes, size_t size, uint32_t bandwidth, int32_t selector) {
     // fmemopen refuses a zero size; an empty file is one unread byte away.
     static uint8_t empty = 0;
-    std::FILE* file = fmemopen(size > 0 ? const_cast<uint8_t*>(bytes) : &empty,
-                               size > 0 ? size : 1, "rb");
+    std::FILE* file =
+        fmemopen(size > 0 ? const_cast<uint8_t*>(bytes) : &empty, size > 0 ? size : 1, "rb");
     Require(file != nullptr, "fmemopen");
     if (size == 0) std::fgetc(file);
     Outcome outcome{sonaq::CheckWavHeader(file, bandwidth, selector), std::ftell(file)};
@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 first.check.sampleRateMismatch == second.check.sampleRateMismatch,
             "the same bytes give the same answer");
     if (first.check.failure == nullptr) {
-        Require(first.check.dataOffset >= 44 &&
-                    static_cast<size_t>(first.check.dataOffset) <= length,
-                "an accepted file's first sample lies inside it");
+        Require(
+            first.check.dataOffset >= 44 && static_cast<size_t>(first.check.dataOffset) <= length,
+            "an accepted file's first sample lies inside it");
         Require(first.position == first.check.dataOffset, "the file stands at the first sample");
     } else {
         bool known = false;

@@ -80,6 +80,7 @@ void BufferPool::Returned(uint8_t* address, uint32_t count) {
     if (!GuardsIntact(buffer)) problems_.push_back(name + ": written outside its bounds");
     buffer.returned = true;
     buffer.count = std::min(count, buffer.length);
+    lastReturned_.assign(buffer.Data(), buffer.Data() + buffer.count);
     if (keepHistory) {
         buffer.atReturn.assign(buffer.Data(), buffer.Data() + buffer.length);
         handbacks_.push_back({index, buffer.length, count});

@@ -34,6 +34,11 @@ class BufferPool {
     const std::vector<Handback>& Handbacks() const { return handbacks_; }
     // The bytes the module handed back in the buffer with this index (its count of them).
     std::vector<uint8_t> Data(uint32_t index) const;
+    // The whole buffer as it came back, beyond its count too.
+    std::vector<uint8_t> Contents(uint32_t index) const { return buffers_.at(index).atReturn; }
+    // A copy of the valid bytes of the buffer that came back last, for the host to read: the
+    // buffer itself is poisoned under AddressSanitizer.
+    const uint8_t* LastReturned() const { return lastReturned_.data(); }
     // All bytes handed back, in order.
     std::vector<uint8_t> Stream() const;
     size_t Outstanding() const { return outstanding_.size(); }
@@ -63,6 +68,7 @@ class BufferPool {
     std::deque<uint32_t> outstanding_;  // indices handed in and not yet back, oldest first
     std::vector<Handback> handbacks_;
     std::vector<std::string> problems_;
+    std::vector<uint8_t> lastReturned_;
 };
 
 }  // namespace host

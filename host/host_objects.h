@@ -46,7 +46,8 @@ class StreamService {
     int32_t versionSecond = 1;
     int32_t sampleRateAnswer = 0;
     int32_t sampleRateSelector = 1;  // 48 kHz, the rate of the fixtures
-    // Runs after a returned buffer was recorded, as a host that reacts to it would.
+    // Runs after a returned buffer was recorded, as a host that reacts to it would; it reads the
+    // data through BufferPool::LastReturned.
     std::function<void(uint8_t* buffer, uint32_t count)> onReturn;
 
   private:

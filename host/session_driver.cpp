@@ -34,8 +34,8 @@ fixtures::Bytes Wav(size_t sampleBytes, uint16_t formatTag = 1, uint16_t channel
 }
 
 const char* const kNames[] = {
-    "a.raw", "b.wav", "odd.wav", "empty.wav", "bad.wav", "mono.wav", "missing.raw", "",
-    "..\\missing.raw", "sub\\c.raw", "a..b.wav",
+    "a.raw",       "b.wav", "odd.wav",         "empty.wav",  "bad.wav",  "mono.wav",
+    "missing.raw", "",      "..\\missing.raw", "sub\\c.raw", "a..b.wav",
 };
 constexpr uint32_t kNameCount = sizeof kNames / sizeof kNames[0];
 
@@ -97,29 +97,58 @@ class Session {
 
     void RawStep() {
         switch (choices_.Next(4)) {
-            case 0: host_.Event(41); break;
-            case 1: host_.SetVerbose(static_cast<int32_t>(choices_.Next(6)) - 1); break;
-            default: host_.Submit(BufferLength(choices_)); break;
+            case 0:
+                host_.Event(41);
+                break;
+            case 1:
+                host_.SetVerbose(static_cast<int32_t>(choices_.Next(6)) - 1);
+                break;
+            default:
+                host_.Submit(BufferLength(choices_));
+                break;
         }
     }
 
     void AnyStep() {
         switch (choices_.Next(16)) {
-            case 0: host_.Open(choices_.Next(7)); break;
+            case 0:
+                host_.Open(choices_.Next(7));
+                break;
             case 1:
             case 2:
-            case 3: host_.Submit(BufferLength(choices_)); break;
-            case 4: host_.Event(choices_.Next(2) ? 41 : 40); break;
-            case 5: host_.Close(); break;
-            case 6: host_.Release(); break;
-            case 7: host_.SetFile(Name(choices_)); break;
-            case 8: host_.SetNextFile(Name(choices_)); break;
-            case 9: host_.SetDefaultPath(choices_.Next(4) ? files_.Dir() : std::string(280, 'd'));
+            case 3:
+                host_.Submit(BufferLength(choices_));
                 break;
-            case 10: host_.SetRepeat(static_cast<int32_t>(choices_.Next(2))); break;
-            case 11: host_.SetVerbose(static_cast<int32_t>(choices_.Next(6)) - 1); break;
-            case 12: host_.SetSampleFreq(choices_.Next(2) ? 1 : 48000); break;
-            case 13: ArmFromReturnBuffer(); break;
+            case 4:
+                host_.Event(choices_.Next(2) ? 41 : 40);
+                break;
+            case 5:
+                host_.Close();
+                break;
+            case 6:
+                host_.Release();
+                break;
+            case 7:
+                host_.SetFile(Name(choices_));
+                break;
+            case 8:
+                host_.SetNextFile(Name(choices_));
+                break;
+            case 9:
+                host_.SetDefaultPath(choices_.Next(4) ? files_.Dir() : std::string(280, 'd'));
+                break;
+            case 10:
+                host_.SetRepeat(static_cast<int32_t>(choices_.Next(2)));
+                break;
+            case 11:
+                host_.SetVerbose(static_cast<int32_t>(choices_.Next(6)) - 1);
+                break;
+            case 12:
+                host_.SetSampleFreq(choices_.Next(2) ? 1 : 48000);
+                break;
+            case 13:
+                ArmFromReturnBuffer();
+                break;
             case 14:
                 if (choices_.Next(2)) {
                     host_.BindScript();
@@ -127,7 +156,9 @@ class Session {
                     host_.BindScriptWithoutHost();
                 }
                 break;
-            case 15: host_.BindStream(); break;
+            case 15:
+                host_.BindStream();
+                break;
         }
     }
 
@@ -144,13 +175,27 @@ class Session {
             const std::string file = name;
             host.stream.onReturn = nullptr;
             switch (call) {
-                case 0: host.Submit(bytes); break;
-                case 1: host.SetFile(file); break;
-                case 2: host.SetNextFile(file); break;
-                case 3: host.Close(); break;
-                case 4: host.SetRepeat(0); break;
-                case 5: host.Release(); break;
-                case 6: host.Event(41); break;
+                case 0:
+                    host.Submit(bytes);
+                    break;
+                case 1:
+                    host.SetFile(file);
+                    break;
+                case 2:
+                    host.SetNextFile(file);
+                    break;
+                case 3:
+                    host.Close();
+                    break;
+                case 4:
+                    host.SetRepeat(0);
+                    break;
+                case 5:
+                    host.Release();
+                    break;
+                case 6:
+                    host.Event(41);
+                    break;
             }
         };
     }
@@ -159,8 +204,8 @@ class Session {
         fixtures::Bytes stream = host_.buffers.Stream();
         const fixtures::Bytes& file = files_.Raw();
         bool ended = !host_.transcript.Only({"OnSonaqError 5 a.raw"}).empty();
-        bool prefix = stream.size() <= file.size() &&
-                      std::equal(stream.begin(), stream.end(), file.begin());
+        bool prefix =
+            stream.size() <= file.size() && std::equal(stream.begin(), stream.end(), file.begin());
         if (!prefix || (ended && stream.size() != file.size())) {
             problems.push_back("the raw file came back as " + std::to_string(stream.size()) +
                                " bytes that are not " + (ended ? "the file" : "its beginning"));

@@ -113,8 +113,9 @@ class Player {
         if (count > 0) {
             ++buffers_;
             bytes_ += count;
-            if (out_ != nullptr) std::fwrite(buffer, 1, count, out_);
-            if (wav_.Open()) wav_.Append(buffer, count);
+            const uint8_t* data = session_.buffers.LastReturned();
+            if (out_ != nullptr) std::fwrite(data, 1, count, out_);
+            if (wav_.Open()) wav_.Append(data, count);
         }
         free_.push_back(buffer);
     }

@@ -132,7 +132,7 @@ TEST_F(StreamSourceTest, SwapsTheWholeBufferEvenBeyondTheBytesRead) {
     Bytes before(buffer, buffer + 8);
     session.source->table->SubmitBuffer(session.source, buffer, 8, 0, 0, 0, 0);
     Bytes expected = {1, 0, before[3], 2, before[5], before[4], before[7], before[6]};
-    EXPECT_EQ(expected, Bytes(buffer, buffer + 8));
+    EXPECT_EQ(expected, session.buffers.Contents(0));
 }
 
 TEST_F(StreamSourceTest, AnOddNumberOfSampleBytesShiftsThePairingOnEveryLoop) {

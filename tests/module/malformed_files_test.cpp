@@ -1,0 +1,113 @@
+// One row per class of malformed WAV file, as the script and the user see it.
+#include "module_fixture.h"
+
+namespace {
+
+using fixtures::Bytes;
+using fixtures::WavSpec;
+
+const char kRiff[] = "Incomplete or invalid RIFF header in .wav file.";
+const char kFmt[] =
+    "Incomplete or unknown fmt chunk data in .wav file. Expected PCM data with 16 Bits per sample.";
+const char kLayout[] = "Unknown fmt chunk layout.";
+const char kChunk[] = "Incomplete chunk in .wav file.";
+const char kData[] = "No or incomplete data chunk in .wav file.";
+const char kChannels[] =
+    "Number of channels in .wav file does not fit into channel bandwidth of opened stream.";
+
+struct Row {
+    const char* what;
+    Bytes file;
+    const char* rejection;  // null: the file is adopted
+};
+
+WavSpec Base() {
+    WavSpec spec;
+    spec.samples = fixtures::Ramp(16);
+    return spec;
+}
+
+template <typename Change>
+Bytes Wav(Change change) {
+    WavSpec spec = Base();
+    change(spec);
+    return fixtures::BuildWav(spec);
+}
+
+Lines Expected(const char* rejection) {
+    if (rejection == nullptr) return {"OnSonaqState 1 f.wav"};
+    return {"OnSonaqError 2 f.wav", std::string("WriteMessage 3 sonaq: ") + rejection};
+}
+
+class MalformedFilesTest : public ModuleTest {
+  protected:
+    Lines Open(const Bytes& file) {
+        dir.Write("f.wav", file);
+        session.transcript.Clear();
+        session.SetFile("f.wav");
+        Lines calls = Calls();
+        session.Close();
+        return calls;
+    }
+};
+
+TEST_F(MalformedFilesTest, EachClassGetsItsNotificationAndLine) {
+    Start(4);
+    auto chunk = [](uint32_t size, Bytes body) { return fixtures::Chunk{"LIST", size, body}; };
+    const Row rows[] = {
+        {"fmt size 0", Wav([](WavSpec& s) { s.fmtSize = 0; }), kLayout},
+        {"fmt size 14", Wav([](WavSpec& s) { s.fmtSize = 14; }), kLayout},
+        {"fmt size 16", Wav([](WavSpec& s) { s.fmtSize = 16; }), nullptr},
+        {"fmt size 17", Wav([](WavSpec& s) { s.fmtSize = 17; }), kLayout},
+        {"fmt size 18", Wav([](WavSpec& s) { s.fmtSize = 18; }), nullptr},
+        {"fmt size 20", Wav([](WavSpec& s) { s.fmtSize = 20; }), kLayout},
+        {"fmt size 40", Wav([](WavSpec& s) { s.fmtSize = 40; }), nullptr},
+        {"extensible tag", Wav([](WavSpec& s) {
+             s.formatTag = 0xFFFE;
+             s.fmtSize = 40;
+         }),
+         kFmt},
+        {"channels 0", Wav([](WavSpec& s) { s.channels = 0; }), kChannels},
+        {"data size 0", Wav([](WavSpec& s) { s.dataSize = 0; }), nullptr},
+        {"data size odd", Wav([](WavSpec& s) { s.dataSize = 15; }), nullptr},
+        {"data size 0x7FFFF000", Wav([](WavSpec& s) { s.dataSize = 0x7FFFF000; }), nullptr},
+        {"data size 0xFFFFFFFF", Wav([](WavSpec& s) { s.dataSize = 0xFFFFFFFF; }), nullptr},
+        {"data size beyond the file", Wav([](WavSpec& s) { s.dataSize = 1000; }), nullptr},
+        {"chunk of 2^31 bytes",
+         Wav([&](WavSpec& s) { s.chunksBeforeData = {chunk(0x80000000u, {})}; }), kData},
+        {"chunk of 0xFFFFFFF8 bytes",
+         Wav([&](WavSpec& s) { s.chunksBeforeData = {chunk(0xFFFFFFF8u, {})}; }), kData},
+        {"odd chunk with pad byte", Wav([&](WavSpec& s) {
+             s.chunksBeforeData = {chunk(3, {1, 2, 3, 0})};
+         }),
+         kData},
+        {"odd chunk without pad byte", Wav([&](WavSpec& s) {
+             s.chunksBeforeData = {chunk(3, {1, 2, 3})};
+         }),
+         nullptr},
+        {"two chunks before data", Wav([&](WavSpec& s) {
+             s.chunksBeforeData = {chunk(2, {1, 2}), chunk(2, {3, 4})};
+         }),
+         kData},
+    };
+    for (const Row& row : rows) EXPECT_EQ(Expected(row.rejection), Open(row.file)) << row.what;
+}
+
+TEST_F(MalformedFilesTest, AValidHeaderCutAtAnyLengthIsRejectedByTheBlockItEndsIn) {
+    Start(4);
+    Bytes whole = Wav([](WavSpec& s) {
+        s.fmtSize = 40;
+        s.samples.clear();
+    });
+    ASSERT_EQ(68u, whole.size());
+    for (size_t length = 0; length <= whole.size(); ++length) {
+        const char* rejection = length < 12   ? kRiff
+                                : length < 36 ? kFmt
+                                : length < 68 ? kChunk
+                                              : nullptr;
+        EXPECT_EQ(Expected(rejection), Open(Bytes(whole.begin(), whole.begin() + length)))
+            << "cut at " << length;
+    }
+}
+
+}  // namespace
