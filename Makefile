@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 PRESETS := linux32 win32 asan32 fortify32 fuzz32
 
-.PHONY: all deps build test demo fuzz package clean wineprefix $(addprefix build-,$(PRESETS)) $(addprefix test-,$(PRESETS))
+.PHONY: all deps build test demo fuzz bench package clean wineprefix $(addprefix build-,$(PRESETS)) $(addprefix test-,$(PRESETS))
 
 all: build
 
@@ -49,6 +49,10 @@ fuzz: build-fuzz32
 	    -artifact_prefix=build/fuzz32/findings/$$target- build/fuzz32/corpus/$$target 2>&1 | \
 	    grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|==[0-9]+==ERROR|property failed)' || exit 1; \
 	done
+
+# Prints the data path's figures against dd, cat and a bare loop; a benchmark, never a test.
+bench: build-linux32
+	python3 scripts/bench.py
 
 demo: build-linux32 build-win32 wineprefix
 	bash scripts/demo.sh

@@ -17,6 +17,7 @@ using Arguments = std::vector<std::string>;
 int PlayCommand(const Arguments& arguments);
 int RunCommand(const Arguments& arguments);
 int CheckCommand(const Arguments& arguments);
+int BenchCommand(const Arguments& arguments);
 
 // The module built beside this tool, unless --module names another.
 std::string ModulePathOption(const std::string& given);

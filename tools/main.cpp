@@ -18,6 +18,8 @@ Commands:
   play [OPTIONS] FILE     stream FILE through the module and show its timeline
   run SCENARIO            drive the host and script calls of a scenario file
   check [OPTIONS] FILE... tell whether the module will take each file
+  bench [OPTIONS] FILE    stream FILE as fast as the host side allows and print
+                          MB/s, ns per buffer and the slowest SubmitBuffer
   --help, --version
 
 play options:
@@ -37,6 +39,8 @@ play options:
 
 check options: --module, --bandwidth N, --rate 44100|48000
 run options:   --module
+bench options: --module, --buffer-bytes N (default 1024), --in-flight K (default 4),
+               --queue N: time a fill loop over N waiting buffers and a Close of N
 
 Exit status: 0 success; 1 a file was not accepted, the module reported an
 error, or a scenario expectation failed; 2 bad command line or scenario line;
@@ -61,5 +65,6 @@ int main(int argc, char** argv) {
     if (command == "play") return tool::PlayCommand(arguments);
     if (command == "run") return tool::RunCommand(arguments);
     if (command == "check") return tool::CheckCommand(arguments);
+    if (command == "bench") return tool::BenchCommand(arguments);
     return tool::UsageError("unknown command '" + command + "'");
 }

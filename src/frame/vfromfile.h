@@ -59,8 +59,13 @@ class VFromFile final : public IQrvApi {
     BufferQueue bufferQueue;
 
   private:
-    void Restart();
+    // Goes back to the first sample; answers the end-of-file indicator afterwards.
+    bool Restart();
     bool filling_ = false;
+    // Buffered input for the open file, larger than the runtime's default so small stream
+    // buffers cost a copy rather than a system call. Only one file is open at a time.
+    static constexpr size_t kFileBufferSize = 64 * 1024;
+    char fileBuffer_[kFileBufferSize];
 };
 
 // The single instance, created by the first entry call and kept until unload.

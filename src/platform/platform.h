@@ -14,4 +14,9 @@ bool ExecutablePath(char* destination, size_t capacity);
 // are refused on every platform, as Windows does.
 std::FILE* OpenForReading(const char* path);
 
+// Buffered reads and the end-of-file indicator of standard input, without the per-call stream
+// locking where the runtime offers that: the module is only ever entered by one thread.
+size_t Read(void* destination, size_t count, std::FILE* file);
+bool AtEnd(std::FILE* file);
+
 }  // namespace sonaq::platform

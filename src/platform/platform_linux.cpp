@@ -36,6 +36,14 @@ std::FILE* OpenForReading(const char* path) {
     return file;
 }
 
+size_t Read(void* destination, size_t count, std::FILE* file) {
+    return fread_unlocked(destination, 1, count, file);
+}
+
+bool AtEnd(std::FILE* file) {
+    return feof_unlocked(file) != 0;
+}
+
 namespace {
 
 __attribute__((constructor)) void OnModuleLoad() {

@@ -20,6 +20,14 @@ std::FILE* OpenForReading(const char* path) {
     return std::fopen(path, "rb");
 }
 
+size_t Read(void* destination, size_t count, std::FILE* file) {
+    return std::fread(destination, 1, count, file);
+}
+
+bool AtEnd(std::FILE* file) {
+    return std::feof(file) != 0;
+}
+
 }  // namespace sonaq::platform
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {

@@ -1,5 +1,6 @@
 // First-in first-out list of host buffers waiting to be filled. One node per buffer, allocated
-// without exceptions so a failed allocation can be answered at the module boundary.
+// without exceptions so a failed allocation can be answered at the module boundary. Nodes of
+// buffers that went back are kept for the next ones, so a steady stream allocates nothing.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +32,11 @@ class BufferQueue {
         QueuedBuffer buffer;
         Node* next;
     };
+    static constexpr uint32_t kMostSpares = 64;
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
+    Node* spares_ = nullptr;
+    uint32_t spareCount_ = 0;
 };
 
 }  // namespace sonaq

@@ -56,6 +56,7 @@ bool VFromFile::OpenPending() {
         pendingName[0] = '\0';
         return false;
     }
+    std::setvbuf(opened, fileBuffer_, _IOFBF, sizeof fileBuffer_);
 
     if (IsWavName(pendingName)) {
         isWav = true;

@@ -1,6 +1,7 @@
 // The stream source: the host's buffers are queued, filled from the current file in the order
 // they came, and handed back.
 #include "frame/vfromfile.h"
+#include "platform/platform.h"
 #include "script/callbacks.h"
 #include "stream/byte_swap.h"
 
@@ -84,13 +85,14 @@ void VFromFile::RunFillLoop() {
     filling_ = false;
 }
 
-void VFromFile::Restart() {
+bool VFromFile::Restart() {
     if (isWav) {
         // Only the end-of-file indicator is cleared; a pending read error stays visible.
         std::fseek(file, dataOffset, SEEK_SET);
     } else {
         std::rewind(file);
     }
+    return platform::AtEnd(file);
 }
 
 bool VFromFile::FillNextBuffer() {
@@ -110,21 +112,24 @@ bool VFromFile::FillNextBuffer() {
     const QueuedBuffer head = bufferQueue.Front();
     uint32_t got = 0;
     // End of file is the indicator of buffered input: set by a read that runs into the end, not
-    // by one that stops exactly at it.
-    while ((!std::feof(file) || repeat != 0) && got < head.length) {
-        size_t count = std::fread(head.address + got, 1, head.length - got, file);
+    // by one that stops exactly at it. It is asked once after each read and kept in `atEnd`.
+    bool atEnd = platform::AtEnd(file);
+    while ((!atEnd || repeat != 0) && got < head.length) {
+        size_t count = platform::Read(head.address + got, head.length - got, file);
+        atEnd = platform::AtEnd(file);
         if (count == 0) {
-            if (!std::feof(file) || repeat == 0) break;
-            Restart();
-            count = std::fread(head.address + got, 1, head.length - got, file);
+            if (!atEnd || repeat == 0) break;
+            atEnd = Restart();
+            count = platform::Read(head.address + got, head.length - got, file);
+            atEnd = platform::AtEnd(file);
             if (count == 0) break;
         }
         got += static_cast<uint32_t>(count);
-        if (std::feof(file) && repeat != 0) Restart();
+        if (atEnd && repeat != 0) atEnd = Restart();
     }
     if (isWav) SwapBytePairs(head.address, head.length);
 
-    if (std::feof(file) && repeat == 0) {
+    if (atEnd && repeat == 0) {
         NotifyError(kErrorEndOfFile, currentName);
         CloseFile();
     }

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""`make bench`: streams a 256 MiB WAV file through the module with sonaq-host bench and, in the
+same run, reads it with dd conv=swab, cat and the project's bare fread-and-swap loop; prints one
+table of MB/s and the module's ratios, instructions per streamed byte from callgrind, and how the
+queue scales. Every figure is the best of five runs; MB = 10^6 bytes."""
+import datetime
+import os
+import platform
+import re
+import struct
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+BUILD = ROOT / "build" / "linux32"
+OUT = ROOT / "build" / "bench"
+HOST = BUILD / "sonaq-host"
+BARE = BUILD / "sonaq-bare-loop"
+SIZES = [16, 1024, 16384, 65536]
+RUNS = 5
+
+
+def write_wav(path, data_bytes):
+    if path.exists() and path.stat().st_size == data_bytes + 44:
+        return
+    block = bytes((i * 7 + 3) % 256 for i in range(1 << 20))
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", data_bytes + 36) + b"WAVEfmt " +
+                struct.pack("<IHHIIHH", 16, 1, 2, 48000, 192000, 4, 16) + b"data" +
+                struct.pack("<I", data_bytes))
+        left = data_bytes
+        while left > 0:
+            f.write(block[:min(left, len(block))])
+            left -= min(left, len(block))
+
+
+def run(command):
+    return subprocess.run(command, capture_output=True, text=True, check=True,
+                          env=dict(os.environ, LC_ALL="C"))
+
+
+def best(measure):
+    return max(measure() for _ in range(RUNS))
+
+
+def module(size, path):
+    figures = []
+    for _ in range(RUNS):
+        out = run([str(HOST), "bench", "--buffer-bytes", str(size), str(path)]).stdout
+        match = re.search(r"([\d.]+) MB/s, ([\d.]+) ns per buffer, slowest SubmitBuffer ([\d.]+) us",
+                          out)
+        figures.append(tuple(float(x) for x in match.groups()))
+    return max(figures)
+
+
+def bare(size, path):
+    out = run([str(BARE), str(size), str(path)]).stdout
+    return float(re.search(r"([\d.]+) MB/s", out).group(1))
+
+
+def dd(size, path):
+    # 16-byte blocks are slow for dd; 16 MiB of them give a steady figure.
+    count = [f"count={(16 << 20) // size}"] if size < 1024 else []
+    err = run(["dd", f"if={path}", "of=/dev/null", f"bs={size}", "conv=swab"] + count).stderr
+    match = re.search(r"(\d+) bytes .* copied, ([\d.e-]+) s", err)
+    return int(match.group(1)) / float(match.group(2)) / 1e6
+
+
+def cat(path):
+    start = time.perf_counter()
+    with open(os.devnull, "wb") as null:
+        subprocess.run(["cat", str(path)], stdout=null, check=True)
+    return path.stat().st_size / (time.perf_counter() - start) / 1e6
+
+
+def instructions(path, size):
+    err = run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", str(HOST), "bench",
+               "--buffer-bytes", str(size), str(path)]).stderr
+    return int(re.search(r"Collected : (\d+)", err).group(1))
+
+
+def queue(count, path):
+    out = run([str(HOST), "bench", "--queue", str(count), str(path)]).stdout
+    return [float(x) for x in re.findall(r"\(([\d.]+) ns per buffer\)", out)]
+
+
+def machine():
+    model = "unknown processor"
+    try:
+        for line in open("/proc/cpuinfo"):
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    except OSError:
+        pass
+    return f"{model}, {os.cpu_count()} cores, {platform.system()} {platform.machine()}"
+
+
+def main():
+    OUT.mkdir(parents=True, exist_ok=True)
+    big, mid, small = OUT / "bench-256MiB.wav", OUT / "bench-16MiB.wav", OUT / "bench-1MiB.wav"
+    write_wav(big, 256 << 20)
+    write_wav(mid, 16 << 20)
+    write_wav(small, 1 << 20)
+
+    print(f"sonaq bench, {datetime.date.today()}, {machine()}")
+    print(f"256 MiB 16-bit stereo WAV in page cache; best of {RUNS}; MB = 10^6 bytes\n")
+    cat_rate = best(lambda: cat(big))
+    rows = {}
+    print(f"{'buffer':>8} {'module MB/s':>12} {'ns/buffer':>10} {'slowest us':>11} {'bare MB/s':>10} "
+          f"{'dd MB/s':>9} {'vs bare':>8} {'vs dd':>7} {'vs cat':>7}")
+    for size in SIZES:
+        rate, ns, slowest = module(size, big)
+        bare_rate = best(lambda: bare(size, big))
+        dd_rate = best(lambda: dd(size, big))
+        rows[size] = (rate, ns, bare_rate, dd_rate)
+        print(f"{size:>8} {rate:>12.0f} {ns:>10.1f} {slowest:>11.1f} {bare_rate:>10.0f} {dd_rate:>9.0f} "
+              f"{rate / bare_rate:>8.2f} {rate / dd_rate:>7.2f} {rate / cat_rate:>7.2f}")
+    print(f"{'cat':>8} {cat_rate:>12.0f}")
+
+    per_byte = (instructions(mid, 1024) - instructions(small, 1024)) / ((16 << 20) - (1 << 20))
+    print(f"\ninstructions per streamed byte at 1 KiB buffers (callgrind, 16 MiB minus 1 MiB run): "
+          f"{per_byte:.3f}")
+    q1, q2 = queue(100000, small), queue(200000, small)
+    print(f"queue of 100,000: fill loop {q1[0]:.1f} ns, Close {q1[1]:.1f} ns per buffer; of 200,000: "
+          f"{q2[0]:.1f} ns, {q2[1]:.1f} ns (per-buffer ratio {q2[0] / q1[0]:.2f}, {q2[1] / q1[1]:.2f})")
+
+    k1, k64 = rows[1024], rows[65536]
+    checks = [
+        ("1 KiB: at least 3.5 times dd", k1[0] / k1[3] >= 3.5, f"{k1[0] / k1[3]:.2f}"),
+        ("1 KiB: at least 0.9 of the bare loop", k1[0] / k1[2] >= 0.9, f"{k1[0] / k1[2]:.2f}"),
+        ("1 KiB: at most 1.2 instructions per byte", per_byte <= 1.2, f"{per_byte:.3f}"),
+        ("64 KiB: at least 1.5 times dd", k64[0] / k64[3] >= 1.5, f"{k64[0] / k64[3]:.2f}"),
+        ("64 KiB: at least half of cat", k64[0] / cat_rate >= 0.5, f"{k64[0] / cat_rate:.2f}"),
+        ("16 B: below 150 ns per buffer", rows[16][1] < 150, f"{rows[16][1]:.1f} ns"),
+        ("queue stays linear (per-buffer ratio below 1.5)",
+         q2[0] / q1[0] < 1.5 and q2[1] / q1[1] < 1.5, f"{q2[0] / q1[0]:.2f}, {q2[1] / q1[1]:.2f}"),
+    ]
+    print()
+    for text, holds, figure in checks:
+        print(f"{'met ' if holds else 'MISS'}  {text}: {figure}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,166 @@
+// `sonaq-host bench`: streams a file through the module as fast as the host side allows, with
+// nothing written out, and prints what the module's data path costs.
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <vector>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <x86intrin.h>
+#endif
+
+#include "commands.h"
+#include "host_session.h"
+#include "options.h"
+#include "timeline.h"
+#include "wav_inspect.h"
+
+namespace tool {
+namespace {
+
+// A cheap tick for timing each call; converted to nanoseconds against the steady clock.
+uint64_t Ticks() {
+#if defined(__i386__) || defined(__x86_64__)
+    return __rdtsc();
+#else
+    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
+}
+
+// A streaming service that does nothing but take buffers back, so the figures are the module's.
+struct LeanStream {
+    const HostStreamServiceTable* table;
+    uint8_t* returned = nullptr;
+    uint32_t count = 0;
+    uint64_t bytes = 0;
+    uint64_t buffers = 0;
+
+    static int32_t HOST_CALL GetVersion(HostStreamService*, int32_t* first, int32_t* second) {
+        *first = 1;
+        *second = 1;
+        return 0;
+    }
+    static int32_t HOST_CALL ReturnBuffer(HostStreamService* self, int32_t, void* buffer,
+                                          uint32_t count) {
+        LeanStream* stream = reinterpret_cast<LeanStream*>(self);
+        stream->returned = static_cast<uint8_t*>(buffer);
+        stream->count = count;
+        stream->bytes += count;
+        stream->buffers += count > 0;
+        return 0;
+    }
+    static int32_t HOST_CALL GetSampleRate(HostStreamService*, int32_t* selector) {
+        *selector = 1;
+        return 0;
+    }
+};
+
+const HostStreamServiceTable kLeanTable = {&LeanStream::GetVersion, &LeanStream::ReturnBuffer,
+                                           &LeanStream::GetSampleRate};
+
+double Seconds(std::chrono::steady_clock::duration duration) {
+    return std::chrono::duration<double>(duration).count();
+}
+
+}  // namespace
+
+int BenchCommand(const Arguments& arguments) {
+    Options options(arguments);
+    std::string modulePath = options.Value("--module");
+    long bufferBytes = options.Number("--buffer-bytes", 1024, 2, 1 << 24);
+    long inFlight = options.Number("--in-flight", 4, 1, 1024);
+    long queue = options.Number("--queue", 0, 0, 10000000);
+    std::vector<std::string> files = options.Positional();
+    if (!options.Error().empty()) return UsageError(options.Error());
+    if (files.size() != 1) return UsageError("bench takes one file");
+
+    host::HostSession session;
+    if (!session.Load(ModulePathOption(modulePath))) {
+        std::cerr << "sonaq-host: " << session.LoadError() << "\n";
+        return kExitSystem;
+    }
+    LeanStream lean{&kLeanTable};
+    bool notified = false;
+    session.transcript.keep = false;
+    session.transcript.onAdd = [&](const std::string&) { notified = true; };
+    QrvSource* source = session.module.RegisterQrv()(reinterpret_cast<HostStreamService*>(&lean));
+    session.source = source;
+    session.BindScript();
+
+    if (queue > 0) {
+        // Queue work: `queue` buffers wait for a file, are filled by one fill loop from it in
+        // a loop, then as many wait again and go back empty through one Close.
+        std::vector<std::vector<uint8_t>> buffers(static_cast<size_t>(queue),
+                                                  std::vector<uint8_t>(16));
+        session.Open(4);
+        session.SetFile("");  // nothing pending
+        for (auto& buffer : buffers)
+            source->table->SubmitBuffer(source, buffer.data(), 16, 0, 0, 0, 0);
+        auto start = std::chrono::steady_clock::now();
+        session.SetRepeat(1);
+        session.SetFile(files[0]);
+        double fill = Seconds(std::chrono::steady_clock::now() - start);
+        session.SetFile("");
+        for (auto& buffer : buffers)
+            source->table->SubmitBuffer(source, buffer.data(), 16, 0, 0, 0, 0);
+        start = std::chrono::steady_clock::now();
+        source->table->Close(source);
+        double close = Seconds(std::chrono::steady_clock::now() - start);
+        std::printf(
+            "queue %ld: fill loop %.3f ms (%.1f ns per buffer), close %.3f ms (%.1f ns "
+            "per buffer)\n",
+            queue, fill * 1e3, fill * 1e9 / queue, close * 1e3, close * 1e9 / queue);
+        return kExitOk;
+    }
+
+    long bandwidth = 4;
+    WavInfo info;
+    if (IsWavName(files[0]) && InspectWav(files[0], info) && info.channels > 0) {
+        bandwidth = 2L * info.channels;
+    }
+    session.SetVerbose(3);
+    session.SetSampleFreq(1);
+    session.Open(static_cast<uint32_t>(bandwidth));
+    session.SetFile(files[0]);
+    if (!notified) {
+        std::cerr << "sonaq-host: " << files[0] << " was not opened\n";
+        return kExitRejected;
+    }
+
+    uint32_t size = static_cast<uint32_t>(bufferBytes);
+    std::vector<std::vector<uint8_t>> pool(static_cast<size_t>(inFlight),
+                                           std::vector<uint8_t>(size));
+    uint64_t slowest = 0;
+    uint64_t calls = 0;
+    auto start = std::chrono::steady_clock::now();
+    uint64_t startTicks = Ticks();
+    // Buffers go round: each one that came back is handed in again at once.
+    size_t next = 0;
+    for (bool streaming = true; streaming;) {
+        uint8_t* buffer = pool[next].data();
+        next = (next + 1) % pool.size();
+        notified = false;
+        lean.count = 0;
+        uint64_t before = Ticks();
+        source->table->SubmitBuffer(source, buffer, size, 0, 0, 0, 0);
+        uint64_t took = Ticks() - before;
+        ++calls;
+        // The call that meets the end of the file also closes it; that is file work.
+        if (!notified && took > slowest) slowest = took;
+        streaming = lean.count == size;
+    }
+    uint64_t ticks = Ticks() - startTicks;
+    double seconds = Seconds(std::chrono::steady_clock::now() - start);
+    source->table->Close(source);
+
+    double nsPerTick = ticks > 0 ? seconds * 1e9 / static_cast<double>(ticks) : 0;
+    std::printf(
+        "%llu bytes in %llu buffers of %u: %.1f MB/s, %.1f ns per buffer, slowest "
+        "SubmitBuffer %.1f us\n",
+        static_cast<unsigned long long>(lean.bytes), static_cast<unsigned long long>(calls), size,
+        lean.bytes / seconds / 1e6, seconds * 1e9 / static_cast<double>(calls),
+        slowest * nsPerTick / 1e3);
+    return kExitOk;
+}
+
+}  // namespace tool
