@@ -45,9 +45,12 @@ fuzz: build-fuzz32
 	@for target in $(FUZZ_TARGETS); do \
 	  mkdir -p build/fuzz32/corpus/$$target && cp -n fuzz/corpus/$$target/* build/fuzz32/corpus/$$target/; \
 	  echo "== fuzz_$$target for $(FUZZ_SECONDS) s"; \
+	  log=build/fuzz32/findings/$$target.log; \
 	  build/fuzz32/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=build/fuzz32/findings/$$target- build/fuzz32/corpus/$$target 2>&1 | \
-	    grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|==[0-9]+==ERROR|property failed)' || exit 1; \
+	    -artifact_prefix=build/fuzz32/findings/$$target- build/fuzz32/corpus/$$target >$$log 2>&1; \
+	  status=$$?; \
+	  grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|==[0-9]+==ERROR|property failed)' $$log; \
+	  [ $$status -eq 0 ] || { echo "fuzz_$$target failed: see $$log"; exit 1; }; \
 	done
 
 # Prints the data path's figures against dd, cat and a bare loop; a benchmark, never a test.
