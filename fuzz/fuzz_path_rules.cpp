@@ -6,15 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_support.h"
 #include "stream/path_resolution.h"
 
 namespace {
-
-void Require(bool holds, const char* what) {
-    if (holds) return;
-    std::fprintf(stderr, "property failed: %s\n", what);
-    std::abort();
-}
 
 // A field with a fence behind it that must stay untouched.
 struct FencedField {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz_support.h"
 #include "stream/wav_header.h"
 
 namespace {
@@ -10,12 +11,6 @@ namespace {
 const char* const kTexts[] = {sonaq::kRiffHeaderText, sonaq::kFmtChunkText,
                               sonaq::kFmtLayoutText,  sonaq::kIncompleteChunkText,
                               sonaq::kDataChunkText,  sonaq::kChannelsText};
-
-void Require(bool holds, const char* what) {
-    if (holds) return;
-    std::fprintf(stderr, "property failed: %s\n", what);
-    std::abort();
-}
 
 struct Outcome {
     sonaq::WavHeaderCheck check;

@@ -113,11 +113,7 @@ int BenchCommand(const Arguments& arguments) {
         return kExitOk;
     }
 
-    long bandwidth = 4;
-    WavInfo info;
-    if (IsWavName(files[0]) && InspectWav(files[0], info) && info.channels > 0) {
-        bandwidth = 2L * info.channels;
-    }
+    long bandwidth = DefaultBandwidth(files[0]);
     session.SetVerbose(3);
     session.SetSampleFreq(1);
     session.Open(static_cast<uint32_t>(bandwidth));

@@ -73,15 +73,6 @@ std::vector<std::string> Findings(const std::string& file, long channelRate) {
     return findings;
 }
 
-long Bandwidth(const std::string& file, long given) {
-    if (given > 0) return given;
-    WavInfo info;
-    if (IsWavName(file) && InspectWav(file, info) && info.hasFormat && info.channels > 0) {
-        return 2L * info.channels;
-    }
-    return 4;
-}
-
 }  // namespace
 
 int CheckCommand(const Arguments& arguments) {
@@ -96,7 +87,7 @@ int CheckCommand(const Arguments& arguments) {
 
     bool allAccepted = true;
     for (const std::string& file : files) {
-        long bandwidth = Bandwidth(file, givenBandwidth);
+        long bandwidth = givenBandwidth > 0 ? givenBandwidth : DefaultBandwidth(file);
         std::cout << file << " (bandwidth " << bandwidth << ", " << rate << " Hz)\n";
         bool accepted = false;
         {

@@ -32,15 +32,6 @@ struct PlaySettings {
     std::string file;
 };
 
-// Twice the channel count of a WAV file, 4 for raw files or unreadable headers.
-long DefaultBandwidth(const std::string& file) {
-    WavInfo info;
-    if (IsWavName(file) && InspectWav(file, info) && info.hasFormat && info.channels > 0) {
-        return 2L * info.channels;
-    }
-    return 4;
-}
-
 class Player {
   public:
     explicit Player(const PlaySettings& settings) : settings_(settings) {}
@@ -121,8 +112,7 @@ class Player {
     }
 
     bool OpenOutputs() {
-        bandwidth_ =
-            settings_.bandwidth > 0 ? settings_.bandwidth : DefaultBandwidth(settings_.file);
+        bandwidth_ = settings_.bandwidth > 0 ? settings_.bandwidth : DefaultBandwidth(PathOnDisk());
         if (!settings_.out.empty()) {
             out_ = std::fopen(settings_.out.c_str(), "wb");
             if (out_ == nullptr) {
@@ -137,6 +127,15 @@ class Player {
             return false;
         }
         return true;
+    }
+
+    // Where the tool itself finds the file: a plain name lies in --dir, as the module takes it.
+    std::string PathOnDisk() const {
+        const std::string& file = settings_.file;
+        bool plain = file.find(":\\") == std::string::npos &&
+                     file.find("..") == std::string::npos && !file.empty() && file[0] != '/' &&
+                     file[0] != '\\';
+        return plain && !settings_.dir.empty() ? settings_.dir + "/" + file : file;
     }
 
     int Finish() {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "timeline.h"
+
 namespace tool {
 namespace {
 
@@ -75,6 +77,14 @@ bool InspectWav(const std::string& path, WavInfo& info) {
     }
     std::fclose(file);
     return true;
+}
+
+long DefaultBandwidth(const std::string& path) {
+    WavInfo info;
+    if (IsWavName(path) && InspectWav(path, info) && info.hasFormat && info.channels > 0) {
+        return 2L * info.channels;
+    }
+    return 4;
 }
 
 }  // namespace tool

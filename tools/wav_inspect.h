@@ -26,4 +26,8 @@ struct WavInfo {
 // False when the file cannot be read at all.
 bool InspectWav(const std::string& path, WavInfo& info);
 
+// The bandwidth a stream needs for the file: twice the channel count of a WAV file, 4 (two
+// 16-bit channels) for raw files and unreadable headers.
+long DefaultBandwidth(const std::string& path);
+
 }  // namespace tool
