@@ -26,11 +26,11 @@ uint32_t SeededChoices::Next(uint32_t bound) {
 namespace {
 
 fixtures::Bytes Wav(size_t sampleBytes, uint16_t formatTag = 1, uint16_t channels = 2) {
-    fixtures::WavSpec spec;
-    spec.samples = fixtures::Ramp(sampleBytes, 3);
-    spec.formatTag = formatTag;
-    spec.channels = channels;
-    return fixtures::BuildWav(spec);
+    fixtures::WavFields fields;
+    fields.samples = fixtures::Ramp(sampleBytes, 3);
+    fields.formatTag = formatTag;
+    fields.channels = channels;
+    return fixtures::BuildWav(fields);
 }
 
 const char* const kNames[] = {

@@ -18,29 +18,29 @@ void PutId(Bytes& out, const std::string& id) {
 
 }  // namespace
 
-Bytes BuildWav(const WavSpec& spec) {
+Bytes BuildWav(const WavFields& fields) {
     Bytes out;
-    PutId(out, spec.riff);
+    PutId(out, fields.riff);
     Put32(out, 0);  // patched below
-    PutId(out, spec.wave);
-    PutId(out, spec.fmtId);
-    Put32(out, spec.fmtSize);
-    Put16(out, spec.formatTag);
-    Put16(out, spec.channels);
-    Put32(out, spec.sampleRate);
-    Put32(out, spec.sampleRate * spec.channels * spec.bitsPerSample / 8);
-    Put16(out, static_cast<uint16_t>(spec.channels * spec.bitsPerSample / 8));
-    Put16(out, spec.bitsPerSample);
-    for (uint32_t i = 16; i < spec.fmtSize && i < 64; ++i) out.push_back(0);
-    for (const Chunk& chunk : spec.chunksBeforeData) {
+    PutId(out, fields.wave);
+    PutId(out, fields.fmtId);
+    Put32(out, fields.fmtSize);
+    Put16(out, fields.formatTag);
+    Put16(out, fields.channels);
+    Put32(out, fields.sampleRate);
+    Put32(out, fields.sampleRate * fields.channels * fields.bitsPerSample / 8);
+    Put16(out, static_cast<uint16_t>(fields.channels * fields.bitsPerSample / 8));
+    Put16(out, fields.bitsPerSample);
+    for (uint32_t i = 16; i < fields.fmtSize && i < 64; ++i) out.push_back(0);
+    for (const Chunk& chunk : fields.chunksBeforeData) {
         PutId(out, chunk.id);
         Put32(out, chunk.size.value_or(static_cast<uint32_t>(chunk.body.size())));
         out.insert(out.end(), chunk.body.begin(), chunk.body.end());
     }
-    PutId(out, spec.dataId);
-    Put32(out, spec.dataSize.value_or(static_cast<uint32_t>(spec.samples.size())));
-    out.insert(out.end(), spec.samples.begin(), spec.samples.end());
-    out.insert(out.end(), spec.trailer.begin(), spec.trailer.end());
+    PutId(out, fields.dataId);
+    Put32(out, fields.dataSize.value_or(static_cast<uint32_t>(fields.samples.size())));
+    out.insert(out.end(), fields.samples.begin(), fields.samples.end());
+    out.insert(out.end(), fields.trailer.begin(), fields.trailer.end());
     uint32_t riffSize = static_cast<uint32_t>(out.size() - 8);
     for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<uint8_t>(riffSize >> (8 * i));
     return out;
@@ -52,8 +52,8 @@ Bytes Ramp(size_t length, uint8_t start) {
     return bytes;
 }
 
-uint32_t HeaderSize(const WavSpec& spec) {
-    return 12 + 8 + spec.fmtSize + 8;
+uint32_t HeaderSize(const WavFields& fields) {
+    return 12 + 8 + fields.fmtSize + 8;
 }
 
 }  // namespace fixtures

@@ -16,7 +16,7 @@ struct Chunk {
     Bytes body;
 };
 
-struct WavSpec {
+struct WavFields {
     std::string riff = "RIFF";
     std::string wave = "WAVE";
     std::string fmtId = "fmt ";
@@ -32,11 +32,11 @@ struct WavSpec {
     Bytes trailer;  // bytes after the data chunk
 };
 
-Bytes BuildWav(const WavSpec& spec);
+Bytes BuildWav(const WavFields& fields);
 
 // Bytes 0, 1, 2, ... wrapping at 251, so a shifted or repeated stretch is easy to spot.
 Bytes Ramp(size_t length, uint8_t start = 0);
-// Bytes before the first sample for a spec with no chunks before the data.
-uint32_t HeaderSize(const WavSpec& spec);
+// Bytes before the first sample for a fields with no chunks before the data.
+uint32_t HeaderSize(const WavFields& fields);
 
 }  // namespace fixtures

@@ -27,21 +27,21 @@ std::string TextArgument(const ScenarioStep& step, const std::string& dir) {
 }
 
 fixtures::Bytes WavFile(const ScenarioStep& step) {
-    fixtures::WavSpec spec;
-    spec.samples.clear();
+    fixtures::WavFields fields;
+    fields.samples.clear();
     for (size_t i = 2; i < step.words.size(); ++i) {
         const std::string& field = step.words[i];
         std::string name = field.substr(0, field.find('='));
         uint32_t value = static_cast<uint32_t>(Number(field.substr(field.find('=') + 1)));
-        if (name == "samples") spec.samples = fixtures::Ramp(value);
-        if (name == "channels") spec.channels = static_cast<uint16_t>(value);
-        if (name == "rate") spec.sampleRate = value;
-        if (name == "fmt") spec.fmtSize = value;
-        if (name == "tag") spec.formatTag = static_cast<uint16_t>(value);
-        if (name == "bits") spec.bitsPerSample = static_cast<uint16_t>(value);
-        if (name == "trailer") spec.trailer = fixtures::Ramp(value, 99);
+        if (name == "samples") fields.samples = fixtures::Ramp(value);
+        if (name == "channels") fields.channels = static_cast<uint16_t>(value);
+        if (name == "rate") fields.sampleRate = value;
+        if (name == "fmt") fields.fmtSize = value;
+        if (name == "tag") fields.formatTag = static_cast<uint16_t>(value);
+        if (name == "bits") fields.bitsPerSample = static_cast<uint16_t>(value);
+        if (name == "trailer") fields.trailer = fixtures::Ramp(value, 99);
     }
-    return fixtures::BuildWav(spec);
+    return fixtures::BuildWav(fields);
 }
 
 class ScenarioRun {

@@ -44,9 +44,9 @@ TEST_P(HandshakeTest, TakesTheChannelRateOnlyFromAHostWithAUsableVersion) {
     session.Open(4);
     session.SetDefaultPath(dir.Path());
     for (uint32_t rate : {44100u, 48000u}) {
-        fixtures::WavSpec spec;
-        spec.sampleRate = rate;
-        dir.Write("rate.wav", fixtures::BuildWav(spec));
+        fixtures::WavFields fields;
+        fields.sampleRate = rate;
+        dir.Write("rate.wav", fixtures::BuildWav(fields));
         session.transcript.Clear();
         session.SetFile("rate.wav");
         bool warned = !session.transcript.Only({"WriteMessage 2"}).empty();
@@ -98,9 +98,9 @@ TEST_P(ThresholdTest, DropsLinesBelowTheVerboseLevel) {
     session.SetSampleFreq(0);
     session.SetVerbose(GetParam().level);
     // A 48 kHz file with an unknown fmt layout gives a warning, then an error.
-    fixtures::WavSpec spec;
-    spec.fmtSize = 20;
-    dir.Write("bad.wav", fixtures::BuildWav(spec));
+    fixtures::WavFields fields;
+    fields.fmtSize = 20;
+    dir.Write("bad.wav", fixtures::BuildWav(fields));
     session.SetFile("bad.wav");
     EXPECT_EQ(GetParam().written, session.transcript.Only({"WriteMessage"}));
 }
@@ -120,9 +120,9 @@ TEST_F(BindingTest, DropsLinesWhileNoScriptHostIsBound) {
     session.BindStream();
     session.Open(4);
     session.SetDefaultPath(dir.Path());
-    fixtures::WavSpec spec;
-    spec.fmtSize = 20;
-    dir.Write("bad.wav", fixtures::BuildWav(spec));
+    fixtures::WavFields fields;
+    fields.fmtSize = 20;
+    dir.Write("bad.wav", fixtures::BuildWav(fields));
     session.transcript.Clear();
     session.SetFile("bad.wav");
     EXPECT_EQ(Lines{}, session.transcript.Lines());

@@ -79,10 +79,10 @@ TEST_F(LargeFileTest, ARawFileOf3GiBStreamsToItsEndAndLoopsToItsStart) {
 
 TEST_F(LargeFileTest, AWavFileOf3GiBStreamsToItsEndAndLoopsToItsFirstSample) {
     Start();
-    fixtures::WavSpec spec;
-    spec.samples = kStartMarker;
-    spec.dataSize = static_cast<uint32_t>(kFileSize - 44);
-    WriteSparse(dir.Path() + "big.wav", fixtures::BuildWav(spec));
+    fixtures::WavFields fields;
+    fields.samples = kStartMarker;
+    fields.dataSize = static_cast<uint32_t>(kFileSize - 44);
+    WriteSparse(dir.Path() + "big.wav", fixtures::BuildWav(fields));
     EXPECT_EQ(fixtures::PairSwapped(Joined(kEndMarker, kStartMarker)),
               StreamAcrossTheLoop("big.wav", kFileSize - 44));
 }

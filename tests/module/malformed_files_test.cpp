@@ -4,7 +4,7 @@
 namespace {
 
 using fixtures::Bytes;
-using fixtures::WavSpec;
+using fixtures::WavFields;
 
 const char kRiff[] = "Incomplete or invalid RIFF header in .wav file.";
 const char kFmt[] =
@@ -21,17 +21,17 @@ struct Row {
     const char* rejection;  // null: the file is adopted
 };
 
-WavSpec Base() {
-    WavSpec spec;
-    spec.samples = fixtures::Ramp(16);
-    return spec;
+WavFields Base() {
+    WavFields fields;
+    fields.samples = fixtures::Ramp(16);
+    return fields;
 }
 
 template <typename Change>
 Bytes Wav(Change change) {
-    WavSpec spec = Base();
-    change(spec);
-    return fixtures::BuildWav(spec);
+    WavFields fields = Base();
+    change(fields);
+    return fixtures::BuildWav(fields);
 }
 
 Lines Expected(const char* rejection) {
@@ -55,37 +55,37 @@ TEST_F(MalformedFilesTest, EachClassGetsItsNotificationAndLine) {
     Start(4);
     auto chunk = [](uint32_t size, Bytes body) { return fixtures::Chunk{"LIST", size, body}; };
     const Row rows[] = {
-        {"fmt size 0", Wav([](WavSpec& s) { s.fmtSize = 0; }), kLayout},
-        {"fmt size 14", Wav([](WavSpec& s) { s.fmtSize = 14; }), kLayout},
-        {"fmt size 16", Wav([](WavSpec& s) { s.fmtSize = 16; }), nullptr},
-        {"fmt size 17", Wav([](WavSpec& s) { s.fmtSize = 17; }), kLayout},
-        {"fmt size 18", Wav([](WavSpec& s) { s.fmtSize = 18; }), nullptr},
-        {"fmt size 20", Wav([](WavSpec& s) { s.fmtSize = 20; }), kLayout},
-        {"fmt size 40", Wav([](WavSpec& s) { s.fmtSize = 40; }), nullptr},
-        {"extensible tag", Wav([](WavSpec& s) {
+        {"fmt size 0", Wav([](WavFields& s) { s.fmtSize = 0; }), kLayout},
+        {"fmt size 14", Wav([](WavFields& s) { s.fmtSize = 14; }), kLayout},
+        {"fmt size 16", Wav([](WavFields& s) { s.fmtSize = 16; }), nullptr},
+        {"fmt size 17", Wav([](WavFields& s) { s.fmtSize = 17; }), kLayout},
+        {"fmt size 18", Wav([](WavFields& s) { s.fmtSize = 18; }), nullptr},
+        {"fmt size 20", Wav([](WavFields& s) { s.fmtSize = 20; }), kLayout},
+        {"fmt size 40", Wav([](WavFields& s) { s.fmtSize = 40; }), nullptr},
+        {"extensible tag", Wav([](WavFields& s) {
              s.formatTag = 0xFFFE;
              s.fmtSize = 40;
          }),
          kFmt},
-        {"channels 0", Wav([](WavSpec& s) { s.channels = 0; }), kChannels},
-        {"data size 0", Wav([](WavSpec& s) { s.dataSize = 0; }), nullptr},
-        {"data size odd", Wav([](WavSpec& s) { s.dataSize = 15; }), nullptr},
-        {"data size 0x7FFFF000", Wav([](WavSpec& s) { s.dataSize = 0x7FFFF000; }), nullptr},
-        {"data size 0xFFFFFFFF", Wav([](WavSpec& s) { s.dataSize = 0xFFFFFFFF; }), nullptr},
-        {"data size beyond the file", Wav([](WavSpec& s) { s.dataSize = 1000; }), nullptr},
+        {"channels 0", Wav([](WavFields& s) { s.channels = 0; }), kChannels},
+        {"data size 0", Wav([](WavFields& s) { s.dataSize = 0; }), nullptr},
+        {"data size odd", Wav([](WavFields& s) { s.dataSize = 15; }), nullptr},
+        {"data size 0x7FFFF000", Wav([](WavFields& s) { s.dataSize = 0x7FFFF000; }), nullptr},
+        {"data size 0xFFFFFFFF", Wav([](WavFields& s) { s.dataSize = 0xFFFFFFFF; }), nullptr},
+        {"data size beyond the file", Wav([](WavFields& s) { s.dataSize = 1000; }), nullptr},
         {"chunk of 2^31 bytes",
-         Wav([&](WavSpec& s) { s.chunksBeforeData = {chunk(0x80000000u, {})}; }), kData},
+         Wav([&](WavFields& s) { s.chunksBeforeData = {chunk(0x80000000u, {})}; }), kData},
         {"chunk of 0xFFFFFFF8 bytes",
-         Wav([&](WavSpec& s) { s.chunksBeforeData = {chunk(0xFFFFFFF8u, {})}; }), kData},
-        {"odd chunk with pad byte", Wav([&](WavSpec& s) {
+         Wav([&](WavFields& s) { s.chunksBeforeData = {chunk(0xFFFFFFF8u, {})}; }), kData},
+        {"odd chunk with pad byte", Wav([&](WavFields& s) {
              s.chunksBeforeData = {chunk(3, {1, 2, 3, 0})};
          }),
          kData},
-        {"odd chunk without pad byte", Wav([&](WavSpec& s) {
+        {"odd chunk without pad byte", Wav([&](WavFields& s) {
              s.chunksBeforeData = {chunk(3, {1, 2, 3})};
          }),
          nullptr},
-        {"two chunks before data", Wav([&](WavSpec& s) {
+        {"two chunks before data", Wav([&](WavFields& s) {
              s.chunksBeforeData = {chunk(2, {1, 2}), chunk(2, {3, 4})};
          }),
          kData},
@@ -95,7 +95,7 @@ TEST_F(MalformedFilesTest, EachClassGetsItsNotificationAndLine) {
 
 TEST_F(MalformedFilesTest, AValidHeaderCutAtAnyLengthIsRejectedByTheBlockItEndsIn) {
     Start(4);
-    Bytes whole = Wav([](WavSpec& s) {
+    Bytes whole = Wav([](WavFields& s) {
         s.fmtSize = 40;
         s.samples.clear();
     });

@@ -42,10 +42,10 @@ class ModuleTest : public testing::Test {
     // A stereo 48 kHz WAV file holding `samples`.
     std::string WriteWav(const std::string& name, const fixtures::Bytes& samples,
                          uint32_t fmtSize = 16) {
-        fixtures::WavSpec spec;
-        spec.fmtSize = fmtSize;
-        spec.samples = samples;
-        return dir.Write(name, fixtures::BuildWav(spec));
+        fixtures::WavFields fields;
+        fields.fmtSize = fmtSize;
+        fields.samples = samples;
+        return dir.Write(name, fixtures::BuildWav(fields));
     }
 
     host::HostSession session;

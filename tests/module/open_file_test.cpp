@@ -36,9 +36,9 @@ TEST_F(OpenFileTest, AWavFileOpenedBeforeTheStreamWaitsUntilTheBandwidthIsKnown)
 TEST_F(OpenFileTest, WarnsOfTheRateBeforeRejectingAnUnknownLayout) {
     Start();
     session.SetSampleFreq(0);
-    fixtures::WavSpec spec;
-    spec.fmtSize = 20;
-    dir.Write("a.wav", fixtures::BuildWav(spec));
+    fixtures::WavFields fields;
+    fields.fmtSize = 20;
+    dir.Write("a.wav", fixtures::BuildWav(fields));
     session.SetFile("a.wav");
     ASSERT_EQ(3u, Calls().size());
     EXPECT_EQ(0u, Calls()[0].find("WriteMessage 2 sonaq: Sample rate of .wav file"));
@@ -48,9 +48,9 @@ TEST_F(OpenFileTest, WarnsOfTheRateBeforeRejectingAnUnknownLayout) {
 
 TEST_F(OpenFileTest, APendingWavFileThatFailsIsTriedAgainByEveryBuffer) {
     Start();
-    fixtures::WavSpec spec;
-    spec.formatTag = 3;
-    dir.Write("float.wav", fixtures::BuildWav(spec));
+    fixtures::WavFields fields;
+    fields.formatTag = 3;
+    dir.Write("float.wav", fixtures::BuildWav(fields));
     session.SetFile("float.wav");
     session.transcript.Clear();
     session.Submit(16);
@@ -89,9 +89,9 @@ class WavNameTest : public ModuleTest, public testing::WithParamInterface<NameCa
 // Raw files stream from their first byte unchanged; WAV names get the check and the swap.
 TEST_P(WavNameTest, OnlyANameEndingInDotWavInAnyCaseIsAWavFile) {
     Start();
-    fixtures::WavSpec spec;
-    spec.samples = Ramp(8);
-    Bytes file = fixtures::BuildWav(spec);
+    fixtures::WavFields fields;
+    fields.samples = Ramp(8);
+    Bytes file = fixtures::BuildWav(fields);
     dir.Write(GetParam().name, file);
     session.SetFile(GetParam().name);
     session.Submit(static_cast<uint32_t>(file.size()));
@@ -106,11 +106,11 @@ INSTANTIATE_TEST_SUITE_P(Names, WavNameTest,
 
 TEST_F(OpenFileTest, StreamsAWavFileToItsPhysicalEndPastTheDataChunk) {
     Start();
-    fixtures::WavSpec spec;
-    spec.samples = Ramp(8);
-    spec.trailer = {'L', 'I', 'S', 'T'};
-    spec.dataSize = 2;
-    dir.Write("a.wav", fixtures::BuildWav(spec));
+    fixtures::WavFields fields;
+    fields.samples = Ramp(8);
+    fields.trailer = {'L', 'I', 'S', 'T'};
+    fields.dataSize = 2;
+    dir.Write("a.wav", fixtures::BuildWav(fields));
     session.SetFile("a.wav");
     session.Submit(64);
     EXPECT_EQ(fixtures::PairSwapped(fixtures::Bytes{0, 1, 2, 3, 4, 5, 6, 7, 'L', 'I', 'S', 'T'}),

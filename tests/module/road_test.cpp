@@ -6,9 +6,9 @@ namespace {
 using RoadTest = ModuleTest;
 
 TEST_F(RoadTest, OneStereoFilePlayedOnce) {
-    fixtures::WavSpec spec;
-    spec.samples = fixtures::Ramp(2500);
-    dir.Write("song.wav", fixtures::BuildWav(spec));
+    fixtures::WavFields fields;
+    fields.samples = fixtures::Ramp(2500);
+    dir.Write("song.wav", fixtures::BuildWav(fields));
 
     session.BindStream();
     ASSERT_EQ(0, session.BindScript());

@@ -8,9 +8,9 @@ using ScriptFunctionsTest = ModuleTest;
 
 TEST_F(ScriptFunctionsTest, OnlySelectorOneMeans48000Hz) {
     Start();
-    fixtures::WavSpec spec;
-    spec.sampleRate = 48000;
-    dir.Write("a.wav", fixtures::BuildWav(spec));
+    fixtures::WavFields fields;
+    fields.sampleRate = 48000;
+    dir.Write("a.wav", fixtures::BuildWav(fields));
     struct Row {
         int32_t selector;
         bool warned;
@@ -132,9 +132,9 @@ TEST_F(ScriptFunctionsTest, AFailingWavHeaderWithBuffersWaitingIsReportedTwice) 
     Start();
     session.Submit(16);
     session.transcript.Clear();
-    fixtures::WavSpec spec;
-    spec.riff = "JUNK";
-    dir.Write("bad.wav", fixtures::BuildWav(spec));
+    fixtures::WavFields fields;
+    fields.riff = "JUNK";
+    dir.Write("bad.wav", fixtures::BuildWav(fields));
     session.SetFile("bad.wav");
     const char kRiffLine[] =
         "WriteMessage 3 sonaq: Incomplete or invalid RIFF header in .wav file.";

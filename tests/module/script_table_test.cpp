@@ -104,9 +104,9 @@ TEST_F(ScriptTableTest, EachFunctionWorksThroughTheAddressInItsRow) {
     session.Open(4);
     dir.Write("a.raw", fixtures::Ramp(10));
     dir.Write("b.raw", fixtures::Ramp(10, 3));
-    fixtures::WavSpec spec;
-    spec.sampleRate = 44100;
-    dir.Write("c.wav", fixtures::BuildWav(spec));
+    fixtures::WavFields fields;
+    fields.sampleRate = 44100;
+    dir.Write("c.wav", fixtures::BuildWav(fields));
     session.transcript.Clear();
 
     text(3)(dir.Path().c_str());  // default path

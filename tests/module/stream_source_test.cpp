@@ -29,11 +29,11 @@ TEST_F(StreamSourceTest, ARepeatedRawFileFillsTheBufferWithoutAGap) {
 
 TEST_F(StreamSourceTest, ARepeatedWavFileRestartsAtItsFirstSampleNeverInTheHeader) {
     Start();
-    fixtures::WavSpec spec;
-    spec.fmtSize = 18;
-    spec.chunksBeforeData = {{"LIST", std::nullopt, Ramp(6, 100)}};
-    spec.samples = Ramp(20);
-    dir.Write("a.wav", fixtures::BuildWav(spec));
+    fixtures::WavFields fields;
+    fields.fmtSize = 18;
+    fields.chunksBeforeData = {{"LIST", std::nullopt, Ramp(6, 100)}};
+    fields.samples = Ramp(20);
+    dir.Write("a.wav", fixtures::BuildWav(fields));
     session.SetRepeat(1);
     session.SetFile("a.wav");
     session.Submit(50);

@@ -52,21 +52,21 @@ TEST(PlayCommand, PlaysTheNextFileAfterTheFirstAndStopsWhenBothEnded) {
 
 TEST(PlayCommand, WritesAWavFileEqualToTheSourceAndTheSwappedStream) {
     fixtures::TempDir dir;
-    fixtures::WavSpec spec;
-    spec.samples = Ramp(4000);
-    std::string file = dir.Write("tone.wav", fixtures::BuildWav(spec));
+    fixtures::WavFields fields;
+    fields.samples = Ramp(4000);
+    std::string file = dir.Write("tone.wav", fixtures::BuildWav(fields));
     CommandOutcome outcome = Play({"--buffer-bytes", "334", "--out", dir.Path() + "out.raw",
                                    "--out-wav", dir.Path() + "out.wav", file});
     EXPECT_EQ(tool::kExitOk, outcome.status) << outcome.err;
     EXPECT_EQ(fixtures::PairSwapped(Ramp(4000)), fixtures::ReadFile(dir.Path() + "out.raw"));
-    EXPECT_EQ(fixtures::BuildWav(spec), fixtures::ReadFile(dir.Path() + "out.wav"));
+    EXPECT_EQ(fixtures::BuildWav(fields), fixtures::ReadFile(dir.Path() + "out.wav"));
 }
 
 TEST(PlayCommand, FailsWithTheModulesTextForARejectedOrMissingFile) {
     fixtures::TempDir dir;
-    fixtures::WavSpec spec;
-    spec.formatTag = 3;
-    std::string rejected = dir.Write("float.wav", fixtures::BuildWav(spec));
+    fixtures::WavFields fields;
+    fields.formatTag = 3;
+    std::string rejected = dir.Write("float.wav", fixtures::BuildWav(fields));
     CommandOutcome outcome = Play({rejected});
     EXPECT_EQ(tool::kExitRejected, outcome.status);
     EXPECT_NE(std::string::npos,
