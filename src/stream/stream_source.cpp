@@ -119,7 +119,7 @@ bool VFromFile::FillNextBuffer() {
         atEnd = platform::AtEnd(file);
         if (count == 0) {
             if (!atEnd || repeat == 0) break;
-            atEnd = Restart();
+            Restart();
             count = platform::Read(head.address + got, head.length - got, file);
             atEnd = platform::AtEnd(file);
             if (count == 0) break;
