@@ -83,6 +83,11 @@ std::string Check(const ScenarioStep& step) {
     }
     if (step.verb == "write") {
         if (w.size() < 3) return "write takes a name, 'raw' or 'wav', and its fields";
+        // Files are made in the scenario's own directory and nowhere else.
+        if (w[0].find_first_of("/\\:") != std::string::npos || w[0] == "." || w[0] == "..") {
+            return "write makes files in the scenario's directory: '" + w[0] +
+                   "' is not a plain file name";
+        }
         if (w[1] == "raw") {
             if (w.size() != 3) return "write NAME raw takes a byte count";
             return integers(2, 3);

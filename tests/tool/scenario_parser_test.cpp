@@ -44,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "'depth=3' is not a wav field (samples, channels, rate, fmt, tag, bits, trailer "
                 "= number)"},
         BadLine{"write a.mp3 mp3 10", "write makes 'raw' or 'wav' files"},
+        BadLine{"write ../a.raw raw 10",
+                "write makes files in the scenario's directory: '../a.raw' is not a plain file "
+                "name"},
         BadLine{"expect", "expect needs the line that should come, or 'nothing'"}));
 
 TEST(ScenarioParser, KeepsTheRestOfALineAsWrittenAndSkipsComments) {
