@@ -100,8 +100,9 @@ int32_t HOST_CALL ScriptService::GetCallback(HostScriptService* self, HostCallba
                                              const char* parameterTypes, const char* arrayFlags,
                                              char* errorText, int32_t errorTextSize) {
     ScriptService& service = Owner(self);
-    std::string preset = (*handle == nullptr ? "" : " handle-not-preset") +
-                         std::string(errorText[0] == '\0' ? "" : " text-not-preset");
+    std::string preset;
+    if (*handle != nullptr) preset.append(" handle-not-preset");
+    if (errorText[0] != '\0') preset.append(" text-not-preset");
     service.transcript_.Add(
         "GetCallback " + std::string(name) + " " + std::to_string(parameterCount) + " " +
         Letters(parameterTypes, parameterCount) + " " + Flags(arrayFlags, parameterCount) + " " +
