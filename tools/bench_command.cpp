@@ -12,7 +12,6 @@
 #include "commands.h"
 #include "host_session.h"
 #include "options.h"
-#include "timeline.h"
 #include "wav_inspect.h"
 
 namespace tool {

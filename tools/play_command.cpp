@@ -90,11 +90,11 @@ class Player {
     void OnCall(const std::string& call) {
         if (call.rfind("OnSonaqState 1", 0) == 0) opened_ = true;
         if (call.rfind("OnSonaqError 1", 0) == 0) dry_ = true;
+        std::string shown = DescribeCall(call);
         if (call.rfind("OnSonaqError 2", 0) == 0 || call.rfind("OnSonaqError 6", 0) == 0 ||
             call.rfind("WriteMessage 3", 0) == 0) {
-            failures_.push_back(DescribeCall(call));
+            failures_.push_back(shown);
         }
-        std::string shown = DescribeCall(call);
         if (shown.empty()) return;
         progress_.Clear();
         std::printf("%10.3f s  %s\n", Seconds(), shown.c_str());

@@ -1,7 +1,5 @@
 #include "timeline.h"
 
-#include <cctype>
-
 namespace tool {
 namespace {
 
@@ -41,13 +39,6 @@ std::string DescribeCall(const std::string& call) {
         return line;
     }
     return "";
-}
-
-bool IsWavName(const std::string& name) {
-    if (name.size() < 4) return false;
-    std::string end = name.substr(name.size() - 4);
-    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return end == ".wav";
 }
 
 }  // namespace tool

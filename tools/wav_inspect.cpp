@@ -1,9 +1,8 @@
 #include "wav_inspect.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
-
-#include "timeline.h"
 
 namespace tool {
 namespace {
@@ -77,6 +76,13 @@ bool InspectWav(const std::string& path, WavInfo& info) {
     }
     std::fclose(file);
     return true;
+}
+
+bool IsWavName(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string end = name.substr(name.size() - 4);
+    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".wav";
 }
 
 long DefaultBandwidth(const std::string& path) {

@@ -23,6 +23,9 @@ struct WavInfo {
     std::vector<std::string> chunksAfterData;
 };
 
+// True for names the module takes as WAV files: ending in .wav in any case.
+bool IsWavName(const std::string& name);
+
 // False when the file cannot be read at all.
 bool InspectWav(const std::string& path, WavInfo& info);
 
