@@ -2,7 +2,7 @@
 #pragma once
 
 #include "frame/host_interfaces.h"
-#include "stream/iqrv_api.h"
+#include "frame/iqrv_api.h"
 
 namespace sonaq {
 struct ScriptFunctionRow;

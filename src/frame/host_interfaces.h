@@ -3,7 +3,7 @@
 // keep the positions of operations the module never calls.
 #pragma once
 
-#include "frame/boundary.h"
+#include "base/boundary.h"
 
 namespace sonaq {
 

@@ -1,12 +1,20 @@
 #include "frame/module_name.h"
 
-#include "frame/path_split.h"
-#include "frame/text_field.h"
+#include "base/path_split.h"
+#include "base/text_field.h"
+#include "platform/platform.h"
 
 namespace sonaq {
 namespace {
 
 TextField moduleName = "";
+
+// Runs when the module is attached to a process: on Windows from the runtime's handling of the
+// attach notification, on Linux when the loader maps the module.
+__attribute__((constructor)) void CaptureAtLoad() {
+    TextField ownPath;
+    if (platform::OwnModulePath(ownPath, sizeof ownPath)) CaptureModuleName(ownPath);
+}
 
 }  // namespace
 

@@ -1,18 +1,20 @@
-// The module's single state object, which is also the stream source the host drives.
+// The module's single state object, which is also the stream source the host drives. Its
+// operations are implemented by the subsystem each belongs to; the comments name the file.
 #pragma once
 
 #include <cstdio>
 
+#include "base/text_field.h"
+#include "frame/buffer_queue.h"
 #include "frame/host_interfaces.h"
-#include "frame/text_field.h"
-#include "stream/buffer_queue.h"
-#include "stream/iqrv_api.h"
+#include "frame/iqrv_api.h"
 
 namespace sonaq {
 
 class VFromFile final : public IQrvApi {
   public:
-    // Stream source operations, driven by the host's streaming service.
+    // Stream source operations, driven by the host's streaming service: stream/stream_source.cpp,
+    // but for ReleaseCallbacks, which gives the script callbacks back (script/callbacks.cpp).
     int32_t SONAQ_CALL GetVersion(int32_t* first, int32_t* second) override;
     int32_t SONAQ_CALL CheckKind(uint32_t kind) override;
     int32_t SONAQ_CALL ReleaseCallbacks() override;
@@ -24,21 +26,27 @@ class VFromFile final : public IQrvApi {
                                     uint32_t) override;
     int32_t SONAQ_CALL OnEvent(int32_t code) override;
 
-    // Writes "<module>: <text>" to the script host unless no host is bound or the severity is
-    // below verboseLevel.
+    // frame/write_log.cpp. Writes "<module>: <text>" to the script host unless no host is bound
+    // or the severity is below verboseLevel.
     void WriteLog(int32_t severity, const char* text);
 
-    // Fills waiting buffers until the queue is empty or no data can be had. A call made while
-    // the loop already runs (from inside ReturnBuffer) leaves the work to the running loop.
+    // script/callbacks.cpp. Runs the script's OnSonaqState or OnSonaqError with the code and the
+    // text, when the script defines it; codes are in frame/notification_codes.h.
+    void NotifyState(int32_t code, const char* text);
+    void NotifyError(int32_t code, const char* text);
+
+    // stream/stream_source.cpp. Fills waiting buffers until the queue is empty or no data can be
+    // had. A call made while the loop already runs (from inside ReturnBuffer) leaves the work to
+    // the running loop.
     void RunFillLoop();
     // Answers whether a buffer was handed back.
     bool FillNextBuffer();
 
-    // Opens pendingName as the current file; callers look at `file` rather than the answer.
+    // stream/stream_file.cpp. Opens pendingName as the current file; callers look at `file`
+    // rather than the answer.
     bool OpenPending();
     // Closes the open file, if any, with state notification 0.
     void CloseFile();
-
     // Takes a script-given name as the next file to open. A name that does not fit its field is
     // refused with error notification 2 and an error line, and nothing is left pending.
     bool SetPendingName(const char* name);
@@ -59,7 +67,8 @@ class VFromFile final : public IQrvApi {
     BufferQueue bufferQueue;
 
   private:
-    // Goes back to the first sample; answers the end-of-file indicator afterwards.
+    // stream/stream_source.cpp. Goes back to the first sample; answers the end-of-file indicator
+    // afterwards.
     bool Restart();
     bool filling_ = false;
     // Buffered input for the open file, larger than the runtime's default so small stream
@@ -68,7 +77,8 @@ class VFromFile final : public IQrvApi {
     char fileBuffer_[kFileBufferSize];
 };
 
-// The single instance, created by the first entry call and kept until unload.
+// frame/instance.cpp. The single instance, created by the first entry call and kept until
+// unload.
 VFromFile& Instance();
 
 }  // namespace sonaq

@@ -10,6 +10,10 @@ namespace sonaq::platform {
 // False when it cannot be obtained or does not fit `capacity`.
 bool ExecutablePath(char* destination, size_t capacity);
 
+// Full path of the module's own file, in the system's form. False when it cannot be obtained or
+// does not fit `capacity`.
+bool OwnModulePath(char* destination, size_t capacity);
+
 // Opens a file for reading without text conversion; null when it cannot be opened. Directories
 // are refused on every platform, as Windows does.
 std::FILE* OpenForReading(const char* path);

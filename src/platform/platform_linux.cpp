@@ -8,8 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frame/module_name.h"
-#include "frame/text_field.h"
+#include "base/text_field.h"
 #include "platform/platform.h"
 
 namespace sonaq::platform {
@@ -44,14 +43,10 @@ bool AtEnd(std::FILE* file) {
     return feof_unlocked(file) != 0;
 }
 
-namespace {
-
-__attribute__((constructor)) void OnModuleLoad() {
+bool OwnModulePath(char* destination, size_t capacity) {
     Dl_info info;
-    if (dladdr(reinterpret_cast<void*>(&OnModuleLoad), &info) != 0) {
-        CaptureModuleName(info.dli_fname);
-    }
+    if (dladdr(reinterpret_cast<void*>(&OwnModulePath), &info) == 0) return false;
+    return CopyText(destination, capacity, info.dli_fname);
 }
 
-}  // namespace
 }  // namespace sonaq::platform

@@ -1,18 +1,36 @@
-// Windows: the module's own path from its load notification, the executable's from the system.
+// Windows: the module's own path and the executable's, both from the system.
 #include <windows.h>
 
-#include "frame/module_name.h"
-#include "frame/text_field.h"
+#include "base/text_field.h"
 #include "platform/platform.h"
 
 namespace sonaq::platform {
 
-bool ExecutablePath(char* destination, size_t capacity) {
+namespace {
+
+bool ModuleFilePath(HMODULE module, char* destination, size_t capacity) {
     char path[kTextFieldSize];
     // A path that fills the buffer may have been cut, and older systems leave it unterminated.
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    DWORD length = GetModuleFileNameA(module, path, sizeof path);
     if (length == 0 || length >= sizeof path) return false;
     return CopyText(destination, capacity, std::string_view(path, length));
+}
+
+}  // namespace
+
+bool ExecutablePath(char* destination, size_t capacity) {
+    return ModuleFilePath(nullptr, destination, capacity);
+}
+
+bool OwnModulePath(char* destination, size_t capacity) {
+    // The module is the one that holds this very function.
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExA(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCSTR>(&OwnModulePath), &self)) {
+        return false;
+    }
+    return ModuleFilePath(self, destination, capacity);
 }
 
 std::FILE* OpenForReading(const char* path) {
@@ -29,12 +47,3 @@ bool AtEnd(std::FILE* file) {
 }
 
 }  // namespace sonaq::platform
-
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) {
-        char path[sonaq::kTextFieldSize];
-        DWORD length = GetModuleFileNameA(instance, path, sizeof path);
-        if (length > 0 && length < sizeof path) sonaq::CaptureModuleName(path);
-    }
-    return TRUE;
-}

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
+#include "base/text_field.h"
 #include "frame/module_name.h"
-#include "frame/text_field.h"
+#include "frame/vfromfile.h"
 
 namespace sonaq {
 namespace {
@@ -84,12 +85,17 @@ void ReleaseCallbacks(ScriptHost* host) {
     }
 }
 
-void NotifyState(int32_t code, const char* text) {
+void VFromFile::NotifyState(int32_t code, const char* text) {
     Notify(stateCallback, code, text);
 }
 
-void NotifyError(int32_t code, const char* text) {
+void VFromFile::NotifyError(int32_t code, const char* text) {
     Notify(errorCallback, code, text);
+}
+
+int32_t SONAQ_CALL VFromFile::ReleaseCallbacks() {
+    sonaq::ReleaseCallbacks(scriptHost);
+    return 0;
 }
 
 }  // namespace sonaq

@@ -6,7 +6,7 @@
 namespace {
 
 const char kDefaultPathTooLongText[] =
-    "Default path longer than 259 characters, default directory unchanged.";
+    "Default path or its directory longer than 259 characters, default directory unchanged.";
 
 }  // namespace
 

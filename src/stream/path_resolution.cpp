@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "frame/path_split.h"
+#include "base/path_split.h"
 #include "platform/platform.h"
 
 namespace sonaq {

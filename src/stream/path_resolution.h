@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "frame/text_field.h"
+#include "base/text_field.h"
 
 namespace sonaq {
 

@@ -1,9 +1,9 @@
 // Opening the pending file, checking a WAV header, and closing the current file.
 #include <cstring>
 
+#include "frame/notification_codes.h"
 #include "frame/vfromfile.h"
 #include "platform/platform.h"
-#include "script/callbacks.h"
 #include "stream/path_resolution.h"
 #include "stream/wav_header.h"
 

@@ -1,8 +1,8 @@
 // The stream source: the host's buffers are queued, filled from the current file in the order
 // they came, and handed back.
+#include "frame/notification_codes.h"
 #include "frame/vfromfile.h"
 #include "platform/platform.h"
-#include "script/callbacks.h"
 #include "stream/byte_swap.h"
 
 namespace sonaq {
@@ -24,11 +24,6 @@ int32_t SONAQ_CALL VFromFile::GetVersion(int32_t* first, int32_t* second) {
 
 int32_t SONAQ_CALL VFromFile::CheckKind(uint32_t kind) {
     return kind == kSupportedKind ? 0 : kAnswerKindRefused;
-}
-
-int32_t SONAQ_CALL VFromFile::ReleaseCallbacks() {
-    sonaq::ReleaseCallbacks(scriptHost);
-    return 0;
 }
 
 int32_t SONAQ_CALL VFromFile::Open(uint32_t streamBandwidth, uint32_t, uint32_t, uint32_t,

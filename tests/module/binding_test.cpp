@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "module_fixture.h"
+#include "module_texts.h"
 
 namespace {
 
@@ -105,10 +106,8 @@ TEST_P(ThresholdTest, DropsLinesBelowTheVerboseLevel) {
     EXPECT_EQ(GetParam().written, session.transcript.Only({"WriteMessage"}));
 }
 
-const char kRateWarning[] =
-    "WriteMessage 2 sonaq: Sample rate of .wav file doesn't fit to sample rate currently set in "
-    "channel. Processing continues, but input audio signal may sound high- or low-pitched.";
-const char kLayoutError[] = "WriteMessage 3 sonaq: Unknown fmt chunk layout.";
+const std::string kRateWarning = texts::Written(2, texts::kSampleRate);
+const std::string kLayoutError = texts::Written(3, texts::kFmtLayout);
 
 INSTANTIATE_TEST_SUITE_P(Levels, ThresholdTest,
                          testing::Values(Threshold{0, {kRateWarning, kLayoutError}},

@@ -1,19 +1,18 @@
 // One row per class of malformed WAV file, as the script and the user see it.
 #include "module_fixture.h"
+#include "module_texts.h"
 
 namespace {
 
 using fixtures::Bytes;
 using fixtures::WavFields;
 
-const char kRiff[] = "Incomplete or invalid RIFF header in .wav file.";
-const char kFmt[] =
-    "Incomplete or unknown fmt chunk data in .wav file. Expected PCM data with 16 Bits per sample.";
-const char kLayout[] = "Unknown fmt chunk layout.";
-const char kChunk[] = "Incomplete chunk in .wav file.";
-const char kData[] = "No or incomplete data chunk in .wav file.";
-const char kChannels[] =
-    "Number of channels in .wav file does not fit into channel bandwidth of opened stream.";
+const char* const kRiff = texts::kRiffHeader;
+const char* const kFmt = texts::kFmtChunk;
+const char* const kLayout = texts::kFmtLayout;
+const char* const kChunk = texts::kIncompleteChunk;
+const char* const kData = texts::kDataChunk;
+const char* const kChannels = texts::kChannels;
 
 struct Row {
     const char* what;

@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "module_fixture.h"
+#include "module_texts.h"
 
 namespace {
 
@@ -8,9 +9,7 @@ using fixtures::Bytes;
 using fixtures::Ramp;
 using OpenFileTest = ModuleTest;
 
-const char kChannelsLine[] =
-    "WriteMessage 3 sonaq: Number of channels in .wav file does not fit into channel bandwidth of "
-    "opened stream.";
+const std::string kChannelsLine = texts::Written(3, texts::kChannels);
 
 TEST_F(OpenFileTest, AWavFileOpenedBeforeTheStreamWaitsUntilTheBandwidthIsKnown) {
     session.BindStream();
@@ -55,9 +54,7 @@ TEST_F(OpenFileTest, APendingWavFileThatFailsIsTriedAgainByEveryBuffer) {
     session.transcript.Clear();
     session.Submit(16);
     session.Submit(16);
-    const char kFmtLine[] =
-        "WriteMessage 3 sonaq: Incomplete or unknown fmt chunk data in .wav file. Expected PCM "
-        "data with 16 Bits per sample.";
+    const std::string kFmtLine = texts::Written(3, texts::kFmtChunk);
     EXPECT_EQ((Lines{"OnSonaqError 2 float.wav", kFmtLine, "OnSonaqError 1",
                      "OnSonaqError 2 float.wav", kFmtLine, "OnSonaqError 1"}),
               Calls());
@@ -146,9 +143,7 @@ TEST_F(OpenFileTest, RefusesANameThatDoesNotFitWithoutOpeningAnything) {
     session.SetFile(longName);
     session.Submit(4);
     EXPECT_EQ((Lines{"OnSonaqState 0 a.raw", "OnSonaqError 2 " + longName.substr(0, 259),
-                     "WriteMessage 3 sonaq: File name longer than 259 characters, file not "
-                     "opened.",
-                     "OnSonaqError 1"}),
+                     texts::Written(3, texts::kNameTooLong), "OnSonaqError 1"}),
               Calls());
 }
 
@@ -156,10 +151,7 @@ TEST_F(OpenFileTest, RefusesAPathThatDoesNotFitAfterTheDefaultDirectory) {
     Start();
     std::string name = std::string(250, 'n') + ".raw";
     session.SetFile(name);
-    EXPECT_EQ((Lines{"OnSonaqError 2 " + name,
-                     "WriteMessage 3 sonaq: Path of file longer than 259 characters, file not "
-                     "opened."}),
-              Calls());
+    EXPECT_EQ((Lines{"OnSonaqError 2 " + name, texts::Written(3, texts::kPathTooLong)}), Calls());
 }
 
 }  // namespace

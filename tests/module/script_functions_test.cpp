@@ -1,4 +1,5 @@
 #include "module_fixture.h"
+#include "module_texts.h"
 
 namespace {
 
@@ -136,8 +137,7 @@ TEST_F(ScriptFunctionsTest, AFailingWavHeaderWithBuffersWaitingIsReportedTwice) 
     fields.riff = "JUNK";
     dir.Write("bad.wav", fixtures::BuildWav(fields));
     session.SetFile("bad.wav");
-    const char kRiffLine[] =
-        "WriteMessage 3 sonaq: Incomplete or invalid RIFF header in .wav file.";
+    const std::string kRiffLine = texts::Written(3, texts::kRiffHeader);
     EXPECT_EQ((Lines{"OnSonaqError 2 bad.wav", kRiffLine, "OnSonaqError 2 bad.wav", kRiffLine,
                      "OnSonaqError 1"}),
               Calls());
@@ -148,9 +148,7 @@ TEST_F(ScriptFunctionsTest, ADefaultPathThatDoesNotFitLeavesTheDirectoryUnchange
     dir.Write("a.raw", Ramp(4));
     session.SetDefaultPath(std::string(300, 'd'));
     session.SetFile("a.raw");
-    EXPECT_EQ((Lines{"WriteMessage 3 sonaq: Default path longer than 259 characters, default "
-                     "directory unchanged.",
-                     "OnSonaqState 1 a.raw"}),
+    EXPECT_EQ((Lines{texts::Written(3, texts::kDefaultPathTooLong), "OnSonaqState 1 a.raw"}),
               Calls());
 }
 
@@ -163,12 +161,10 @@ TEST_F(ScriptFunctionsTest, ANextNameThatDoesNotFitIsRefusedAtOnce) {
     session.SetNextFile(std::string(280, 'n'));
     session.Submit(8);
     session.Submit(8);
-    EXPECT_EQ(
-        (Lines{"OnSonaqState 1 a.raw", "OnSonaqError 2 " + std::string(259, 'n'),
-               "WriteMessage 3 sonaq: File name longer than 259 characters, file not "
-               "opened.",
-               "OnSonaqError 5 a.raw", "OnSonaqState 0 a.raw", "ReturnBuffer 4", "OnSonaqError 1"}),
-        Calls());
+    EXPECT_EQ((Lines{"OnSonaqState 1 a.raw", "OnSonaqError 2 " + std::string(259, 'n'),
+                     texts::Written(3, texts::kNameTooLong), "OnSonaqError 5 a.raw",
+                     "OnSonaqState 0 a.raw", "ReturnBuffer 4", "OnSonaqError 1"}),
+              Calls());
 }
 
 }  // namespace

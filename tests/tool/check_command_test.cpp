@@ -1,4 +1,5 @@
 #include "fixture_files.h"
+#include "module_texts.h"
 #include "tool_test_support.h"
 
 namespace {
@@ -70,8 +71,7 @@ TEST(CheckCommand, ShowsTheModulesOwnLinesAndFailsWhenAnyFileIsRejected) {
     CommandOutcome outcome = Check({"--bandwidth", "4", good, mono});
     EXPECT_EQ(tool::kExitRejected, outcome.status);
     EXPECT_NE(std::string::npos,
-              outcome.out.find("  module: error    sonaq: Number of channels in .wav file does "
-                               "not fit into channel bandwidth of opened stream."))
+              outcome.out.find("  module: error    " + texts::Line(texts::kChannels)))
         << outcome.out;
 
     // Without --bandwidth the stream takes the file's own channel count.

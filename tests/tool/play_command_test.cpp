@@ -1,4 +1,5 @@
 #include "fixture_files.h"
+#include "module_texts.h"
 #include "tool_test_support.h"
 
 namespace {
@@ -69,9 +70,7 @@ TEST(PlayCommand, FailsWithTheModulesTextForARejectedOrMissingFile) {
     std::string rejected = dir.Write("float.wav", fixtures::BuildWav(fields));
     CommandOutcome outcome = Play({rejected});
     EXPECT_EQ(tool::kExitRejected, outcome.status);
-    EXPECT_NE(std::string::npos,
-              outcome.err.find("Incomplete or unknown fmt chunk data in .wav file."))
-        << outcome.err;
+    EXPECT_NE(std::string::npos, outcome.err.find(texts::kFmtChunk)) << outcome.err;
 
     outcome = Play({dir.Path() + "missing.raw"});
     EXPECT_EQ(tool::kExitRejected, outcome.status);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/vfromfile.h"
+#include "module_texts.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST(QueueAllocation, ABufferThatCannotBeQueuedGoesBackEmptyAtOnce) {
     EXPECT_EQ(buffer, streamHost.returned[0].first);
     EXPECT_EQ(0u, streamHost.returned[0].second);
     ASSERT_EQ(1u, scriptHost.lines.size());
-    EXPECT_NE(std::string::npos, scriptHost.lines[0].find("Out of memory"));
+    EXPECT_NE(std::string::npos, scriptHost.lines[0].find(texts::kQueueFull));
     EXPECT_TRUE(instance.bufferQueue.Empty());
     instance.streamHost = nullptr;
     instance.scriptHost = nullptr;

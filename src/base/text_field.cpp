@@ -1,4 +1,4 @@
-#include "frame/text_field.h"
+#include "base/text_field.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "frame/path_split.h"
+#include "base/path_split.h"
 
 namespace sonaq {
 

@@ -1,4 +1,4 @@
-#include "stream/buffer_queue.h"
+#include "frame/buffer_queue.h"
 
 #include <new>
 

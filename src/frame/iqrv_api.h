@@ -2,7 +2,7 @@
 // exact order; there is no virtual destructor so the table holds nothing else.
 #pragma once
 
-#include "frame/boundary.h"
+#include "base/boundary.h"
 
 namespace sonaq {
 
