@@ -34,7 +34,8 @@ StreamService& StreamService::Owner(HostStreamService* self) {
 int32_t HOST_CALL StreamService::GetVersion(HostStreamService* self, int32_t* first,
                                             int32_t* second) {
     StreamService& service = Owner(self);
-    service.transcript_.Add("GetVersion " + std::to_string(*first) + " " + std::to_string(*second));
+    service.transcript_.Add(
+        {CallKind::kVersion, 0, 0, "", std::to_string(*first) + " " + std::to_string(*second)});
     *first = service.versionFirst;
     *second = service.versionSecond;
     return service.versionAnswer;
@@ -43,9 +44,7 @@ int32_t HOST_CALL StreamService::GetVersion(HostStreamService* self, int32_t* fi
 int32_t HOST_CALL StreamService::ReturnBuffer(HostStreamService* self, int32_t zero, void* buffer,
                                               uint32_t count) {
     StreamService& service = Owner(self);
-    std::string line = "ReturnBuffer " + std::to_string(count);
-    if (zero != 0) line += " first=" + std::to_string(zero);
-    service.transcript_.Add(line);
+    service.transcript_.Add({CallKind::kReturn, zero, count, "", ""});
     uint8_t* bytes = static_cast<uint8_t*>(buffer);
     service.buffers_.Returned(bytes, count);
     if (service.onReturn) service.onReturn(bytes, count);
@@ -54,7 +53,7 @@ int32_t HOST_CALL StreamService::ReturnBuffer(HostStreamService* self, int32_t z
 
 int32_t HOST_CALL StreamService::GetSampleRate(HostStreamService* self, int32_t* selector) {
     StreamService& service = Owner(self);
-    service.transcript_.Add("GetSampleRate " + std::to_string(*selector));
+    service.transcript_.Add({CallKind::kSampleRate, 0, 0, "", std::to_string(*selector)});
     *selector = service.sampleRateSelector;
     return service.sampleRateAnswer;
 }
@@ -72,7 +71,7 @@ ScriptService& ScriptService::Owner(HostScriptService* self) {
 }
 
 int32_t HOST_CALL ScriptService::Unused(HostScriptService* self) {
-    Owner(self).transcript_.Add("ScriptHost slot 1 called");
+    Owner(self).transcript_.Add({CallKind::kMisuse, 0, 0, "ScriptHost slot 1 called", ""});
     return 0;
 }
 
@@ -104,9 +103,9 @@ int32_t HOST_CALL ScriptService::GetCallback(HostScriptService* self, HostCallba
     if (*handle != nullptr) preset.append(" handle-not-preset");
     if (errorText[0] != '\0') preset.append(" text-not-preset");
     service.transcript_.Add(
-        "GetCallback " + std::string(name) + " " + std::to_string(parameterCount) + " " +
-        Letters(parameterTypes, parameterCount) + " " + Flags(arrayFlags, parameterCount) + " " +
-        std::to_string(errorTextSize) + preset);
+        {CallKind::kLookup, 0, static_cast<uint32_t>(parameterCount), name,
+         std::to_string(parameterCount) + " " + Letters(parameterTypes, parameterCount) + " " +
+             Flags(arrayFlags, parameterCount) + " " + std::to_string(errorTextSize) + preset});
     CallbackAnswer answer;
     auto found = service.answers.find(name);
     if (found != service.answers.end()) answer = found->second;
@@ -140,21 +139,22 @@ int32_t HOST_CALL ScriptService::GetCallback(HostScriptService* self, HostCallba
 int32_t HOST_CALL ScriptService::ReleaseCallback(HostScriptService* self, HostCallback* handle) {
     ScriptService& service = Owner(self);
     Callback* callback = reinterpret_cast<Callback*>(handle);
-    service.transcript_.Add("ReleaseCallback " + callback->name +
-                            (callback->released ? " (twice)" : ""));
+    service.transcript_.Add(
+        {CallKind::kRelease, 0, 0, callback->name, callback->released ? " (twice)" : ""});
     callback->released = true;
     return 0;
 }
 
 int32_t HOST_CALL ScriptService::WriteMessage(HostScriptService* self, int32_t severity,
                                               const char* text) {
-    Owner(self).transcript_.Add("WriteMessage " + std::to_string(severity) + " " + text);
+    Owner(self).transcript_.Add({CallKind::kMessage, severity, 0, text, ""});
     return 0;
 }
 
 int32_t HOST_CALL ScriptService::CallbackUnused(HostCallback* self) {
     Callback* callback = reinterpret_cast<Callback*>(self);
-    callback->owner->transcript_.Add(callback->name + " unused slot called");
+    callback->owner->transcript_.Add(
+        {CallKind::kMisuse, 0, 0, callback->name + " unused slot called", ""});
     return 0;
 }
 
@@ -165,19 +165,25 @@ int32_t HOST_CALL ScriptService::CallbackCall(HostCallback* self, const void* ar
     uint32_t words[3];
     std::memcpy(words, argumentBlock, sizeof words);
     const char* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(words[1]));
-    // Built by appending: gcc 12 at -O2 -m32 miscompiled `line += " " + std::string(text)` here,
-    // overrunning the stack with the text.
-    std::string line = callback->name;
-    line.append(" ").append(std::to_string(static_cast<int32_t>(words[2])));
-    if (text[0] != '\0') line.append(" ").append(text);
+    CallRecord call;
+    call.code = static_cast<int32_t>(words[2]);
+    call.text = text;
+    if (callback->name == "OnSonaqState") {
+        call.kind = CallKind::kState;
+    } else if (callback->name == "OnSonaqError") {
+        call.kind = CallKind::kError;
+    } else {
+        // A callback the module has no business calling: recorded with its name and code.
+        call.text = callback->name + " " + std::to_string(call.code) + " " + text;
+    }
     if (words[0] != std::strlen(text) + 1) {
-        line.append(" (length word ").append(std::to_string(words[0])).append(")");
+        call.details.append(" (length word ").append(std::to_string(words[0])).append(")");
     }
     if (callback->released) {
-        line += " (after release)";
+        call.details.append(" (after release)");
         ++service.callsAfterRelease;
     }
-    service.transcript_.Add(line);
+    service.transcript_.Add(call);
     return 0;
 }
 

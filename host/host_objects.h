@@ -1,6 +1,6 @@
 // The host application's objects as the module sees them: a streaming service, a script service
-// and its script callbacks. Each records every call the module makes, in order, as one line of a
-// shared transcript, and answers as a test or a scenario sets it up.
+// and its script callbacks. Each records every call the module makes, in order, in a shared
+// transcript, and answers as a test or a scenario sets it up.
 #pragma once
 
 #include <cstdint>
@@ -11,23 +11,25 @@
 #include <vector>
 
 #include "buffer_pool.h"
+#include "call_record.h"
 #include "host_views.h"
 
 namespace host {
 
 class Transcript {
   public:
-    void Add(std::string line) {
-        if (onAdd) onAdd(line);
-        if (keep) lines_.push_back(std::move(line));
+    void Add(const CallRecord& call) {
+        if (observer) observer(call);
+        if (keep) lines_.push_back(TranscriptLine(call));
     }
+    // The calls so far as transcript lines, in order.
     const std::vector<std::string>& Lines() const { return lines_; }
     // The lines that begin with one of the prefixes, in order.
     std::vector<std::string> Only(const std::vector<std::string>& prefixes) const;
     void Clear() { lines_.clear(); }
 
-    // Sees every line as it comes; with `keep` off, lines are not stored.
-    std::function<void(const std::string&)> onAdd;
+    // Sees every call as it comes; with `keep` off, no lines are stored.
+    std::function<void(const CallRecord&)> observer;
     bool keep = true;
 
   private:

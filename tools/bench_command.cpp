@@ -1,8 +1,6 @@
 // `sonaq-host bench`: streams a file through the module as fast as the host side allows, with
 // nothing written out, and prints what the module's data path costs.
 #include <chrono>
-#include <cstdio>
-#include <iostream>
 #include <vector>
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -11,10 +9,31 @@
 
 #include "commands.h"
 #include "host_session.h"
-#include "options.h"
+#include "module_session.h"
+#include "module_verdict.h"
+#include "text_format.h"
 #include "wav_inspect.h"
 
 namespace tool {
+
+const CommandSpec& BenchSpec() {
+    static const CommandSpec spec = {
+        "bench",
+        "FILE",
+        "stream FILE as fast as the host side allows and print\nMB/s, ns per buffer and the "
+        "slowest SubmitBuffer",
+        {
+            ModuleOption(),
+            {"--buffer-bytes", ValueType::kWhole, "N", "1024", "bytes per stream buffer", 2,
+             1 << 24},
+            {"--in-flight", ValueType::kWhole, "K", "4", "buffers handed to the module at a time",
+             1, 1024},
+            {"--queue", ValueType::kWhole, "N", nullptr,
+             "time a fill loop over N waiting buffers and a Close of N", 0, 10000000},
+        }};
+    return spec;
+}
+
 namespace {
 
 // A cheap tick for timing each call; converted to nanoseconds against the steady clock.
@@ -63,25 +82,25 @@ double Seconds(std::chrono::steady_clock::duration duration) {
 
 }  // namespace
 
-int BenchCommand(const Arguments& arguments) {
-    Options options(arguments);
-    std::string modulePath = options.Value("--module");
-    long bufferBytes = options.Number("--buffer-bytes", 1024, 2, 1 << 24);
-    long inFlight = options.Number("--in-flight", 4, 1, 1024);
-    long queue = options.Number("--queue", 0, 0, 10000000);
-    std::vector<std::string> files = options.Positional();
-    if (!options.Error().empty()) return UsageError(options.Error());
-    if (files.size() != 1) return UsageError("bench takes one file");
+int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+    ParsedArguments options(BenchSpec(), arguments);
+    if (options.Finished()) return options.Answer(out, err);
+    long bufferBytes = options.Whole("--buffer-bytes");
+    long inFlight = options.Whole("--in-flight");
+    long queue = options.Whole("--queue");
+    const std::vector<std::string>& files = options.Operands();
+    if (files.size() != 1) return UsageError(err, "bench takes one file");
 
     host::HostSession session;
-    if (!session.Load(ModulePathOption(modulePath))) {
-        std::cerr << "sonaq-host: " << session.LoadError() << "\n";
-        return kExitSystem;
-    }
+    if (!LoadModule(session, options, err)) return kExitSystem;
     LeanStream lean{&kLeanTable};
+    ModuleVerdict verdict;
     bool notified = false;
     session.transcript.keep = false;
-    session.transcript.onAdd = [&](const std::string&) { notified = true; };
+    session.transcript.observer = [&](const host::CallRecord& call) {
+        verdict.See(call);
+        notified = notified || call.IsNotification() || call.kind == host::CallKind::kMessage;
+    };
     QrvSource* source = session.module.RegisterQrv()(reinterpret_cast<HostStreamService*>(&lean));
     session.source = source;
     session.BindScript();
@@ -99,13 +118,18 @@ int BenchCommand(const Arguments& arguments) {
         session.SetRepeat(1);
         session.SetFile(files[0]);
         double fill = Seconds(std::chrono::steady_clock::now() - start);
+        if (!verdict.Opened()) {
+            source->table->Close(source);
+            verdict.ReportFailures(files[0], err);
+            return kExitRejected;
+        }
         session.SetFile("");
         for (auto& buffer : buffers)
             source->table->SubmitBuffer(source, buffer.data(), 16, 0, 0, 0, 0);
         start = std::chrono::steady_clock::now();
         source->table->Close(source);
         double close = Seconds(std::chrono::steady_clock::now() - start);
-        std::printf(
+        out << Printed(
             "queue %ld: fill loop %.3f ms (%.1f ns per buffer), close %.3f ms (%.1f ns "
             "per buffer)\n",
             queue, fill * 1e3, fill * 1e9 / queue, close * 1e3, close * 1e9 / queue);
@@ -117,8 +141,8 @@ int BenchCommand(const Arguments& arguments) {
     session.SetSampleFreq(1);
     session.Open(static_cast<uint32_t>(bandwidth));
     session.SetFile(files[0]);
-    if (!notified) {
-        std::cerr << "sonaq-host: " << files[0] << " was not opened\n";
+    if (!verdict.Opened()) {
+        verdict.ReportFailures(files[0], err);
         return kExitRejected;
     }
 
@@ -149,7 +173,7 @@ int BenchCommand(const Arguments& arguments) {
     source->table->Close(source);
 
     double nsPerTick = ticks > 0 ? seconds * 1e9 / static_cast<double>(ticks) : 0;
-    std::printf(
+    out << Printed(
         "%llu bytes in %llu buffers of %u: %.1f MB/s, %.1f ns per buffer, slowest "
         "SubmitBuffer %.1f us\n",
         static_cast<unsigned long long>(lean.bytes), static_cast<unsigned long long>(calls), size,

@@ -1,14 +1,28 @@
 // `sonaq-host check`: tells before a bench session whether the module takes each file, and what
 // about it a user should know that the module itself does not say.
-#include <iostream>
-
 #include "commands.h"
 #include "host_session.h"
-#include "options.h"
+#include "module_session.h"
 #include "timeline.h"
 #include "wav_inspect.h"
 
 namespace tool {
+
+const CommandSpec& CheckSpec() {
+    static const CommandSpec spec = {
+        "check",
+        "FILE...",
+        "tell whether the module will take each file",
+        {
+            ModuleOption(),
+            {"--bandwidth", ValueType::kWhole, "N", nullptr,
+             "bytes per frame of the stream (default: from each file)", 1, 1 << 16},
+            {"--rate", ValueType::kWhole, "44100|48000", "48000", "the channel's sample rate", 0,
+             1 << 30},
+        }};
+    return spec;
+}
+
 namespace {
 
 constexpr uint16_t kExtensibleTag = 0xFFFE;
@@ -75,34 +89,28 @@ std::vector<std::string> Findings(const std::string& file, long channelRate) {
 
 }  // namespace
 
-int CheckCommand(const Arguments& arguments) {
-    Options options(arguments);
-    std::string modulePath = options.Value("--module");
-    long givenBandwidth = options.Number("--bandwidth", 0, 1, 1 << 16);
-    long rate = options.Number("--rate", 48000, 0, 1 << 30);
-    std::vector<std::string> files = options.Positional();
-    if (!options.Error().empty()) return UsageError(options.Error());
-    if (rate != 44100 && rate != 48000) return UsageError("--rate takes 44100 or 48000");
-    if (files.empty()) return UsageError("check takes one or more files");
+int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+    ParsedArguments options(CheckSpec(), arguments);
+    if (options.Finished()) return options.Answer(out, err);
+    long givenBandwidth = options.Whole("--bandwidth");
+    long rate = options.Whole("--rate");
+    const std::vector<std::string>& files = options.Operands();
+    if (rate != 44100 && rate != 48000) return UsageError(err, "--rate takes 44100 or 48000");
+    if (files.empty()) return UsageError(err, "check takes one or more files");
 
     bool allAccepted = true;
     for (const std::string& file : files) {
         long bandwidth = givenBandwidth > 0 ? givenBandwidth : DefaultBandwidth(file);
-        std::cout << file << " (bandwidth " << bandwidth << ", " << rate << " Hz)\n";
+        out << file << " (bandwidth " << bandwidth << ", " << rate << " Hz)\n";
         bool accepted = false;
         {
             host::HostSession session;
-            if (!session.Load(ModulePathOption(modulePath))) {
-                std::cerr << "sonaq-host: " << session.LoadError() << "\n";
-                return kExitSystem;
-            }
+            if (!LoadModule(session, options, err)) return kExitSystem;
             session.stream.sampleRateSelector = rate == 48000 ? 1 : 0;
-            session.transcript.onAdd = [&](const std::string& call) {
-                if (call.rfind("OnSonaqState 1", 0) == 0) accepted = true;
+            session.transcript.observer = [&](const host::CallRecord& call) {
+                if (call.IsState(1)) accepted = true;
                 std::string shown = DescribeCall(call);
-                if (!shown.empty() && call.rfind("OnSonaqState 0", 0) != 0) {
-                    std::cout << "  module: " << shown << "\n";
-                }
+                if (!shown.empty() && !call.IsState(0)) out << "  module: " << shown << "\n";
             };
             session.BindStream();
             session.BindScript();
@@ -111,9 +119,9 @@ int CheckCommand(const Arguments& arguments) {
             session.Close();
         }
         for (const std::string& finding : Findings(file, rate)) {
-            std::cout << "  note:   " << finding << "\n";
+            out << "  note:   " << finding << "\n";
         }
-        std::cout << "  " << (accepted ? "accepted" : "REJECTED") << "\n";
+        out << "  " << (accepted ? "accepted" : "REJECTED") << "\n";
         allAccepted = allAccepted && accepted;
     }
     return allAccepted ? kExitOk : kExitRejected;

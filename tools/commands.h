@@ -1,25 +1,39 @@
-// The sonaq-host commands. Each answers the process exit status.
+// The sonaq-host commands. Each is a function of its arguments and two output streams, and
+// answers the process exit status (exit_status.h); its table of options drives its parser and
+// its help.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "command_line.h"
+#include "exit_status.h"
+
 namespace tool {
 
-constexpr int kExitOk = 0;
-constexpr int kExitRejected = 1;  // a file was not accepted, the module reported an error,
-                                  // or a scenario's expectation did not hold
-constexpr int kExitUsage = 2;     // bad command line or scenario line
-constexpr int kExitSystem = 3;    // the module could not be loaded, a file not written
+using CommandFunction = int (*)(const Arguments& arguments, std::ostream& out, std::ostream& err);
 
-using Arguments = std::vector<std::string>;
+struct Command {
+    const CommandSpec& spec;
+    CommandFunction run;
+};
 
-int PlayCommand(const Arguments& arguments);
-int RunCommand(const Arguments& arguments);
-int CheckCommand(const Arguments& arguments);
-int BenchCommand(const Arguments& arguments);
+const CommandSpec& PlaySpec();
+const CommandSpec& RunSpec();
+const CommandSpec& CheckSpec();
+const CommandSpec& BenchSpec();
 
-// The module built beside this tool, unless --module names another.
-std::string ModulePathOption(const std::string& given);
+int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
+int RunCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
+int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
+int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
+
+// Every command, in the order the help lists them.
+const std::vector<Command>& AllCommands();
+
+// The whole tool: the first argument names the command. `version` is what --version prints.
+int ToolMain(const Arguments& arguments, const std::string& version, std::ostream& out,
+             std::ostream& err);
 
 }  // namespace tool

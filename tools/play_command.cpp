@@ -1,23 +1,54 @@
 // `sonaq-host play`: streams a file through the module as a host application would, and shows
 // what the module told the script and the user on the way.
-#include <chrono>
 #include <cstdio>
 #include <deque>
-#include <iostream>
 
 #include "commands.h"
 #include "host_session.h"
-#include "options.h"
+#include "module_session.h"
+#include "module_verdict.h"
 #include "terminal.h"
+#include "text_format.h"
 #include "timeline.h"
 #include "wav_inspect.h"
 #include "wav_writer.h"
 
 namespace tool {
+
+const CommandSpec& PlaySpec() {
+    static const CommandSpec spec = {
+        "play",
+        "FILE",
+        "stream FILE through the module and show its timeline",
+        {
+            ModuleOption(),
+            {"--dir", ValueType::kText, "DIR", nullptr, "default directory for plain file names"},
+            {"--repeat", ValueType::kFlag, nullptr, nullptr, "loop the file (needs --seconds)"},
+            {"--seconds", ValueType::kPositive, "S", nullptr, "stop after S seconds of audio"},
+            {"--verbose", ValueType::kWhole, "LEVEL", "0",
+             "message threshold: 3 only errors, 4 nothing", -1000, 1000},
+            {"--rate", ValueType::kWhole, "44100|48000", "48000", "the channel's sample rate", 0,
+             1 << 30},
+            {"--bandwidth", ValueType::kWhole, "N", nullptr,
+             "bytes per frame of the stream (default: twice the WAV\nfile's channel count, 4 for "
+             "raw files)",
+             1, 1 << 16},
+            {"--next", ValueType::kText, "FILE", nullptr, "file to follow when the first one ends"},
+            {"--buffer-bytes", ValueType::kWhole, "N", "1024", "bytes per stream buffer", 1,
+             1 << 24},
+            {"--in-flight", ValueType::kWhole, "K", "4", "buffers handed to the module at a time",
+             1, 1024},
+            {"--out", ValueType::kText, "FILE", nullptr,
+             "write the stream as handed back (big-endian raw)"},
+            {"--out-wav", ValueType::kText, "FILE", nullptr,
+             "write the stream as a little-endian WAV file"},
+        }};
+    return spec;
+}
+
 namespace {
 
 struct PlaySettings {
-    std::string modulePath;
     std::string dir;
     bool repeat = false;
     long verbose = 0;
@@ -34,13 +65,11 @@ struct PlaySettings {
 
 class Player {
   public:
-    explicit Player(const PlaySettings& settings) : settings_(settings) {}
+    Player(const PlaySettings& settings, std::ostream& out, std::ostream& err)
+        : settings_(settings), out_(out), err_(err), progress_(err) {}
 
-    int Play() {
-        if (!session_.Load(ModulePathOption(settings_.modulePath))) {
-            std::cerr << "sonaq-host: " << session_.LoadError() << "\n";
-            return kExitSystem;
-        }
+    int Play(const ParsedArguments& arguments) {
+        if (!LoadModule(session_, arguments, err_)) return kExitSystem;
         if (!OpenOutputs()) return kExitSystem;
         bytesPerSecond_ = static_cast<double>(settings_.rate) * bandwidth_;
 
@@ -48,7 +77,7 @@ class Player {
         session_.stream.sampleRateSelector = selector;
         session_.transcript.keep = false;
         session_.buffers.keepHistory = false;
-        session_.transcript.onAdd = [this](const std::string& call) { OnCall(call); };
+        session_.transcript.observer = [this](const host::CallRecord& call) { OnCall(call); };
         session_.stream.onReturn = [this](uint8_t* buffer, uint32_t count) {
             OnReturn(buffer, count);
         };
@@ -62,7 +91,7 @@ class Player {
         session_.Open(static_cast<uint32_t>(bandwidth_));
         session_.SetFile(settings_.file);
         if (!settings_.next.empty()) session_.SetNextFile(settings_.next);
-        if (opened_) Stream();
+        if (verdict_.Opened()) Stream();
         session_.Close();
         progress_.Clear();
         return Finish();
@@ -83,21 +112,16 @@ class Player {
         }
     }
 
-    bool Done(double target) const { return dry_ || (target > 0 && bytes_ >= target); }
+    bool Done(double target) const { return verdict_.RanDry() || (target > 0 && bytes_ >= target); }
 
     double Seconds() const { return static_cast<double>(bytes_) / bytesPerSecond_; }
 
-    void OnCall(const std::string& call) {
-        if (call.rfind("OnSonaqState 1", 0) == 0) opened_ = true;
-        if (call.rfind("OnSonaqError 1", 0) == 0) dry_ = true;
+    void OnCall(const host::CallRecord& call) {
+        verdict_.See(call);
         std::string shown = DescribeCall(call);
-        if (call.rfind("OnSonaqError 2", 0) == 0 || call.rfind("OnSonaqError 6", 0) == 0 ||
-            call.rfind("WriteMessage 3", 0) == 0) {
-            failures_.push_back(shown);
-        }
         if (shown.empty()) return;
         progress_.Clear();
-        std::printf("%10.3f s  %s\n", Seconds(), shown.c_str());
+        out_ << Printed("%10.3f s  %s\n", Seconds(), shown.c_str());
     }
 
     void OnReturn(uint8_t* buffer, uint32_t count) {
@@ -105,7 +129,7 @@ class Player {
             ++buffers_;
             bytes_ += count;
             const uint8_t* data = session_.buffers.LastReturned();
-            if (out_ != nullptr) std::fwrite(data, 1, count, out_);
+            if (stream_ != nullptr) std::fwrite(data, 1, count, stream_);
             if (wav_.Open()) wav_.Append(data, count);
         }
         free_.push_back(buffer);
@@ -114,16 +138,16 @@ class Player {
     bool OpenOutputs() {
         bandwidth_ = settings_.bandwidth > 0 ? settings_.bandwidth : DefaultBandwidth(PathOnDisk());
         if (!settings_.out.empty()) {
-            out_ = std::fopen(settings_.out.c_str(), "wb");
-            if (out_ == nullptr) {
-                std::cerr << "sonaq-host: cannot write " << settings_.out << "\n";
+            stream_ = std::fopen(settings_.out.c_str(), "wb");
+            if (stream_ == nullptr) {
+                err_ << "sonaq-host: cannot write " << settings_.out << "\n";
                 return false;
             }
         }
         if (!settings_.outWav.empty() &&
             !wav_.Create(settings_.outWav, static_cast<uint16_t>(bandwidth_ / 2),
                          static_cast<uint32_t>(settings_.rate))) {
-            std::cerr << "sonaq-host: cannot write " << settings_.outWav << "\n";
+            err_ << "sonaq-host: cannot write " << settings_.outWav << "\n";
             return false;
         }
         return true;
@@ -140,65 +164,61 @@ class Player {
 
     int Finish() {
         bool written = true;
-        if (out_ != nullptr) written = std::fclose(out_) == 0 && written;
+        if (stream_ != nullptr) written = std::fclose(stream_) == 0 && written;
+        stream_ = nullptr;
         if (wav_.Open()) written = wav_.Close() && written;
-        std::printf("%lu buffers, %llu bytes, %.3f s of audio (%ld Hz, %ld bytes per frame)\n",
-                    buffers_, static_cast<unsigned long long>(bytes_), Seconds(), settings_.rate,
-                    bandwidth_);
+        out_ << Printed("%lu buffers, %llu bytes, %.3f s of audio (%ld Hz, %ld bytes per frame)\n",
+                        buffers_, static_cast<unsigned long long>(bytes_), Seconds(),
+                        settings_.rate, bandwidth_);
         if (!written) {
-            std::cerr << "sonaq-host: writing the output failed\n";
+            err_ << "sonaq-host: writing the output failed\n";
             return kExitSystem;
         }
-        if (!opened_ && failures_.empty()) failures_.push_back("no file was opened");
-        for (const std::string& failure : failures_) {
-            std::cerr << "sonaq-host: " << settings_.file << ": " << failure << "\n";
-        }
-        return failures_.empty() ? kExitOk : kExitRejected;
+        return verdict_.ReportFailures(settings_.file, err_) ? kExitRejected : kExitOk;
     }
 
     PlaySettings settings_;
+    std::ostream& out_;
+    std::ostream& err_;
     host::HostSession session_;
     long bandwidth_ = 4;
     double bytesPerSecond_ = 1;
     std::deque<uint8_t*> free_;
     unsigned long buffers_ = 0;
     uint64_t bytes_ = 0;
-    bool opened_ = false;
-    bool dry_ = false;
-    std::vector<std::string> failures_;
-    std::FILE* out_ = nullptr;
+    ModuleVerdict verdict_;
+    std::FILE* stream_ = nullptr;
     WavWriter wav_;
     Progress progress_;
 };
 
 }  // namespace
 
-int PlayCommand(const Arguments& arguments) {
-    Options options(arguments);
+int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+    ParsedArguments options(PlaySpec(), arguments);
+    if (options.Finished()) return options.Answer(out, err);
     PlaySettings settings;
-    settings.modulePath = options.Value("--module");
-    settings.dir = options.Value("--dir");
+    settings.dir = options.Text("--dir");
     settings.repeat = options.Flag("--repeat");
-    settings.verbose = options.Number("--verbose", 0, -1000, 1000);
-    settings.rate = options.Number("--rate", 48000, 0, 1 << 30);
-    settings.bandwidth = options.Number("--bandwidth", 0, 1, 1 << 16);
-    settings.next = options.Value("--next");
-    settings.bufferBytes = options.Number("--buffer-bytes", 1024, 1, 1 << 24);
-    settings.inFlight = options.Number("--in-flight", 4, 1, 1024);
-    settings.seconds = options.Decimal("--seconds", 0);
-    settings.out = options.Value("--out");
-    settings.outWav = options.Value("--out-wav");
-    std::vector<std::string> files = options.Positional();
-    if (!options.Error().empty()) return UsageError(options.Error());
+    settings.verbose = options.Whole("--verbose");
+    settings.rate = options.Whole("--rate");
+    settings.bandwidth = options.Whole("--bandwidth");
+    settings.next = options.Text("--next");
+    settings.bufferBytes = options.Whole("--buffer-bytes");
+    settings.inFlight = options.Whole("--in-flight");
+    settings.seconds = options.Positive("--seconds");
+    settings.out = options.Text("--out");
+    settings.outWav = options.Text("--out-wav");
+    const std::vector<std::string>& files = options.Operands();
     if (settings.rate != 44100 && settings.rate != 48000) {
-        return UsageError("--rate takes 44100 or 48000");
+        return UsageError(err, "--rate takes 44100 or 48000");
     }
-    if (files.size() != 1) return UsageError("play takes one file");
+    if (files.size() != 1) return UsageError(err, "play takes one file");
     if (settings.repeat && settings.seconds == 0) {
-        return UsageError("--repeat loops for ever: say for how long with --seconds");
+        return UsageError(err, "--repeat loops for ever: say for how long with --seconds");
     }
     settings.file = files[0];
-    return Player(settings).Play();
+    return Player(settings, out, err).Play(options);
 }
 
 }  // namespace tool

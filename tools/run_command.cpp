@@ -2,15 +2,21 @@
 // the module's calls against its `expect` lines.
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 
 #include "commands.h"
 #include "fixture_files.h"
 #include "host_session.h"
-#include "options.h"
+#include "module_session.h"
 #include "scenario.h"
 
 namespace tool {
+
+const CommandSpec& RunSpec() {
+    static const CommandSpec spec = {
+        "run", "SCENARIO", "drive the host and script calls of a scenario file", {ModuleOption()}};
+    return spec;
+}
+
 namespace {
 
 int32_t Number(const std::string& word) {
@@ -46,11 +52,14 @@ fixtures::Bytes WavFile(const ScenarioStep& step) {
 
 class ScenarioRun {
   public:
-    ScenarioRun(const Scenario& scenario, host::HostSession& session, const std::string& dir)
-        : scenario_(scenario), session_(session), dir_(dir) {
+    ScenarioRun(const Scenario& scenario, host::HostSession& session, const std::string& dir,
+                std::ostream& out, std::ostream& err)
+        : scenario_(scenario), session_(session), dir_(dir), out_(out), err_(err) {
         // Every call is printed as it happens: the module's calls as they are, the host's own
         // calls into the module after "> ".
-        session_.transcript.onAdd = [](const std::string& line) { std::cout << line << "\n"; };
+        session_.transcript.observer = [this](const host::CallRecord& call) {
+            out_ << host::TranscriptLine(call) << "\n";
+        };
     }
 
     bool Run() {
@@ -59,17 +68,17 @@ class ScenarioRun {
         }
         bool clean = true;
         for (const std::string& problem : session_.buffers.Problems()) {
-            std::cerr << scenario_.fileName << ": " << problem << "\n";
+            err_ << scenario_.fileName << ": " << problem << "\n";
             clean = false;
         }
         return clean;
     }
 
   private:
-    void Note(const std::string& call) { std::cout << "> " << call << "\n"; }
+    void Note(const std::string& call) { out_ << "> " << call << "\n"; }
 
     bool Fail(const ScenarioStep& step, const std::string& what) {
-        std::cerr << scenario_.fileName << ":" << step.line << ": " << what << "\n";
+        err_ << scenario_.fileName << ":" << step.line << ": " << what << "\n";
         return false;
     }
 
@@ -165,27 +174,28 @@ class ScenarioRun {
     const Scenario& scenario_;
     host::HostSession& session_;
     std::string dir_;
+    std::ostream& out_;
+    std::ostream& err_;
     size_t checked_ = 0;
 };
 
 }  // namespace
 
-int RunCommand(const Arguments& arguments) {
-    Options options(arguments);
-    std::string modulePath = options.Value("--module");
-    std::vector<std::string> files = options.Positional();
-    if (!options.Error().empty()) return UsageError(options.Error());
-    if (files.size() != 1) return UsageError("run takes one scenario file");
+int RunCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+    ParsedArguments options(RunSpec(), arguments);
+    if (options.Finished()) return options.Answer(out, err);
+    const std::vector<std::string>& files = options.Operands();
+    if (files.size() != 1) return UsageError(err, "run takes one scenario file");
 
     std::ifstream in(files[0]);
     if (!in) {
-        std::cerr << "sonaq-host: cannot read " << files[0] << "\n";
+        err << "sonaq-host: cannot read " << files[0] << "\n";
         return kExitSystem;
     }
     Scenario scenario;
     std::string error;
     if (!ParseScenario(in, files[0], scenario, error)) {
-        std::cerr << error << "\n";
+        err << error << "\n";
         return kExitUsage;
     }
 
@@ -193,14 +203,11 @@ int RunCommand(const Arguments& arguments) {
     bool passed;
     {
         host::HostSession session;
-        if (!session.Load(ModulePathOption(modulePath))) {
-            std::cerr << "sonaq-host: " << session.LoadError() << "\n";
-            return kExitSystem;
-        }
-        passed = ScenarioRun(scenario, session, dir.Path()).Run();
+        if (!LoadModule(session, options, err)) return kExitSystem;
+        passed = ScenarioRun(scenario, session, dir.Path(), out, err).Run();
         // An open file must be closed before its directory can go on Windows; what that hands
         // back is no part of the scenario.
-        session.transcript.onAdd = nullptr;
+        session.transcript.observer = nullptr;
         if (session.source != nullptr) session.Close();
     }
     return passed ? kExitOk : kExitRejected;

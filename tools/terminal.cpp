@@ -1,6 +1,9 @@
 #include "terminal.h"
 
 #include <cstdio>
+#include <iostream>
+
+#include "text_format.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -14,21 +17,23 @@
 
 namespace tool {
 
-Progress::Progress()
-    : terminal_(SONAQ_ISATTY(SONAQ_FILENO(stderr)) != 0), last_(std::chrono::steady_clock::now()) {}
+Progress::Progress(std::ostream& err)
+    : err_(err),
+      terminal_(&err == &std::cerr && SONAQ_ISATTY(SONAQ_FILENO(stderr)) != 0),
+      last_(std::chrono::steady_clock::now()) {}
 
 void Progress::Show(double seconds) {
     if (!terminal_) return;
     auto now = std::chrono::steady_clock::now();
     if (now - last_ < std::chrono::milliseconds(200)) return;
     last_ = now;
-    std::fprintf(stderr, "\r  streamed %.1f s of audio ", seconds);
+    err_ << Printed("\r  streamed %.1f s of audio ", seconds) << std::flush;
     shown_ = true;
 }
 
 void Progress::Clear() {
     if (!shown_) return;
-    std::fprintf(stderr, "\r%40s\r", "");
+    err_ << Printed("\r%40s\r", "") << std::flush;
     shown_ = false;
 }
 

@@ -3,9 +3,11 @@
 
 #include <string>
 
+#include "call_record.h"
+
 namespace tool {
 
 // A notification or message line as shown to a user; empty for other calls.
-std::string DescribeCall(const std::string& call);
+std::string DescribeCall(const host::CallRecord& call);
 
 }  // namespace tool

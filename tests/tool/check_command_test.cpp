@@ -7,7 +7,7 @@ namespace {
 using fixtures::Ramp;
 
 CommandOutcome Check(const std::vector<std::string>& arguments) {
-    return RunCaptured(tool::CheckCommand, arguments);
+    return RunInProcess(tool::CheckCommand, arguments);
 }
 
 struct CheckCase {

@@ -8,7 +8,7 @@ using fixtures::Bytes;
 using fixtures::Ramp;
 
 CommandOutcome Play(const std::vector<std::string>& arguments) {
-    return RunCaptured(tool::PlayCommand, arguments);
+    return RunInProcess(tool::PlayCommand, arguments);
 }
 
 Bytes Repeated(const Bytes& bytes, size_t length) {

@@ -1,4 +1,4 @@
-// Runs a sonaq-host command in-process and captures what it prints.
+// Runs a sonaq-host command in-process on string streams and keeps what it printed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,13 +22,10 @@ struct CommandOutcome {
     }
 };
 
-template <typename Command>
-CommandOutcome RunCaptured(Command command, const std::vector<std::string>& arguments) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int status = command(arguments);
-    std::fflush(stdout);
-    std::string out = testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
-    return {status, out, err};
+inline CommandOutcome RunInProcess(tool::CommandFunction command,
+                                   const std::vector<std::string>& arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    int status = command(arguments, out, err);
+    return {status, out.str(), err.str()};
 }

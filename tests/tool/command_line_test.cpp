@@ -1,0 +1,100 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "commands.h"
+#include "tool_test_support.h"
+
+namespace tool {
+namespace {
+
+const CommandSpec kSpec = {"try",
+                           "FILE",
+                           "a command for the parser",
+                           {
+                               {"--name", ValueType::kText, "NAME", "none", "a text"},
+                               {"--count", ValueType::kWhole, "N", "4", "a number", 1, 9},
+                               {"--seconds", ValueType::kPositive, "S", nullptr, "a duration"},
+                               {"--loud", ValueType::kFlag, nullptr, nullptr, "a flag"},
+                           }};
+
+TEST(CommandLine, TakesValuesAfterTheNameOrAfterAnEqualsSign) {
+    ParsedArguments parsed(
+        kSpec, {"a.wav", "--name=x=y", "--count", "7", "--seconds=0.5", "--loud", "b.wav"});
+    EXPECT_EQ("", parsed.Error());
+    EXPECT_FALSE(parsed.Finished());
+    EXPECT_EQ("x=y", parsed.Text("--name"));
+    EXPECT_EQ(7, parsed.Whole("--count"));
+    EXPECT_DOUBLE_EQ(0.5, parsed.Positive("--seconds"));
+    EXPECT_TRUE(parsed.Flag("--loud"));
+    EXPECT_EQ((std::vector<std::string>{"a.wav", "b.wav"}), parsed.Operands());
+}
+
+TEST(CommandLine, FallsBackToTheTablesDefaultsAndTakesTheLastOfTwoValues) {
+    ParsedArguments parsed(kSpec, {"--count=2", "--count", "3", "-"});
+    EXPECT_EQ("none", parsed.Text("--name"));
+    EXPECT_EQ(3, parsed.Whole("--count"));
+    EXPECT_EQ(0, parsed.Positive("--seconds"));
+    EXPECT_FALSE(parsed.Flag("--loud"));
+    EXPECT_EQ(std::vector<std::string>{"-"}, parsed.Operands());
+}
+
+TEST(CommandLine, RefusesWhatTheTableDoesNotAllow) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* error;
+    };
+    for (const Case& c : {
+             Case{{"--speed", "2"}, "unknown option --speed"},
+             Case{{"--speed=2"}, "unknown option --speed"},
+             Case{{"--name"}, "--name needs a value"},
+             Case{{"--loud=yes"}, "--loud takes no value"},
+             Case{{"--count", "10"}, "--count takes a whole number from 1 to 9, not '10'"},
+             Case{{"--count="}, "--count takes a whole number from 1 to 9, not ''"},
+             Case{{"--seconds", "-1"}, "--seconds takes a positive number, not '-1'"},
+         }) {
+        ParsedArguments parsed(kSpec, c.arguments);
+        EXPECT_TRUE(parsed.Finished());
+        EXPECT_EQ(c.error, parsed.Error());
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(kExitUsage, parsed.Answer(out, err));
+        EXPECT_EQ(std::string("sonaq-host: ") + c.error + "\nTry 'sonaq-host --help'.\n",
+                  err.str());
+    }
+}
+
+// The help comes from the same table as the parser: every option the command takes is in it.
+TEST(CommandLine, EveryCommandAnswersHelpWithEachOfItsOptions) {
+    std::ostringstream top;
+    std::ostringstream ignored;
+    ASSERT_EQ(kExitOk, ToolMain({"--help"}, "1", top, ignored));
+    for (const Command& command : AllCommands()) {
+        SCOPED_TRACE(command.spec.name);
+        CommandOutcome outcome = RunInProcess(command.run, {"--help"});
+        EXPECT_EQ(kExitOk, outcome.status) << outcome.err;
+        EXPECT_EQ(0u, outcome.out.find(std::string("Usage: sonaq-host ") + command.spec.name))
+            << outcome.out;
+        for (const OptionSpec& option : command.spec.options) {
+            EXPECT_NE(std::string::npos, outcome.out.find(std::string("  ") + option.name))
+                << option.name;
+            std::string firstLine =
+                std::string(option.help).substr(0, std::string(option.help).find('\n'));
+            EXPECT_NE(std::string::npos, top.str().find(firstLine)) << option.name;
+        }
+    }
+}
+
+TEST(CommandLine, TheToolNamesAnUnknownCommand) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(kExitUsage, ToolMain({"dance"}, "1", out, err));
+    EXPECT_EQ("sonaq-host: unknown command 'dance'\nTry 'sonaq-host --help'.\n", err.str());
+    EXPECT_EQ(kExitOk, ToolMain({"--version"}, "1.2.3", out, err));
+    EXPECT_EQ("sonaq-host 1.2.3\n", out.str());
+}
+
+}  // namespace
+}  // namespace tool

@@ -1,0 +1,81 @@
+// Each command's options as one table, which drives both the parser and the help, so the two
+// cannot drift apart. Options are written `--name value` or `--name=value`; flags stand alone.
+#pragma once
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tool {
+
+using Arguments = std::vector<std::string>;
+
+enum class ValueType {
+    kFlag,      // takes no value
+    kText,      // any text
+    kWhole,     // a whole number within [low, high]
+    kPositive,  // a number above 0, decimals allowed
+};
+
+struct OptionSpec {
+    const char* name;  // "--dir"
+    ValueType type;
+    const char* valueName;     // "DIR" in the help; null for flags
+    const char* defaultValue;  // used when the option is not given; null for none
+    const char* help;          // may run over several lines, separated by '\n'
+    long low = 0;              // for kWhole
+    long high = 0;
+};
+
+struct CommandSpec {
+    const char* name;      // "play"
+    const char* operands;  // "FILE", "FILE...", "SCENARIO"
+    const char* summary;   // one line for the list of commands; may hold '\n'
+    std::vector<OptionSpec> options;
+};
+
+// The option every command has: the module to load.
+OptionSpec ModuleOption();
+
+// A command line parsed against its command's table. Values are checked against their type as
+// they are parsed; the first problem is kept.
+class ParsedArguments {
+  public:
+    ParsedArguments(const CommandSpec& spec, const Arguments& arguments);
+
+    // True when the command should not run: help was asked for or the command line is bad.
+    bool Finished() const { return helpAsked_ || !error_.empty(); }
+    // Prints the help (status 0) or the problem (usage status) for a finished command line.
+    int Answer(std::ostream& out, std::ostream& err) const;
+
+    bool Flag(const std::string& name) const;
+    // The value given last, or the table's default ("" when there is none).
+    std::string Text(const std::string& name) const;
+    long Whole(const std::string& name) const;
+    double Positive(const std::string& name) const;
+    const std::vector<std::string>& Operands() const { return operands_; }
+    const std::string& Error() const { return error_; }
+
+  private:
+    const OptionSpec* Find(const std::string& name) const;
+    void Take(const OptionSpec& option, const std::string& value);
+
+    const CommandSpec& spec_;
+    std::map<std::string, std::string> values_;
+    std::vector<std::string> operands_;
+    bool helpAsked_ = false;
+    std::string error_;
+};
+
+// "Usage: sonaq-host play [OPTIONS] FILE" with the summary and every option.
+std::string CommandHelp(const CommandSpec& spec);
+// The option lines alone, as the top-level help lists them per command.
+std::string OptionLines(const CommandSpec& spec);
+// The command's line in the list of commands.
+std::string CommandLine(const CommandSpec& spec);
+
+// Prints the problem and a hint to `err`; answers the usage exit status.
+int UsageError(std::ostream& err, const std::string& problem);
+
+}  // namespace tool
