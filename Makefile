@@ -1,21 +1,23 @@
-# Front door over CMake: `make demo` plays the example files through the module on both builds,
-# `make test` runs every test, `make package` zips the Windows product. Each installs what is
-# missing first.
+# Front door over CMake: `make` builds the Linux module and tool, `make demo` plays the example
+# files through the module on both builds, `make test` runs every test, `make package` zips the
+# Windows product. Each installs what its presets need first (SONAQ_SKIP_DEPS=1 skips that).
 JOBS ?= $(shell nproc)
 PRESETS := linux32 win32 asan32 fortify32 fuzz32
 
-.PHONY: all deps build test demo fuzz bench package clean wineprefix $(addprefix build-,$(PRESETS)) $(addprefix test-,$(PRESETS))
+.PHONY: all build test demo fuzz bench package clean wineprefix \
+	$(addprefix deps-,$(PRESETS)) $(addprefix build-,$(PRESETS)) $(addprefix test-,$(PRESETS))
 
-all: build
-
-deps:
-	@bash scripts/install-deps.sh
+all: deps-linux32
+	cmake --preset linux32 >/dev/null
+	cmake --build --preset linux32 -j $(JOBS) --target sonaq sonaq-host
 
 build: $(addprefix build-,$(PRESETS))
 
 # Phony targets get no pattern rules, so each preset has its own.
 define preset_rules
-build-$(1): deps
+deps-$(1):
+	@bash scripts/install-deps.sh $(1)
+build-$(1): deps-$(1)
 	cmake --preset $(1) >/dev/null
 	cmake --build --preset $(1) -j $(JOBS)
 endef
@@ -27,7 +29,7 @@ $(foreach preset,$(PRESETS),$(eval $(call preset_rules,$(preset))))
 $(foreach preset,$(filter-out win32,$(PRESETS)),$(eval $(call test_rule,$(preset))))
 
 # wine creates its prefix on first use; doing that once here keeps parallel tests from racing.
-wineprefix: deps
+wineprefix: deps-win32
 	@WINEDEBUG=-all wineboot --init >/dev/null 2>&1 || true
 
 test-win32: build-win32 wineprefix
@@ -35,26 +37,12 @@ test-win32: build-win32 wineprefix
 
 test: $(addprefix test-,$(PRESETS))
 
-
-# Fuzzes each target for FUZZ_SECONDS on a working copy of its committed corpus; what a run
-# finds lands in build/fuzz32/findings.
-FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := wav_header path_rules session
+# Fuzzes each target for FUZZ_SECONDS (default 60) on a working copy of its committed corpus.
 fuzz: build-fuzz32
-	@mkdir -p build/fuzz32/findings
-	@for target in $(FUZZ_TARGETS); do \
-	  mkdir -p build/fuzz32/corpus/$$target && cp -n fuzz/corpus/$$target/* build/fuzz32/corpus/$$target/; \
-	  echo "== fuzz_$$target for $(FUZZ_SECONDS) s"; \
-	  log=build/fuzz32/findings/$$target.log; \
-	  build/fuzz32/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=build/fuzz32/findings/$$target- build/fuzz32/corpus/$$target >$$log 2>&1; \
-	  status=$$?; \
-	  grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|==[0-9]+==ERROR|property failed)' $$log; \
-	  [ $$status -eq 0 ] || { echo "fuzz_$$target failed: see $$log"; exit 1; }; \
-	done
+	bash scripts/fuzz.sh
 
-# Prints the data path's figures against dd, cat and a bare loop; a benchmark, never a test.
-bench: build-linux32
+# Prints the data path's figures, Linux and Windows builds in one run; a benchmark, never a test.
+bench: build-linux32 build-win32 wineprefix
 	python3 scripts/bench.py
 
 demo: build-linux32 build-win32 wineprefix

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """`make bench`: streams a 256 MiB WAV file through the module with sonaq-host bench and, in the
 same run, reads it with dd conv=swab, cat and the project's bare fread-and-swap loop; prints one
-table of MB/s and the module's ratios, instructions per streamed byte from callgrind, and how the
-queue scales. Every figure is the best of five runs; MB = 10^6 bytes."""
+table of MB/s and the module's ratios, the same figures for the Windows DLL (sonaq-host.exe under
+wine), instructions per streamed byte from callgrind, and how the queue scales. Every figure is
+the best of five runs; MB = 10^6 bytes."""
 import datetime
 import os
 import platform
@@ -17,6 +18,7 @@ ROOT = Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build" / "linux32"
 OUT = ROOT / "build" / "bench"
 HOST = BUILD / "sonaq-host"
+WINDOWS_HOST = ROOT / "build" / "win32" / "sonaq-host.exe"
 BARE = BUILD / "sonaq-bare-loop"
 SIZES = [16, 1024, 16384, 65536]
 RUNS = 5
@@ -37,18 +39,18 @@ def write_wav(path, data_bytes):
 
 
 def run(command):
-    return subprocess.run(command, capture_output=True, text=True, check=True,
-                          env=dict(os.environ, LC_ALL="C"))
+    return subprocess.run(command, capture_output=True, text=True, check=True, cwd=ROOT,
+                          env=dict(os.environ, LC_ALL="C", WINEDEBUG="-all"))
 
 
 def best(measure):
     return max(measure() for _ in range(RUNS))
 
 
-def module(size, path):
+def module(size, path, host=(str(HOST),)):
     figures = []
     for _ in range(RUNS):
-        out = run([str(HOST), "bench", "--buffer-bytes", str(size), str(path)]).stdout
+        out = run([*host, "bench", "--buffer-bytes", str(size), str(path)]).stdout
         match = re.search(r"([\d.]+) MB/s, ([\d.]+) ns per buffer, slowest SubmitBuffer ([\d.]+) us",
                           out)
         figures.append(tuple(float(x) for x in match.groups()))
@@ -119,6 +121,18 @@ def main():
         print(f"{size:>8} {rate:>12.0f} {ns:>10.1f} {slowest:>11.1f} {bare_rate:>10.0f} {dd_rate:>9.0f} "
               f"{rate / bare_rate:>8.2f} {rate / dd_rate:>7.2f} {rate / cat_rate:>7.2f}")
     print(f"{'cat':>8} {cat_rate:>12.0f}")
+
+    # The product users run: the DLL and sonaq-host.exe under wine, on the same file. The path is
+    # given relative to the project, which wine finds through its mapping of the current directory.
+    print(f"\nWindows DLL, sonaq-host.exe bench under wine, same file\n"
+          f"{'buffer':>8} {'module MB/s':>12} {'ns/buffer':>10} {'slowest us':>11} {'vs linux32':>11} "
+          f"{'vs dd':>7}")
+    relative = big.relative_to(ROOT)
+    for size in SIZES:
+        rate, ns, slowest = module(size, relative, ("wine", str(WINDOWS_HOST)))
+        linux_rate, _, _, dd_rate = rows[size]
+        print(f"{size:>8} {rate:>12.0f} {ns:>10.1f} {slowest:>11.1f} {rate / linux_rate:>11.2f} "
+              f"{rate / dd_rate:>7.2f}")
 
     per_byte = (instructions(mid, 1024) - instructions(small, 1024)) / ((16 << 20) - (1 << 20))
     print(f"\ninstructions per streamed byte at 1 KiB buffers (callgrind, 16 MiB minus 1 MiB run): "
