@@ -20,7 +20,8 @@ struct WavFields {
     std::string riff = "RIFF";
     std::string wave = "WAVE";
     std::string fmtId = "fmt ";
-    uint32_t fmtSize = 16;  // the bytes beyond 16 are written as zeros
+    uint32_t fmtSize = 16;  // the bytes beyond 16 are fmtExtension, then zeros
+    Bytes fmtExtension;
     uint16_t formatTag = 1;
     uint16_t channels = 2;
     uint32_t sampleRate = 48000;
@@ -33,6 +34,15 @@ struct WavFields {
 };
 
 Bytes BuildWav(const WavFields& fields);
+
+// The 24 bytes an extensible fmt chunk has beyond 16: its size word, valid bits, channel mask
+// and the sub-format GUID for `subFormat` (1 PCM, 3 float).
+Bytes ExtensibleExtension(uint16_t validBits, uint32_t channelMask, uint16_t subFormat);
+// A whole chunk with its header and, after an odd body, the pad byte RIFF puts there.
+Bytes ChunkBytes(const std::string& id, const Bytes& body);
+// 16-bit little-endian samples of a sine that fits a whole number of periods into `frames`,
+// the same on every channel, so a loop of it is seamless.
+Bytes Sine16(size_t frames, uint16_t channels, double amplitude, size_t periods = 4);
 
 // Bytes 0, 1, 2, ... wrapping at 251, so a shifted or repeated stretch is easy to spot.
 Bytes Ramp(size_t length, uint8_t start = 0);

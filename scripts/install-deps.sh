@@ -9,7 +9,7 @@ set -euo pipefail
 [ "${SONAQ_SKIP_DEPS:-0}" = 1 ] && exit 0
 clang_version=${SONAQ_CLANG_VERSION:-14}
 
-common=(cmake make python3 googletest)
+common=(cmake make python3 googletest nlohmann-json3-dev)
 packages_for() {
     case $1 in
         # valgrind runs the plain Linux build's memcheck tests.

@@ -12,7 +12,7 @@
 #include "module_session.h"
 #include "module_verdict.h"
 #include "text_format.h"
-#include "wav_inspect.h"
+#include "wav_layout.h"
 
 namespace tool {
 

@@ -10,7 +10,7 @@
 #include "terminal.h"
 #include "text_format.h"
 #include "timeline.h"
-#include "wav_inspect.h"
+#include "wav_layout.h"
 #include "wav_writer.h"
 
 namespace tool {

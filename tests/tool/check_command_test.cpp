@@ -1,73 +1,239 @@
+#include <cmath>
+#include <nlohmann/json.hpp>
+
 #include "fixture_files.h"
 #include "module_texts.h"
 #include "tool_test_support.h"
+#include "wav_builder.h"
 
 namespace {
 
-using fixtures::Ramp;
+using fixtures::Bytes;
+using fixtures::ChunkBytes;
+using fixtures::WavFields;
+using nlohmann::json;
 
 CommandOutcome Check(const std::vector<std::string>& arguments) {
     return RunInProcess(tool::CheckCommand, arguments);
 }
 
-struct CheckCase {
-    const char* what;
-    fixtures::WavFields fields;
-    bool accepted;
-    const char* finding;  // a part of the one note expected, or null for none
-};
+// A second of a quiet stereo sine that loops without a seam.
+WavFields Plain() {
+    WavFields fields;
+    fields.samples = fixtures::Sine16(4800, 2, 0.5);
+    return fields;
+}
 
-fixtures::WavFields Fields(void (*change)(fixtures::WavFields&)) {
-    fixtures::WavFields fields;
-    fields.samples = Ramp(64);
+WavFields With(void (*change)(WavFields&)) {
+    WavFields fields = Plain();
     change(fields);
     return fields;
 }
 
-TEST(CheckCommand, TellsWhetherTheModuleTakesAFileAndWhatToKnowAboutIt) {
-    const CheckCase cases[] = {
-        {"plain", Fields([](fixtures::WavFields&) {}), true, nullptr},
-        {"trailing chunk",
-         Fields([](fixtures::WavFields& s) { s.trailer = {'L', 'I', 'S', 'T', 2, 0, 0, 0, 1, 2}; }),
-         true, "10 bytes after the data chunk (LIST) would be streamed as samples"},
-        {"odd data", Fields([](fixtures::WavFields& s) { s.samples = Ramp(63); }), true,
-         "odd number of bytes from the first sample to the end (63)"},
-        {"declared too large", Fields([](fixtures::WavFields& s) { s.dataSize = 1000; }), true,
-         "the data chunk declares 1000 bytes but the file holds 64"},
-        {"extensible", Fields([](fixtures::WavFields& s) {
-             s.formatTag = 0xFFFE;
-             s.fmtSize = 40;
-         }),
-         false, "extensible format header (tag 0xFFFE)"},
-        {"44.1 kHz", Fields([](fixtures::WavFields& s) { s.sampleRate = 44100; }), true,
-         "sample rate 44100 Hz differs from the channel's 48000 Hz"},
-    };
-    for (const CheckCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        fixtures::TempDir dir;
-        std::string file = dir.Write("f.wav", fixtures::BuildWav(c.fields));
-        CommandOutcome outcome = Check({file});
-        EXPECT_EQ(c.accepted ? tool::kExitOk : tool::kExitRejected, outcome.status) << outcome.out;
-        std::vector<std::string> notes;
-        for (const std::string& line : outcome.OutLines()) {
-            if (line.rfind("  note:", 0) == 0) notes.push_back(line);
-        }
-        if (c.finding == nullptr) {
-            EXPECT_TRUE(notes.empty()) << outcome.out;
-        } else {
-            ASSERT_EQ(1u, notes.size()) << outcome.out;
-            EXPECT_NE(std::string::npos, notes[0].find(c.finding)) << notes[0];
-        }
-        EXPECT_EQ(c.accepted ? "  accepted" : "  REJECTED", outcome.OutLines().back());
+Bytes Bytes24(size_t frames, uint16_t channels) {
+    Bytes out;
+    for (size_t i = 0; i < frames * channels; ++i) {
+        int32_t value = static_cast<int32_t>(i % 64) * 1000 - 32000;
+        for (int shift = 0; shift < 24; shift += 8) out.push_back(uint8_t(value >> shift));
     }
+    return out;
+}
+
+struct Shape {
+    const char* what;
+    WavFields fields;
+    bool accepted;
+    std::vector<std::string> findings;  // ids, in the order they are reported
+    const char* text;                   // a part of one finding's text, or null
+};
+
+// Files as other programs write them, and the findings each must produce.
+TEST(CheckCommand, FindsWhatEachShapeOfFileNeeds) {
+    const Shape shapes[] = {
+        {"plain", Plain(), true, {}, nullptr},
+        {"LIST/INFO before the data",
+         With([](WavFields& f) {
+             f.chunksBeforeData = {{"LIST", {}, Bytes(26, 'i')}};
+         }),
+         true,
+         {},
+         nullptr},
+        {"fact and LIST before the data",
+         With([](WavFields& f) {
+             f.chunksBeforeData = {{"fact", {}, Bytes(4)}, {"LIST", {}, Bytes(26, 'i')}};
+         }),
+         false,
+         {"two-chunks"},
+         "chunks before the data chunk: fact, LIST"},
+        {"bext and JUNK before the data",
+         With([](WavFields& f) {
+             f.chunksBeforeData = {{"bext", {}, Bytes(602)}, {"JUNK", {}, Bytes(28)}};
+         }),
+         false,
+         {"two-chunks"},
+         nullptr},
+        {"id3 after the data",
+         With([](WavFields& f) { f.trailer = ChunkBytes("id3 ", Bytes(128)); }),
+         true,
+         {"trailing-bytes"},
+         "136 bytes after the data chunk (id3 ) would be streamed as samples"},
+        {"odd data",
+         With([](WavFields& f) { f.samples.push_back(1); }),
+         true,
+         {"odd-data"},
+         "odd number of bytes from the first sample to the end (19201)"},
+        {"declared too large",
+         With([](WavFields& f) { f.dataSize = 100000; }),
+         true,
+         {"size-mismatch"},
+         "the data chunk declares 100000 bytes but the file holds 19200"},
+        {"44.1 kHz",
+         With([](WavFields& f) { f.sampleRate = 44100; }),
+         true,
+         {"rate-mismatch"},
+         "sample rate 44100 Hz differs from the channel's 48000 Hz"},
+        {"11025 Hz",
+         With([](WavFields& f) { f.sampleRate = 11025; }),
+         true,
+         {"rate-mismatch"},
+         nullptr},
+        {"a loop that clicks",
+         With([](WavFields& f) {
+             f.samples = fixtures::Sine16(4800, 2, 0.5, 1);
+             f.samples.resize(f.samples.size() / 4);  // stops at the crest of the sine
+         }),
+         true,
+         {"loop-click"},
+         "a loop will click"},
+        {"extensible 16-bit",
+         With([](WavFields& f) {
+             f.formatTag = 0xFFFE;
+             f.fmtSize = 40;
+             f.fmtExtension = fixtures::ExtensibleExtension(16, 3, 1);
+         }),
+         false,
+         {"extensible"},
+         "extensible format header (tag 0xFFFE)"},
+        {"extensible 6-channel 24-bit",
+         With([](WavFields& f) {
+             f.formatTag = 0xFFFE;
+             f.fmtSize = 40;
+             f.channels = 6;
+             f.bitsPerSample = 24;
+             f.fmtExtension = fixtures::ExtensibleExtension(24, 0x3F, 1);
+             f.samples = Bytes24(480, 6);
+         }),
+         false,
+         {"extensible", "not-16-bit"},
+         "the samples are 24-bit integer PCM"},
+        {"32-bit float",
+         With([](WavFields& f) {
+             f.formatTag = 3;
+             f.bitsPerSample = 32;
+             f.samples = Bytes(4800 * 8);
+         }),
+         false,
+         {"not-16-bit"},
+         "the samples are 32-bit float"},
+        {"8-bit",
+         With([](WavFields& f) {
+             f.bitsPerSample = 8;
+             f.samples = Bytes(4800 * 2, 128);
+         }),
+         false,
+         {"not-16-bit"},
+         "fix converts them exactly"},
+        {"JUNK before fmt",
+         With([](WavFields& f) { f.fmtId = "JUNK"; }),
+         false,
+         {"damaged-header"},
+         "no fmt chunk"},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        fixtures::TempDir dir;
+        std::string file = dir.Write("f.wav", fixtures::BuildWav(shape.fields));
+        CommandOutcome outcome = Check({"--json", file});
+        EXPECT_EQ(shape.accepted ? tool::kExitOk : tool::kExitRejected, outcome.status);
+        json reports = json::parse(outcome.out);
+        ASSERT_EQ(1u, reports.size());
+        const json& report = reports[0];
+        EXPECT_EQ(shape.accepted, report["accepted"].get<bool>());
+        std::vector<std::string> ids;
+        std::string texts;
+        for (const json& finding : report["findings"]) {
+            ids.push_back(finding["id"]);
+            texts += finding["text"].get<std::string>() + "\n";
+        }
+        EXPECT_EQ(shape.findings, ids) << texts;
+        if (shape.text != nullptr) {
+            EXPECT_NE(std::string::npos, texts.find(shape.text)) << texts;
+        }
+
+        // The text report says the same, and ends in the module's verdict.
+        CommandOutcome text = Check({file});
+        EXPECT_EQ(outcome.status, text.status);
+        for (const json& finding : report["findings"]) {
+            EXPECT_NE(std::string::npos,
+                      text.out.find("  note:   " + finding["text"].get<std::string>()));
+        }
+        EXPECT_EQ(shape.accepted ? "  accepted" : "  REJECTED", text.OutLines().back());
+    }
+}
+
+TEST(CheckCommand, MeasuresLevelsSilenceAndTheSeam) {
+    fixtures::TempDir dir;
+    WavFields fields;
+    // 100 ms of silence, a full-scale square wave of 4800 frames, 50 ms of silence; one channel.
+    fields.channels = 1;
+    Bytes silence(4800 * 2, 0);
+    fields.samples = silence;
+    for (int i = 0; i < 4800; ++i) {
+        uint16_t value = (i / 24) % 2 ? 0x8000 : 0x7FFF;
+        fields.samples.push_back(uint8_t(value));
+        fields.samples.push_back(uint8_t(value >> 8));
+    }
+    fields.samples.insert(fields.samples.end(), silence.begin(), silence.begin() + 2400 * 2);
+    std::string file = dir.Write("square.wav", fixtures::BuildWav(fields));
+    CommandOutcome outcome = Check({"--json", file});
+    json report = json::parse(outcome.out)[0];
+    const json& level = report["levels"][0];
+    EXPECT_NEAR(0.0, level["peak_dbfs"].get<double>(), 0.001);
+    // Half the frames at full scale: 10 log10(0.5) below it.
+    EXPECT_NEAR(20 * std::log10(std::sqrt(4800.0 / 12000.0)), level["rms_dbfs"].get<double>(),
+                0.01);
+    EXPECT_EQ(4800, level["clipped"].get<int>());
+    EXPECT_NEAR(100.0, report["silence"]["lead_ms"].get<double>(), 1e-9);
+    EXPECT_NEAR(50.0, report["silence"]["trail_ms"].get<double>(), 1e-9);
+    EXPECT_FALSE(report["seam"]["clicks"].get<bool>());
+    EXPECT_EQ(12000, report["format"]["frames"].get<int>());
+    EXPECT_EQ((std::vector<std::string>{"clipping"}),
+              (std::vector<std::string>{report["findings"][0]["id"]}));
+    EXPECT_TRUE(report["fix"].is_null());
+}
+
+TEST(CheckCommand, GivesTheFixAndTheSoxCommandLines) {
+    fixtures::TempDir dir;
+    std::string file = dir.Write("it's.wav", fixtures::BuildWav(With([](WavFields& f) {
+                                     f.sampleRate = 44100;
+                                     f.trailer = ChunkBytes("LIST", Bytes(10));
+                                 })));
+    json report = json::parse(Check({"--json", file}).out)[0];
+    std::string stem = dir.Path() + "it'\\''s";
+#if !defined(_WIN32)
+    EXPECT_EQ("sonaq-host fix '" + stem + ".wav' '" + stem + "-fixed.wav'", report["fix"]);
+    EXPECT_EQ("sox '" + stem + ".wav' -t wavpcm -b 16 -e signed-integer -r 48000 '" + stem +
+                  "-fixed.wav'",
+              report["sox"]);
+#endif
+    EXPECT_NEAR(18 * 1000.0 / 4 / 44100, report["trailing_ms"].get<double>(), 1e-9);
 }
 
 TEST(CheckCommand, ShowsTheModulesOwnLinesAndFailsWhenAnyFileIsRejected) {
     fixtures::TempDir dir;
-    std::string good =
-        dir.Write("good.wav", fixtures::BuildWav(Fields([](fixtures::WavFields&) {})));
-    std::string mono = dir.Write(
-        "mono.wav", fixtures::BuildWav(Fields([](fixtures::WavFields& s) { s.channels = 1; })));
+    std::string good = dir.Write("good.wav", fixtures::BuildWav(Plain()));
+    std::string mono =
+        dir.Write("mono.wav", fixtures::BuildWav(With([](WavFields& s) { s.channels = 1; })));
     CommandOutcome outcome = Check({"--bandwidth", "4", good, mono});
     EXPECT_EQ(tool::kExitRejected, outcome.status);
     EXPECT_NE(std::string::npos,
@@ -76,11 +242,17 @@ TEST(CheckCommand, ShowsTheModulesOwnLinesAndFailsWhenAnyFileIsRejected) {
 
     // Without --bandwidth the stream takes the file's own channel count.
     EXPECT_EQ(tool::kExitOk, Check({mono}).status);
+
+    json reports = json::parse(Check({"--json", "--bandwidth=4", good, mono}).out);
+    ASSERT_EQ(2u, reports.size());
+    EXPECT_EQ((json{{"kind", "state"}, {"code", 1}, {"text", good}}), reports[0]["module"][0]);
+    EXPECT_EQ((json{{"kind", "message"}, {"severity", 3}, {"text", texts::Line(texts::kChannels)}}),
+              reports[1]["module"][1]);
 }
 
 TEST(CheckCommand, WarnsOfARawNameOnARiffFile) {
     fixtures::TempDir dir;
-    std::string file = dir.Write("f.raw", fixtures::BuildWav(Fields([](fixtures::WavFields&) {})));
+    std::string file = dir.Write("f.raw", fixtures::BuildWav(Plain()));
     CommandOutcome outcome = Check({file});
     EXPECT_EQ(tool::kExitOk, outcome.status);
     EXPECT_NE(std::string::npos, outcome.out.find("starts with a RIFF header")) << outcome.out;
