@@ -23,11 +23,13 @@ const CommandSpec& PlaySpec();
 const CommandSpec& RunSpec();
 const CommandSpec& CheckSpec();
 const CommandSpec& BenchSpec();
+const CommandSpec& FixSpec();
 
 int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
 int RunCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
 int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
 int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
+int FixCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
 
 // Every command, in the order the help lists them.
 const std::vector<Command>& AllCommands();

@@ -140,7 +140,7 @@ void DataFindings(FileReport& report, FindingList& findings) {
                      std::to_string(report.trailingBytes) + " bytes after the data chunk" + after +
                          " would be streamed as samples: the module plays a file to its "
                          "physical end" +
-                         Printed(", %.1f ms of noise", report.trailingMs),
+                         Printed(", %.2f ms of noise", report.trailingMs),
                      true);
     }
     if (streamed % 2 != 0) {

@@ -24,10 +24,8 @@ std::string TopLevelHelp() {
 
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
-        {PlaySpec(), &PlayCommand},
-        {RunSpec(), &RunCommand},
-        {CheckSpec(), &CheckCommand},
-        {BenchSpec(), &BenchCommand},
+        {PlaySpec(), &PlayCommand}, {RunSpec(), &RunCommand},     {CheckSpec(), &CheckCommand},
+        {FixSpec(), &FixCommand},   {BenchSpec(), &BenchCommand},
     };
     return commands;
 }

@@ -18,6 +18,16 @@ uint16_t Le16(const unsigned char* b) {
 const unsigned char kGuidTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
                                      0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
+// Whether four letters, digits or blanks stand at `position`, as a chunk id does.
+bool IdAt(InputFile& file, uint64_t position) {
+    unsigned char id[4];
+    if (!file.ReadAt(position, id, sizeof id)) return false;
+    for (unsigned char c : id) {
+        if (!std::isalnum(c) && c != ' ') return false;
+    }
+    return true;
+}
+
 void ReadFormat(InputFile& file, uint64_t body, uint32_t size, WavLayout& layout) {
     unsigned char format[40] = {};
     size_t wanted = size < sizeof format ? size : sizeof format;
@@ -82,6 +92,8 @@ bool ReadWavLayout(InputFile& file, WavLayout& layout) {
             layout.chunksBeforeData.push_back(info.id);
         }
         uint64_t end = body + info.size + (info.size & 1u);
+        // Some writers leave out the pad byte after an odd chunk; the next id tells.
+        if ((info.size & 1u) != 0 && !IdAt(file, end) && IdAt(file, end - 1)) --end;
         if (body + info.size > layout.fileSize) {
             if (info.id != "data" && layout.damage.empty()) {
                 layout.damage = "the " + info.id + " chunk at byte " + std::to_string(position) +

@@ -18,15 +18,11 @@ void Put32(uint8_t* at, uint32_t value) {
 
 }  // namespace
 
-WavWriter::~WavWriter() {
-    if (file_ != nullptr) std::fclose(file_);
-}
-
-bool WavWriter::Create(const std::string& path, uint16_t channels, uint32_t sampleRate) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr) return false;
-    uint8_t header[44] = {};
+void PlainWavHeader(uint8_t (&header)[kPlainWavHeaderSize], uint16_t channels, uint32_t sampleRate,
+                    uint32_t dataBytes) {
+    std::memset(header, 0, sizeof header);
     std::memcpy(header, "RIFF", 4);
+    Put32(header + 4, dataBytes + 36);
     std::memcpy(header + 8, "WAVEfmt ", 8);
     Put32(header + 16, 16);
     Put16(header + 20, 1);
@@ -36,6 +32,18 @@ bool WavWriter::Create(const std::string& path, uint16_t channels, uint32_t samp
     Put16(header + 32, static_cast<uint32_t>(channels * 2));
     Put16(header + 34, 16);
     std::memcpy(header + 36, "data", 4);
+    Put32(header + 40, dataBytes);
+}
+
+WavWriter::~WavWriter() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+bool WavWriter::Create(const std::string& path, uint16_t channels, uint32_t sampleRate) {
+    file_ = std::fopen(path.c_str(), "wb");
+    if (file_ == nullptr) return false;
+    uint8_t header[kPlainWavHeaderSize];
+    PlainWavHeader(header, channels, sampleRate, 0);
     failed_ = std::fwrite(header, 1, sizeof header, file_) != sizeof header;
     return !failed_;
 }

@@ -7,6 +7,12 @@
 
 namespace tool {
 
+// The header of a plain 16-bit PCM WAV file, as the module takes it: RIFF/WAVE, a 16-byte fmt
+// chunk with tag 1, and the data chunk right after it.
+constexpr size_t kPlainWavHeaderSize = 44;
+void PlainWavHeader(uint8_t (&header)[kPlainWavHeaderSize], uint16_t channels, uint32_t sampleRate,
+                    uint32_t dataBytes);
+
 class WavWriter {
   public:
     ~WavWriter();
