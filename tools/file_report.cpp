@@ -14,22 +14,20 @@ std::string Join(const std::vector<std::string>& words) {
     return joined;
 }
 
-// Streams the data chunk's samples through the meter, 64 KiB at a time.
+// Streams the data chunk's whole frames through the meter, about 64 KiB at a time.
 void Measure(InputFile& file, FileReport& report) {
     const WavLayout& layout = report.layout;
     LevelMeter meter(layout.channels);
-    std::vector<uint8_t> block(64 * 1024);
-    std::vector<int16_t> samples(block.size() / 2);
-    uint64_t left = layout.DataBytes() & ~uint64_t(1);
+    const size_t frameBytes = layout.FrameBytes();
+    const size_t framesPerBlock = 64 * 1024 / frameBytes + 1;
+    std::vector<int16_t> samples(framesPerBlock * layout.channels);
     if (!file.Seek(layout.dataOffset)) return;
-    while (left > 0) {
-        size_t wanted = left < block.size() ? static_cast<size_t>(left) : block.size();
-        size_t got = file.Read(block.data(), wanted) & ~size_t(1);
+    for (uint64_t left = layout.Frames(); left > 0;) {
+        size_t frames = left < framesPerBlock ? static_cast<size_t>(left) : framesPerBlock;
+        // The file's samples are little-endian, as both targets are.
+        size_t got = file.Read(samples.data(), frames * frameBytes) / frameBytes;
         if (got == 0) break;
-        for (size_t i = 0; i < got / 2; ++i) {
-            samples[i] = static_cast<int16_t>(block[2 * i] | block[2 * i + 1] << 8);
-        }
-        meter.Add(samples.data(), got / 2);
+        meter.AddFrames(samples.data(), got);
         left -= got;
     }
     double msPerFrame = layout.sampleRate > 0 ? 1000.0 / layout.sampleRate : 0;

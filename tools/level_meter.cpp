@@ -1,5 +1,6 @@
 #include "level_meter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -18,33 +19,64 @@ double Dbfs(double amplitude) {
 
 LevelMeter::LevelMeter(uint16_t channels) : channels_(channels == 0 ? 1 : channels) {}
 
-void LevelMeter::Add(const int16_t* samples, size_t count) {
+void LevelMeter::AddFrames(const int16_t* samples, size_t frames) {
+    if (frames == 0) return;
     const size_t width = channels_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Channel& channel = channels_[next_];
-        int32_t sample = samples[i];
-        int32_t magnitude = std::abs(sample);
-        if (magnitude > channel.peak) channel.peak = magnitude;
-        channel.sumSquares += static_cast<uint64_t>(magnitude) * static_cast<uint64_t>(magnitude);
-        channel.sum += sample;
-        if (sample == 32767 || sample == -32768) ++channel.clipped;
-        if (frames_ == 0) {
-            channel.first = static_cast<int16_t>(sample);
-        } else {
-            int32_t step = std::abs(sample - channel.last);
-            if (step > channel.largestStep) channel.largestStep = step;
-        }
-        channel.last = static_cast<int16_t>(sample);
-        if (magnitude > kSilenceAmplitude) {
-            if (!soundSeen_) firstSound_ = frames_;
-            soundSeen_ = true;
-            lastSound_ = frames_;
-        }
-        if (++next_ == width) {
-            next_ = 0;
-            ++frames_;
-        }
+    for (size_t c = 0; c < width; ++c) AddChannel(channels_[c], samples + c, frames, width);
+    FindSound(samples, frames);
+    frames_ += frames;
+}
+
+// One channel of a block at a time, its figures kept in registers and its sum of squares in two
+// 32-bit halves, which the 32-bit build adds more cheaply than one 64-bit number.
+void LevelMeter::AddChannel(Channel& channel, const int16_t* samples, size_t frames,
+                            size_t stride) {
+    int32_t peak = channel.peak;
+    int32_t largestStep = channel.largestStep;
+    int32_t previous = frames_ == 0 ? samples[0] : channel.last;
+    if (frames_ == 0) channel.first = samples[0];
+    uint32_t squaresLow = 0;
+    uint32_t squaresHigh = 0;
+    int64_t sum = 0;
+    uint32_t clipped = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        int32_t sample = samples[i * stride];
+        int32_t magnitude = sample < 0 ? -sample : sample;
+        peak = magnitude > peak ? magnitude : peak;
+        uint32_t before = squaresLow;
+        squaresLow += static_cast<uint32_t>(magnitude * magnitude);
+        squaresHigh += squaresLow < before;
+        sum += sample;
+        clipped += static_cast<uint32_t>(magnitude >= 32767);
+        int32_t step = sample - previous;
+        step = step < 0 ? -step : step;
+        largestStep = step > largestStep ? step : largestStep;
+        previous = sample;
     }
+    channel.peak = peak;
+    channel.largestStep = largestStep;
+    channel.last = static_cast<int16_t>(previous);
+    channel.sumSquares += static_cast<uint64_t>(squaresHigh) << 32 | squaresLow;
+    channel.sum += sum;
+    channel.clipped += clipped;
+}
+
+void LevelMeter::FindSound(const int16_t* samples, size_t frames) {
+    const size_t width = channels_.size();
+    auto loud = [](int16_t sample) {
+        return sample > kSilenceAmplitude || sample < -kSilenceAmplitude;
+    };
+    size_t count = frames * width;
+    if (!soundSeen_) {
+        size_t i = 0;
+        while (i < count && !loud(samples[i])) ++i;
+        if (i == count) return;
+        soundSeen_ = true;
+        firstSound_ = frames_ + i / width;
+    }
+    size_t i = count;
+    while (i > 0 && !loud(samples[i - 1])) --i;
+    if (i > 0) lastSound_ = frames_ + (i - 1) / width;
 }
 
 std::vector<ChannelFigures> LevelMeter::Figures() const {

@@ -30,8 +30,8 @@ struct ChannelFigures {
 class LevelMeter {
   public:
     explicit LevelMeter(uint16_t channels);
-    // Interleaved samples; a frame may be split across two calls.
-    void Add(const int16_t* samples, size_t count);
+    // Interleaved samples of whole frames.
+    void AddFrames(const int16_t* samples, size_t frames);
 
     uint64_t Frames() const { return frames_; }
     std::vector<ChannelFigures> Figures() const;
@@ -51,8 +51,11 @@ class LevelMeter {
         int16_t last = 0;
         int32_t largestStep = 0;
     };
+    void AddChannel(Channel& channel, const int16_t* samples, size_t frames, size_t stride);
+    // Marks the frames with sound in this block, found from either end.
+    void FindSound(const int16_t* samples, size_t frames);
+
     std::vector<Channel> channels_;
-    size_t next_ = 0;  // channel of the next sample
     uint64_t frames_ = 0;
     bool soundSeen_ = false;
     uint64_t firstSound_ = 0;  // frame index
