@@ -5,11 +5,16 @@
 
 #include <cstdint>
 
+#include "frame/host_interfaces.h"
+
 namespace sonaq {
 
 struct QueuedBuffer {
     uint8_t* address;
     uint32_t length;
+    // The stream host that handed the buffer in, and that gets it back, even when another host
+    // was bound meanwhile.
+    StreamHost* host;
 };
 
 class BufferQueue {

@@ -7,8 +7,10 @@ using sonaq::StreamHost;
 
 extern "C" IQrvApi* SONAQ_CALL RegisterQRVDLL(StreamHost* host) {
     sonaq::VFromFile& instance = sonaq::Instance();
-    instance.streamHost = host;
+    // A null host binds nothing: the host bound before stays bound, so every buffer it handed
+    // in still goes back to it.
     if (host == nullptr) return &instance;
+    instance.streamHost = host;
 
     // The channel's sample rate is asked for only from a host that states a usable version.
     int32_t first = 0;

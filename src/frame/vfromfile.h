@@ -71,6 +71,7 @@ class VFromFile final : public IQrvApi {
     // afterwards.
     bool Restart();
     bool filling_ = false;
+    bool closing_ = false;
     // Buffered input for the open file, larger than the runtime's default so small stream
     // buffers cost a copy rather than a system call. Only one file is open at a time.
     static constexpr size_t kFileBufferSize = 64 * 1024;

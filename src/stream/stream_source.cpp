@@ -33,11 +33,16 @@ int32_t SONAQ_CALL VFromFile::Open(uint32_t streamBandwidth, uint32_t, uint32_t,
 }
 
 int32_t SONAQ_CALL VFromFile::Close() {
+    // A Close made from inside one of this loop's hand-backs leaves the rest to this loop, so
+    // the stack does not grow with the number of waiting buffers.
+    if (closing_) return 0;
+    closing_ = true;
     while (!bufferQueue.Empty()) {
         QueuedBuffer buffer = bufferQueue.Pop();
-        if (streamHost != nullptr) streamHost->ReturnBuffer(0, buffer.address, 0);
+        if (buffer.host != nullptr) buffer.host->ReturnBuffer(0, buffer.address, 0);
     }
     CloseFile();
+    closing_ = false;
     return 0;
 }
 
@@ -51,7 +56,7 @@ int32_t SONAQ_CALL VFromFile::Reserved7(uint32_t, uint32_t, uint32_t, uint32_t) 
 
 int32_t SONAQ_CALL VFromFile::SubmitBuffer(void* buffer, uint32_t length, uint32_t, uint32_t,
                                            uint32_t, uint32_t) {
-    if (!bufferQueue.Push({static_cast<uint8_t*>(buffer), length})) {
+    if (!bufferQueue.Push({static_cast<uint8_t*>(buffer), length, streamHost})) {
         // Without a queue entry the buffer cannot wait; it goes back at once rather than being
         // lost to the host.
         WriteLog(kSeverityError, kQueueFullText);
@@ -91,7 +96,7 @@ bool VFromFile::Restart() {
 }
 
 bool VFromFile::FillNextBuffer() {
-    if (bufferQueue.Empty() || streamHost == nullptr) return false;
+    if (bufferQueue.Empty() || bufferQueue.Front().host == nullptr) return false;
     if (file == nullptr) {
         if (pendingName[0] != '\0') OpenPending();
         if (file == nullptr) {
@@ -132,7 +137,7 @@ bool VFromFile::FillNextBuffer() {
     if (head.length == 0) return false;
 
     bufferQueue.Pop();
-    streamHost->ReturnBuffer(0, head.address, got);
+    head.host->ReturnBuffer(0, head.address, got);
     return true;
 }
 
