@@ -1,5 +1,7 @@
 #include "scenario.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -20,12 +22,29 @@ const std::set<std::string> kTextFunctions = {"SonaqSetFile", "SonaqSetNextFile"
 const std::set<std::string> kNumberFunctions = {"SonaqSetRepeat", "SonaqSetVerbose",
                                                 "SonaqSetSampleFreq"};
 
+// Files and buffers a scenario makes are made in memory; more than this is no test.
+constexpr long long kMostBytes = 64 << 20;
+constexpr long long kMostBuffers = 1000000;
+
+// What is wrong with a number word that must lie within [low, high]; empty when nothing.
+std::string Within(const std::string& word, long long low, long long high) {
+    if (!IsInteger(word)) return "'" + word + "' is not a number";
+    errno = 0;
+    long long value = std::strtoll(word.c_str(), nullptr, 0);
+    if (errno == ERANGE || value < low || value > high) {
+        return "'" + word + "' is not from " + std::to_string(low) + " to " +
+               std::to_string(high);
+    }
+    return "";
+}
+
 // Answers what is wrong with a step, or an empty text.
 std::string Check(const ScenarioStep& step) {
     const std::vector<std::string>& w = step.words;
     auto integers = [&](size_t from, size_t to) {
         for (size_t i = from; i < to && i < w.size(); ++i) {
-            if (!IsInteger(w[i])) return "'" + w[i] + "' is not a number";
+            std::string problem = Within(w[i], INT32_MIN, UINT32_MAX);
+            if (!problem.empty()) return problem;
         }
         return std::string();
     };
@@ -42,7 +61,8 @@ std::string Check(const ScenarioStep& step) {
     }
     if (step.verb == "submit") {
         if (w.size() != 2) return "submit takes a count and a buffer size in bytes";
-        return integers(0, 2);
+        std::string problem = Within(w[0], 0, kMostBuffers);
+        return problem.empty() ? Within(w[1], 0, kMostBytes) : problem;
     }
     if (step.verb == "close" || step.verb == "release" || step.verb == "skip") {
         if (!w.empty()) return step.verb + " takes nothing";
@@ -90,19 +110,25 @@ std::string Check(const ScenarioStep& step) {
         }
         if (w[1] == "raw") {
             if (w.size() != 3) return "write NAME raw takes a byte count";
-            return integers(2, 3);
+            return Within(w[2], 0, kMostBytes);
         }
         if (w[1] == "wav") {
-            static const std::set<std::string> fields = {"samples", "channels", "rate",   "fmt",
-                                                         "tag",     "bits",     "trailer"};
+            // Each field with the largest value it can hold.
+            static const std::map<std::string, long long> fields = {
+                {"samples", kMostBytes}, {"channels", UINT16_MAX}, {"rate", UINT32_MAX},
+                {"fmt", UINT32_MAX},     {"tag", UINT16_MAX},      {"bits", UINT16_MAX},
+                {"trailer", kMostBytes}};
             for (size_t i = 2; i < w.size(); ++i) {
                 size_t equals = w[i].find('=');
-                if (equals == std::string::npos || !fields.count(w[i].substr(0, equals)) ||
-                    !IsInteger(w[i].substr(equals + 1))) {
+                auto field = equals == std::string::npos ? fields.end()
+                                                         : fields.find(w[i].substr(0, equals));
+                if (field == fields.end() || !IsInteger(w[i].substr(equals + 1))) {
                     return "'" + w[i] +
                            "' is not a wav field (samples, channels, rate, fmt, "
                            "tag, bits, trailer = number)";
                 }
+                std::string problem = Within(w[i].substr(equals + 1), 0, field->second);
+                if (!problem.empty()) return field->first + ": " + problem;
             }
             return "";
         }
