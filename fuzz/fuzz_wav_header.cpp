@@ -24,7 +24,9 @@ Outcome Check(const uint8_t* bytes, size_t size, uint32_t bandwidth, int32_t sel
         fmemopen(size > 0 ? const_cast<uint8_t*>(bytes) : &empty, size > 0 ? size : 1, "rb");
     Require(file != nullptr, "fmemopen");
     if (size == 0) std::fgetc(file);
-    Outcome outcome{sonaq::CheckWavHeader(file, bandwidth, selector), std::ftell(file)};
+    // The module's file input is the C runtime's, so a memory stream stands in for a file.
+    auto* input = reinterpret_cast<sonaq::platform::File*>(file);
+    Outcome outcome{sonaq::CheckWavHeader(input, bandwidth, selector), std::ftell(file)};
     std::fclose(file);
     return outcome;
 }

@@ -2,12 +2,11 @@
 // operations are implemented by the subsystem each belongs to; the comments name the file.
 #pragma once
 
-#include <cstdio>
-
 #include "base/text_field.h"
 #include "frame/buffer_queue.h"
 #include "frame/host_interfaces.h"
 #include "frame/iqrv_api.h"
+#include "platform/file_access.h"
 
 namespace sonaq {
 
@@ -54,7 +53,7 @@ class VFromFile final : public IQrvApi {
     StreamHost* streamHost = nullptr;
     ScriptHost* scriptHost = nullptr;
     TextField pendingName = "";
-    std::FILE* file = nullptr;
+    platform::File* file = nullptr;
     TextField currentName = "";
     TextField defaultDir = "";
     int32_t repeat = 0;
@@ -70,7 +69,12 @@ class VFromFile final : public IQrvApi {
     // stream/stream_source.cpp. Goes back to the first sample; answers the end-of-file indicator
     // afterwards.
     bool Restart();
+    // Notes a read or seek that failed in this fill: one error line when reads start failing,
+    // none again until a read succeeds.
+    void ReportReadFault();
     bool filling_ = false;
+    bool readFault_ = false;     // a read or seek failed during the fill under way
+    bool readsFailing_ = false;  // the line for the current run of failures was written
     bool closing_ = false;
     // Buffered input for the open file, larger than the runtime's default so small stream
     // buffers cost a copy rather than a system call. Only one file is open at a time.

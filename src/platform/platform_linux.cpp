@@ -2,7 +2,6 @@
 // works with Windows paths, so system paths are handed over with backslashes and turned back
 // into slashes when a file is opened.
 #include <dlfcn.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,28 +18,6 @@ bool ExecutablePath(char* destination, size_t capacity) {
     if (length <= 0 || static_cast<size_t>(length) >= sizeof path) return false;
     std::replace(path, path + length, '/', '\\');
     return CopyText(destination, capacity, std::string_view(path, static_cast<size_t>(length)));
-}
-
-std::FILE* OpenForReading(const char* path) {
-    TextField nativePath;
-    if (!CopyText(nativePath, path)) return nullptr;
-    std::replace(nativePath, nativePath + std::strlen(nativePath), '\\', '/');
-    std::FILE* file = std::fopen(nativePath, "rb");
-    if (file == nullptr) return nullptr;
-    struct stat status;
-    if (fstat(fileno(file), &status) != 0 || S_ISDIR(status.st_mode)) {
-        std::fclose(file);
-        return nullptr;
-    }
-    return file;
-}
-
-size_t Read(void* destination, size_t count, std::FILE* file) {
-    return fread_unlocked(destination, 1, count, file);
-}
-
-bool AtEnd(std::FILE* file) {
-    return feof_unlocked(file) != 0;
 }
 
 bool OwnModulePath(char* destination, size_t capacity) {

@@ -33,17 +33,4 @@ bool OwnModulePath(char* destination, size_t capacity) {
     return ModuleFilePath(self, destination, capacity);
 }
 
-std::FILE* OpenForReading(const char* path) {
-    // The runtime refuses to open a directory here, so no further check is needed.
-    return std::fopen(path, "rb");
-}
-
-size_t Read(void* destination, size_t count, std::FILE* file) {
-    return std::fread(destination, 1, count, file);
-}
-
-bool AtEnd(std::FILE* file) {
-    return std::feof(file) != 0;
-}
-
 }  // namespace sonaq::platform

@@ -3,7 +3,7 @@
 
 #include "frame/notification_codes.h"
 #include "frame/vfromfile.h"
-#include "platform/platform.h"
+#include "platform/file_access.h"
 #include "stream/path_resolution.h"
 #include "stream/wav_header.h"
 
@@ -50,13 +50,13 @@ bool VFromFile::OpenPending() {
         pendingName[0] = '\0';
         return false;
     }
-    std::FILE* opened = platform::OpenForReading(path);
+    platform::File* opened = platform::OpenForReading(path);
     if (opened == nullptr) {
         NotifyError(kErrorCannotOpen, pendingName);
         pendingName[0] = '\0';
         return false;
     }
-    std::setvbuf(opened, fileBuffer_, _IOFBF, sizeof fileBuffer_);
+    platform::SetBuffer(opened, fileBuffer_, sizeof fileBuffer_);
 
     if (IsWavName(pendingName)) {
         isWav = true;
@@ -66,7 +66,7 @@ bool VFromFile::OpenPending() {
             // The name stays pending, so the next fill tries the file again.
             NotifyError(kErrorCannotOpen, pendingName);
             WriteLog(kSeverityError, check.failure);
-            std::fclose(opened);
+            platform::Close(opened);
             return false;
         }
         dataOffset = check.dataOffset;
@@ -82,10 +82,11 @@ bool VFromFile::OpenPending() {
 void VFromFile::CloseFile() {
     if (file == nullptr) return;
     NotifyState(kStateClosed, currentName);
-    std::fclose(file);
+    platform::Close(file);
     file = nullptr;
     currentName[0] = '\0';
     noFileReported = false;
+    readsFailing_ = false;
 }
 
 }  // namespace sonaq

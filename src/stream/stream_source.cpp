@@ -2,7 +2,7 @@
 // they came, and handed back.
 #include "frame/notification_codes.h"
 #include "frame/vfromfile.h"
-#include "platform/platform.h"
+#include "platform/file_access.h"
 #include "stream/byte_swap.h"
 
 namespace sonaq {
@@ -86,13 +86,23 @@ void VFromFile::RunFillLoop() {
 }
 
 bool VFromFile::Restart() {
-    if (isWav) {
-        // Only the end-of-file indicator is cleared; a pending read error stays visible.
-        std::fseek(file, dataOffset, SEEK_SET);
-    } else {
-        std::rewind(file);
-    }
+    // A seek clears only the end-of-file indicator. One that fails leaves the file at its end:
+    // the buffer goes back short and the next one tries again.
+    if (!platform::SeekFromStart(file, isWav ? dataOffset : 0)) readFault_ = true;
     return platform::AtEnd(file);
+}
+
+void VFromFile::ReportReadFault() {
+    readFault_ = false;
+    platform::ClearIndicators(file);
+    if (readsFailing_) return;
+    readsFailing_ = true;
+    char line[kTextFieldSize + 100];
+    FormatText(line, sizeof line,
+               "Cannot read file '%s', stream buffer handed back short. The next buffer tries "
+               "again.",
+               currentName);
+    WriteLog(kSeverityError, line);
 }
 
 bool VFromFile::FillNextBuffer() {
@@ -124,9 +134,12 @@ bool VFromFile::FillNextBuffer() {
             atEnd = platform::AtEnd(file);
             if (count == 0) break;
         }
+        readsFailing_ = false;
         got += static_cast<uint32_t>(count);
         if (atEnd && repeat != 0) atEnd = Restart();
     }
+    // A failed read or seek always leaves the buffer short; only then is it worth asking.
+    if (got < head.length && (readFault_ || platform::Failed(file))) ReportReadFault();
     if (isWav) SwapBytePairs(head.address, head.length);
 
     if (atEnd && repeat == 0) {

@@ -35,8 +35,8 @@ uint32_t ReadLe32(const uint8_t* bytes) {
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
-bool ReadExactly(std::FILE* file, uint8_t* bytes, size_t count) {
-    return std::fread(bytes, 1, count, file) == count;
+bool ReadExactly(platform::File* file, uint8_t* bytes, size_t count) {
+    return platform::Read(bytes, count, file) == count;
 }
 
 bool HasId(const uint8_t* bytes, const char* id) {
@@ -50,7 +50,7 @@ WavHeaderCheck Fail(WavHeaderCheck check, const char* text) {
 
 }  // namespace
 
-WavHeaderCheck CheckWavHeader(std::FILE* file, uint32_t bandwidth, int32_t rateSelector) {
+WavHeaderCheck CheckWavHeader(platform::File* file, uint32_t bandwidth, int32_t rateSelector) {
     WavHeaderCheck check;
     uint8_t riff[kRiffHeaderSize];
     if (!ReadExactly(file, riff, sizeof riff) || !HasId(riff, "RIFF") || !HasId(riff + 8, "WAVE")) {
@@ -83,7 +83,7 @@ WavHeaderCheck CheckWavHeader(std::FILE* file, uint32_t bandwidth, int32_t rateS
         default:
             return Fail(check, kFmtLayoutText);
     }
-    if (formatExtra != 0 && std::fseek(file, formatExtra, SEEK_CUR) != 0) {
+    if (formatExtra != 0 && !platform::Skip(file, formatExtra)) {
         return Fail(check, kIncompleteChunkText);
     }
     offset += formatExtra;
@@ -98,7 +98,7 @@ WavHeaderCheck CheckWavHeader(std::FILE* file, uint32_t bandwidth, int32_t rateS
         uint32_t skipped = ReadLe32(chunk + 4);
         offset += skipped;
         if (offset + static_cast<int64_t>(kChunkHeaderSize) > kLargestOffset ||
-            std::fseek(file, static_cast<long>(skipped), SEEK_CUR) != 0 ||
+            !platform::Skip(file, static_cast<long>(skipped)) ||
             !ReadExactly(file, chunk, sizeof chunk) || !HasId(chunk, "data")) {
             return Fail(check, kDataChunkText);
         }

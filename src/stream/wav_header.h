@@ -3,7 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+
+#include "platform/file_access.h"
 
 namespace sonaq {
 
@@ -22,6 +23,6 @@ struct WavHeaderCheck {
 };
 
 // Reads from the file's current position. On a pass the file stands at the first sample.
-WavHeaderCheck CheckWavHeader(std::FILE* file, uint32_t bandwidth, int32_t rateSelector);
+WavHeaderCheck CheckWavHeader(platform::File* file, uint32_t bandwidth, int32_t rateSelector);
 
 }  // namespace sonaq

@@ -24,11 +24,11 @@ struct CheckOutcome {
 CheckOutcome Check(const Bytes& bytes, uint32_t bandwidth = 4, int32_t rateSelector = 1) {
     fixtures::TempDir dir;
     std::string path = dir.Write("header.wav", bytes);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    platform::File* file = platform::OpenForReading(path.c_str());
     EXPECT_NE(nullptr, file);
     CheckOutcome outcome{CheckWavHeader(file, bandwidth, rateSelector), 0};
-    outcome.position = std::ftell(file);
-    std::fclose(file);
+    outcome.position = platform::Tell(file);
+    platform::Close(file);
     return outcome;
 }
 
