@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 PRESETS := linux32 win32 asan32 fortify32 fuzz32
 
-.PHONY: all build test demo fuzz bench package clean wineprefix \
+.PHONY: all build test demo fuzz bench soak package clean wineprefix \
 	$(addprefix deps-,$(PRESETS)) $(addprefix build-,$(PRESETS)) $(addprefix test-,$(PRESETS))
 
 all: deps-linux32
@@ -44,6 +44,11 @@ fuzz: build-fuzz32
 # Prints the data path's figures, Linux and Windows builds in one run; a benchmark, never a test.
 bench: build-linux32 build-win32 wineprefix
 	python3 scripts/bench.py
+
+# Streams 10^8 buffers through each build, the DLL under wine, and prints memory and handles.
+soak: build-linux32 build-win32 wineprefix
+	build/linux32/sonaq-soak
+	WINEDEBUG=-all wine build/win32/sonaq-soak.exe
 
 demo: build-linux32 build-win32 wineprefix
 	bash scripts/demo.sh
