@@ -10,8 +10,8 @@
 #include <string>
 
 #if defined(_WIN32)
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 #else
 #include <dirent.h>
 #include <unistd.h>
@@ -35,6 +35,7 @@ Usage Measure() {
     if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
         usage.residentKib = static_cast<unsigned long>(counters.WorkingSetSize / 1024);
     }
+    // wine answers 0 here; the figure is then shown as unknown and never counts as growth.
     DWORD handles = 0;
     if (GetProcessHandleCount(GetCurrentProcess(), &handles)) usage.handles = handles;
 #else
@@ -51,6 +52,10 @@ Usage Measure() {
     }
 #endif
     return usage;
+}
+
+std::string Handles(const Usage& usage) {
+    return usage.handles == 0 ? "unknown" : std::to_string(usage.handles);
 }
 
 }  // namespace
@@ -94,7 +99,7 @@ int main(int argc, char** argv) {
     std::printf("%14s %14s %10s\n", "buffers", "resident KiB", "handles");
     Usage start = Measure();
     Usage last = start;
-    std::printf("%14llu %14lu %10lu\n", 0ULL, start.residentKib, start.handles);
+    std::printf("%14llu %14lu %10s\n", 0ULL, start.residentKib, Handles(start).c_str());
     unsigned long long next = every;
     for (unsigned long long cycle = 0; returned < total; ++cycle) {
         // Script calls mixed into the stream, every thousand buffers or so.
@@ -129,7 +134,7 @@ int main(int argc, char** argv) {
         session.Resubmit(buffer, 1024);
         if (returned >= next) {
             last = Measure();
-            std::printf("%14llu %14lu %10lu\n", returned, last.residentKib, last.handles);
+            std::printf("%14llu %14lu %10s\n", returned, last.residentKib, Handles(last).c_str());
             std::fflush(stdout);
             next += every;
         }
@@ -137,7 +142,7 @@ int main(int argc, char** argv) {
     session.stream.onReturn = [&](uint8_t*, uint32_t) {};
     session.Close();
     Usage end = Measure();
-    std::printf("%14s %14lu %10lu\n", "after Close", end.residentKib, end.handles);
+    std::printf("%14s %14lu %10s\n", "after Close", end.residentKib, Handles(end).c_str());
 
     bool problems = !session.buffers.Problems().empty() || session.buffers.Outstanding() != 0;
     for (const std::string& problem : session.buffers.Problems()) {

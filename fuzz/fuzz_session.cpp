@@ -1,12 +1,39 @@
 // Sessions of host and script calls chosen by the input, over a few small files, against the
-// module linked into this program.
+// module linked into this program. Built twice: fuzz_session serves the files from memory
+// (FUZZ_MEMORY_FILES), so an execution costs no system call for them; fuzz_session_files reads
+// them from disk as the product does, and replays the same corpus.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
+#include "fixture_files.h"
 #include "session_driver.h"
+#if defined(FUZZ_MEMORY_FILES)
+#include "memory_files.h"
+#endif
+
+namespace {
+
+const host::SessionFiles& Files() {
+    static const host::SessionFiles files;
+#if defined(FUZZ_MEMORY_FILES)
+    static const bool served = [] {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(files.Dir())) {
+            if (entry.is_regular_file()) {
+                ServeFromMemory(entry.path().string(), fixtures::ReadFile(entry.path().string()));
+            }
+        }
+        return true;
+    }();
+    (void)served;
+#endif
+    return files;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const host::SessionFiles files;
+    const host::SessionFiles& files = Files();
     host::HostSession session;
     if (!session.Load("")) {
         std::fprintf(stderr, "cannot find the module's exports: %s\n", session.LoadError().c_str());

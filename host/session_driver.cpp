@@ -77,6 +77,7 @@ class Session {
             problems.push_back("a notification reached a released callback");
         }
         if (playsRawOnce) CheckRawStream(problems);
+        host_.transcript.observer = nullptr;
         return problems;
     }
 
@@ -92,7 +93,11 @@ class Session {
         host_.SetDefaultPath(files_.Dir());
         host_.SetFile("");  // cannot be opened: nothing stays pending
         host_.Open(4);
-        host_.transcript.Clear();
+        // The session needs no transcript lines, only to see whether the raw file ended.
+        host_.transcript.keep = false;
+        host_.transcript.observer = [this](const CallRecord& call) {
+            if (call.IsError(5) && call.text == "a.raw") rawEnded_ = true;
+        };
     }
 
     void RawStep() {
@@ -203,7 +208,7 @@ class Session {
     void CheckRawStream(std::vector<std::string>& problems) const {
         fixtures::Bytes stream = host_.buffers.Stream();
         const fixtures::Bytes& file = files_.Raw();
-        bool ended = !host_.transcript.Only({"OnSonaqError 5 a.raw"}).empty();
+        bool ended = rawEnded_;
         bool prefix =
             stream.size() <= file.size() && std::equal(stream.begin(), stream.end(), file.begin());
         if (!prefix || (ended && stream.size() != file.size())) {
@@ -215,6 +220,7 @@ class Session {
     HostSession& host_;
     const SessionFiles& files_;
     Choices& choices_;
+    bool rawEnded_ = false;
 };
 
 }  // namespace

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-60}
-targets=${FUZZ_TARGETS:-"wav_header path_rules session"}
+targets=${FUZZ_TARGETS:-"wav_header path_rules session scenario wav_report"}
 findings=build/fuzz32/findings
 mkdir -p "$findings"
 

@@ -32,8 +32,7 @@ std::string Within(const std::string& word, long long low, long long high) {
     errno = 0;
     long long value = std::strtoll(word.c_str(), nullptr, 0);
     if (errno == ERANGE || value < low || value > high) {
-        return "'" + word + "' is not from " + std::to_string(low) + " to " +
-               std::to_string(high);
+        return "'" + word + "' is not from " + std::to_string(low) + " to " + std::to_string(high);
     }
     return "";
 }

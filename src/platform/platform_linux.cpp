@@ -13,10 +13,16 @@
 namespace sonaq::platform {
 
 bool ExecutablePath(char* destination, size_t capacity) {
-    char path[kTextFieldSize];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof path) return false;
-    std::replace(path, path + length, '/', '\\');
+    // The executable does not change while the process runs; asking the kernel once spares a
+    // system call per file opened. The module is entered by one thread at a time.
+    static char path[kTextFieldSize];
+    static ssize_t length = -1;
+    if (length < 0) {
+        length = readlink("/proc/self/exe", path, sizeof path);
+        if (length <= 0 || static_cast<size_t>(length) >= sizeof path) length = 0;
+        std::replace(path, path + length, '/', '\\');
+    }
+    if (length == 0) return false;
     return CopyText(destination, capacity, std::string_view(path, static_cast<size_t>(length)));
 }
 

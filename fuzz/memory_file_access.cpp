@@ -1,0 +1,90 @@
+// The module's file input served from memory, for the session fuzzer: the files a session plays
+// are read once from disk and kept, so an execution costs no system call per open or read. The
+// same functions as the product's file_access_stdio.cpp, with its behaviour: buffered reads, an
+// end-of-file indicator set by a read that runs into the end, seeks that clear it.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <new>
+#include <string>
+
+#include "base/text_field.h"
+#include "memory_files.h"
+#include "platform/file_access.h"
+
+struct sonaq::platform::File {
+    const std::vector<uint8_t>* bytes;
+    size_t position;
+    bool atEnd;
+};
+
+namespace {
+
+std::map<std::string, std::vector<uint8_t>>& Files() {
+    static std::map<std::string, std::vector<uint8_t>> files;
+    return files;
+}
+
+}  // namespace
+
+void ServeFromMemory(const std::string& path, std::vector<uint8_t> bytes) {
+    Files()[path] = std::move(bytes);
+}
+
+namespace sonaq::platform {
+
+File* OpenForReading(const char* path) {
+    TextField nativePath;
+    if (!CopyText(nativePath, path)) return nullptr;
+    std::replace(nativePath, nativePath + std::strlen(nativePath), '\\', '/');
+    auto found = Files().find(nativePath);
+    if (found == Files().end()) return nullptr;
+    return new (std::nothrow) File{&found->second, 0, false};
+}
+
+void SetBuffer(File*, char*, size_t) {}
+
+size_t Read(void* destination, size_t count, File* file) {
+    size_t left = file->bytes->size() - file->position;
+    size_t taken = std::min(count, left);
+    if (taken > 0) std::memcpy(destination, file->bytes->data() + file->position, taken);
+    file->position += taken;
+    if (taken < count) file->atEnd = true;
+    return taken;
+}
+
+bool AtEnd(File* file) {
+    return file->atEnd;
+}
+
+bool Failed(File*) {
+    return false;
+}
+
+void ClearIndicators(File* file) {
+    file->atEnd = false;
+}
+
+bool SeekFromStart(File* file, long offset) {
+    if (offset < 0) return false;
+    file->position = static_cast<size_t>(offset);
+    file->atEnd = false;
+    return true;
+}
+
+bool Skip(File* file, long count) {
+    if (count < 0 && static_cast<size_t>(-count) > file->position) return false;
+    file->position += static_cast<size_t>(count);
+    file->atEnd = false;
+    return true;
+}
+
+long Tell(File* file) {
+    return static_cast<long>(file->position);
+}
+
+void Close(File* file) {
+    delete file;
+}
+
+}  // namespace sonaq::platform
