@@ -10,8 +10,9 @@
 #include <string>
 
 #if defined(_WIN32)
-#include <psapi.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <psapi.h>
 #else
 #include <dirent.h>
 #include <unistd.h>
