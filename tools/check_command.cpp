@@ -1,5 +1,7 @@
 // `sonaq-host check`: tells before a bench session whether the module takes each file, and what
 // about it a user should know that the module itself does not say.
+#include <sstream>
+
 #include "commands.h"
 #include "file_report.h"
 #include "module_check.h"
@@ -21,9 +23,34 @@ const CommandSpec& CheckSpec() {
              1 << 30},
             {"--json", ValueType::kFlag, nullptr, nullptr,
              "one JSON document with a report per file instead"},
+            {"--plot", ValueType::kText, "FILE.svg", nullptr,
+             "also play the one file once and draw it as play --plot does"},
+            {"--plot-width", ValueType::kWhole, "N", "1600", "width of the plot in pixels", 200,
+             20000},
         }};
     return spec;
 }
+
+namespace {
+
+// Plays the file once through `play`, silently, for its plot.
+bool PlotOnce(const ParsedArguments& options, const std::string& file, long bandwidth, long rate,
+              std::ostream& err) {
+    Arguments play = {file,
+                      "--plot",
+                      options.Text("--plot"),
+                      "--plot-width",
+                      options.Text("--plot-width"),
+                      "--rate",
+                      std::to_string(rate)};
+    if (bandwidth > 0) play.insert(play.end(), {"--bandwidth", std::to_string(bandwidth)});
+    std::string module = options.Text("--module");
+    if (!module.empty()) play.insert(play.end(), {"--module", module});
+    std::ostringstream ignored;
+    return PlayCommand(play, ignored, err) != kExitSystem;
+}
+
+}  // namespace
 
 int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
     ParsedArguments options(CheckSpec(), arguments);
@@ -34,6 +61,8 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
     const std::vector<std::string>& files = options.Operands();
     if (rate != 44100 && rate != 48000) return UsageError(err, "--rate takes 44100 or 48000");
     if (files.empty()) return UsageError(err, "check takes one or more files");
+    std::string plot = options.Text("--plot");
+    if (!plot.empty() && files.size() != 1) return UsageError(err, "check --plot takes one file");
 
     bool allAccepted = true;
     std::vector<FileReport> reports;
@@ -52,6 +81,9 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
         }
     }
     if (json) out << ReportJson(reports);
+    if (!plot.empty() && allAccepted && !PlotOnce(options, files[0], givenBandwidth, rate, err)) {
+        return kExitSystem;
+    }
     return allAccepted ? kExitOk : kExitRejected;
 }
 

@@ -2,11 +2,15 @@
 // what the module told the script and the user on the way.
 #include <cstdio>
 #include <deque>
+#include <memory>
 
 #include "commands.h"
 #include "host_session.h"
 #include "module_session.h"
 #include "module_verdict.h"
+#include "plot_marks.h"
+#include "replacing_file.h"
+#include "svg_plot.h"
 #include "terminal.h"
 #include "text_format.h"
 #include "timeline.h"
@@ -42,6 +46,10 @@ const CommandSpec& PlaySpec() {
              "write the stream as handed back (big-endian raw)"},
             {"--out-wav", ValueType::kText, "FILE", nullptr,
              "write the stream as a little-endian WAV file"},
+            {"--plot", ValueType::kText, "FILE.svg", nullptr,
+             "draw the stream and every notification as an SVG file"},
+            {"--plot-width", ValueType::kWhole, "N", "1600", "width of the plot in pixels", 200,
+             20000},
         }};
     return spec;
 }
@@ -60,6 +68,8 @@ struct PlaySettings {
     double seconds = 0;  // 0: until the file ends
     std::string out;
     std::string outWav;
+    std::string plot;
+    long plotWidth = 1600;
     std::string file;
 };
 
@@ -92,6 +102,8 @@ class Player {
         session_.SetFile(settings_.file);
         if (!settings_.next.empty()) session_.SetNextFile(settings_.next);
         if (verdict_.Opened()) Stream();
+        // What Close hands back was never played: the stream ends where streaming stopped.
+        closing_ = true;
         session_.Close();
         progress_.Clear();
         return Finish();
@@ -108,29 +120,42 @@ class Player {
             uint8_t* buffer = free_.front();
             free_.pop_front();
             session_.Resubmit(buffer, size);
-            progress_.Show(Seconds());
+            progress_.Show(StreamSeconds());
         }
     }
 
     bool Done(double target) const { return verdict_.RanDry() || (target > 0 && bytes_ >= target); }
 
+    // Audio handed back so far.
     double Seconds() const { return static_cast<double>(bytes_) / bytesPerSecond_; }
+    // Stream time: every buffer handed back counts at its full length, as the bus plays it, the
+    // part it came back without as silence.
+    double StreamSeconds() const { return static_cast<double>(streamBytes_) / bytesPerSecond_; }
 
     void OnCall(const host::CallRecord& call) {
         verdict_.See(call);
         std::string shown = DescribeCall(call);
         if (shown.empty()) return;
         progress_.Clear();
-        out_ << Printed("%10.3f s  %s\n", Seconds(), shown.c_str());
+        out_ << Printed("%10.3f s  %s\n", StreamSeconds(), shown.c_str());
+        if (plot_ != nullptr) marks_.See(call, *plot_);
     }
 
     void OnReturn(uint8_t* buffer, uint32_t count) {
+        const uint8_t* data = session_.buffers.LastReturned();
         if (count > 0) {
             ++buffers_;
             bytes_ += count;
-            const uint8_t* data = session_.buffers.LastReturned();
             if (stream_ != nullptr) std::fwrite(data, 1, count, stream_);
             if (wav_.Open()) wav_.Append(data, count);
+        }
+        if (!closing_) {
+            uint32_t length = static_cast<uint32_t>(settings_.bufferBytes);
+            if (plot_ != nullptr) {
+                marks_.Loops(streamBytes_ + length, *plot_);
+                plot_->Returned(data, count, length);
+            }
+            streamBytes_ += length;
         }
         free_.push_back(buffer);
     }
@@ -150,12 +175,19 @@ class Player {
             err_ << "sonaq-host: cannot write " << settings_.outWav << "\n";
             return false;
         }
+        if (!settings_.plot.empty()) {
+            plot_ = std::make_unique<StreamPlot>(static_cast<uint16_t>(bandwidth_ / 2),
+                                                 static_cast<uint32_t>(settings_.rate),
+                                                 static_cast<size_t>(settings_.plotWidth));
+            marks_.Files(settings_.file, PathOnDisk(settings_.file), settings_.next,
+                         PathOnDisk(settings_.next), settings_.repeat);
+        }
         return true;
     }
 
     // Where the tool itself finds the file: a plain name lies in --dir, as the module takes it.
-    std::string PathOnDisk() const {
-        const std::string& file = settings_.file;
+    std::string PathOnDisk() const { return PathOnDisk(settings_.file); }
+    std::string PathOnDisk(const std::string& file) const {
         bool plain = file.find(":\\") == std::string::npos &&
                      file.find("..") == std::string::npos && !file.empty() && file[0] != '/' &&
                      file[0] != '\\';
@@ -167,6 +199,7 @@ class Player {
         if (stream_ != nullptr) written = std::fclose(stream_) == 0 && written;
         stream_ = nullptr;
         if (wav_.Open()) written = wav_.Close() && written;
+        if (plot_ != nullptr) written = WritePlot() && written;
         out_ << Printed("%lu buffers, %llu bytes, %.3f s of audio (%ld Hz, %ld bytes per frame)\n",
                         buffers_, static_cast<unsigned long long>(bytes_), Seconds(),
                         settings_.rate, bandwidth_);
@@ -175,6 +208,25 @@ class Player {
             return kExitSystem;
         }
         return verdict_.ReportFailures(settings_.file, err_) ? kExitRejected : kExitOk;
+    }
+
+    bool WritePlot() {
+        std::string files =
+            settings_.file + (settings_.next.empty() ? "" : ", then " + settings_.next);
+        std::string title = Printed(
+            "%s - %ld Hz, bandwidth %ld, %ld-byte buffers, %.3f s%s", files.c_str(), settings_.rate,
+            bandwidth_, settings_.bufferBytes, StreamSeconds(), settings_.repeat ? ", repeat" : "");
+        if (plot_->LeftOut() > 0) {
+            title += Printed(" (%llu more marks not drawn)",
+                             static_cast<unsigned long long>(plot_->LeftOut()));
+        }
+        ReplacingFile file;
+        std::string svg = RenderSvg(*plot_, title, static_cast<size_t>(settings_.plotWidth));
+        if (!file.Create(settings_.plot) || !file.Write(svg.data(), svg.size()) || !file.Commit()) {
+            err_ << "sonaq-host: cannot write " << settings_.plot << "\n";
+            return false;
+        }
+        return true;
     }
 
     PlaySettings settings_;
@@ -186,6 +238,10 @@ class Player {
     std::deque<uint8_t*> free_;
     unsigned long buffers_ = 0;
     uint64_t bytes_ = 0;
+    uint64_t streamBytes_ = 0;
+    bool closing_ = false;
+    std::unique_ptr<StreamPlot> plot_;
+    PlotMarks marks_;
     ModuleVerdict verdict_;
     std::FILE* stream_ = nullptr;
     WavWriter wav_;
@@ -209,6 +265,8 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
     settings.seconds = options.Positive("--seconds");
     settings.out = options.Text("--out");
     settings.outWav = options.Text("--out-wav");
+    settings.plot = options.Text("--plot");
+    settings.plotWidth = options.Whole("--plot-width");
     const std::vector<std::string>& files = options.Operands();
     if (settings.rate != 44100 && settings.rate != 48000) {
         return UsageError(err, "--rate takes 44100 or 48000");

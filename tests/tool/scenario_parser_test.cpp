@@ -50,8 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"expect", "expect needs the line that should come, or 'nothing'"},
         // Sizes the run would have to allocate are bounded here, not by an exception later.
         BadLine{"write x.raw raw -5", "'-5' is not from 0 to 67108864"},
-        BadLine{"write x.raw raw 99999999999999999999", "'99999999999999999999' is not from 0 to "
-                                                         "67108864"},
+        BadLine{"write x.raw raw 99999999999999999999",
+                "'99999999999999999999' is not from 0 to "
+                "67108864"},
         BadLine{"write x.wav wav samples=-1", "samples: '-1' is not from 0 to 67108864"},
         BadLine{"write x.wav wav channels=70000", "channels: '70000' is not from 0 to 65535"},
         BadLine{"submit 1 -4", "'-4' is not from 0 to 67108864"},

@@ -1,0 +1,68 @@
+// The plot of a real play run: every event `play` prints is marked at the time it prints.
+#include <regex>
+
+#include "fixture_files.h"
+#include "tool_test_support.h"
+#include "wav_builder.h"
+
+namespace {
+
+TEST(PlotCommand, MarksEveryEventPlayPrintsAtItsTime) {
+    fixtures::TempDir dir;
+    fixtures::WavFields fields;
+    fields.samples = fixtures::Sine16(4800, 2, 0.8);
+    dir.Write("tone.wav", fixtures::BuildWav(fields));
+    dir.Write("next.raw", fixtures::Ramp(3000));
+    std::string svg = dir.Path() + "plot.svg";
+    CommandOutcome outcome = RunInProcess(
+        tool::PlayCommand, {"--dir", dir.Path(), "--next", "next.raw", "--buffer-bytes", "1000",
+                            "--plot", svg, "--plot-width", "900", "tone.wav"});
+    ASSERT_EQ(tool::kExitOk, outcome.status) << outcome.err;
+    std::vector<std::string> printed = outcome.OutLines();
+    printed.pop_back();  // the summary
+    for (std::string& line : printed) line = line.substr(line.find_first_not_of(' '));
+
+    fixtures::Bytes bytes = fixtures::ReadFile(svg);
+    std::string text(bytes.begin(), bytes.end());
+    std::vector<std::string> marked;
+    std::regex title("<g class=\"event\"><title>([^<]*)</title>");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), title);
+         it != std::sregex_iterator(); ++it) {
+        marked.push_back((*it)[1]);
+    }
+    EXPECT_EQ(printed, marked);
+    for (const char* label : {">opened tone.wav<", ">end of file tone.wav<", ">closed tone.wav<",
+                              ">next file next.raw<", ">no file to stream<"}) {
+        EXPECT_NE(std::string::npos, text.find(label)) << label;
+    }
+    // The tone ends inside its last buffer: the rest of it is shaded as no audio.
+    EXPECT_NE(std::string::npos, text.find("class=\"no-audio\"")) << text;
+    EXPECT_NE(std::string::npos, text.find("width=\"900\""));
+}
+
+TEST(PlotCommand, MarksWhereARepeatingFileStartsAgain) {
+    fixtures::TempDir dir;
+    fixtures::WavFields fields;
+    fields.samples = fixtures::Sine16(4800, 2, 0.5);  // 0.1 s
+    std::string file = dir.Write("loop.wav", fixtures::BuildWav(fields));
+    std::string svg = dir.Path() + "plot.svg";
+    CommandOutcome outcome =
+        RunInProcess(tool::PlayCommand, {"--repeat", "--seconds", "0.35", "--plot", svg, file});
+    ASSERT_EQ(tool::kExitOk, outcome.status) << outcome.err;
+    fixtures::Bytes bytes = fixtures::ReadFile(svg);
+    std::string text(bytes.begin(), bytes.end());
+    size_t loops = 0;
+    for (size_t at = 0; (at = text.find("class=\"loop\"", at)) != std::string::npos; ++at) ++loops;
+    EXPECT_EQ(3u, loops);
+}
+
+TEST(PlotCommand, RefusesAPlotThatCannotBeWrittenAndLeavesNothingBehind) {
+    fixtures::TempDir dir;
+    std::string file = dir.Write("a.raw", fixtures::Ramp(100));
+    CommandOutcome outcome =
+        RunInProcess(tool::PlayCommand, {"--plot", dir.Path() + "none/plot.svg", file});
+    EXPECT_EQ(tool::kExitSystem, outcome.status);
+    EXPECT_NE(std::string::npos, outcome.err.find("cannot write")) << outcome.err;
+}
+
+}  // namespace
