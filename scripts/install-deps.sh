@@ -13,10 +13,11 @@ common=(cmake make python3 googletest nlohmann-json3-dev)
 packages_for() {
     case $1 in
         # valgrind runs the plain Linux build's memcheck tests.
-        linux32) echo g++ g++-multilib valgrind libc6-dbg:i386 ;;
-        win32) echo g++-mingw-w64-i686 wine wine32:i386 ;;
-        asan32) echo g++ g++-multilib lib32asan8 lib32ubsan1 ;;
-        fortify32) echo g++ g++-multilib ;;
+        # The plot test checks its SVG with xmllint and renders it with rsvg-convert.
+        linux32) echo g++ g++-multilib valgrind libc6-dbg:i386 libxml2-utils librsvg2-bin ;;
+        win32) echo g++-mingw-w64-i686 wine wine32:i386 libxml2-utils librsvg2-bin ;;
+        asan32) echo g++ g++-multilib lib32asan8 lib32ubsan1 libxml2-utils librsvg2-bin ;;
+        fortify32) echo g++ g++-multilib libxml2-utils librsvg2-bin ;;
         # clang builds 32-bit code against the multilib C++ library.
         fuzz32) echo g++-multilib "clang-$clang_version" "libclang-rt-$clang_version-dev" ;;
         *) echo "install-deps: unknown preset '$1'" >&2; return 1 ;;

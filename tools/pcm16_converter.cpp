@@ -29,7 +29,11 @@ Float ReadFloat(const uint8_t* b) {
 }  // namespace
 
 SampleEncoding EncodingOf(const WavLayout& layout) {
-    if (!layout.hasFormat || layout.channels == 0) return SampleEncoding::kUnsupported;
+    // More channels than any recording has would only make figures nobody reads, slowly.
+    constexpr uint16_t kMostChannels = 256;
+    if (!layout.hasFormat || layout.channels == 0 || layout.channels > kMostChannels) {
+        return SampleEncoding::kUnsupported;
+    }
     uint32_t bits = layout.BytesPerSample() * 8;
     if (layout.SampleTag() == kFormatPcm) {
         switch (bits) {
