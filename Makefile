@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 PRESETS := linux32 win32 asan32 fortify32 fuzz32
 
-.PHONY: all build test demo fuzz bench soak package clean wineprefix \
+.PHONY: all build test demo demo-plot fuzz bench soak package clean wineprefix \
 	$(addprefix deps-,$(PRESETS)) $(addprefix build-,$(PRESETS)) $(addprefix test-,$(PRESETS))
 
 all: deps-linux32
@@ -52,6 +52,12 @@ soak: build-linux32 build-win32 wineprefix
 
 demo: build-linux32 build-win32 wineprefix
 	bash scripts/demo.sh
+
+# The plot the README shows, made by the tool from the demo tone looping with a next file queued.
+demo-plot: build-linux32
+	python3 scripts/make_demo_files.py build/demo
+	build/linux32/sonaq-host play --dir build/demo tone-48k-stereo.wav --next sweep-48k-stereo.raw \
+	  --repeat --seconds 7 --plot docs/demo-plot.svg --plot-width 1200 >/dev/null
 
 package: build-win32
 	cd build/win32 && cpack -G ZIP

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main job: plays the example files through the real module on both builds, writes the
-# streams and checks each against its source.
+# streams and their plots, and checks each stream against its source.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,9 +21,10 @@ play() {
 status=0
 for build in linux32 win32; do
     echo "== $build: $tone"
-    play "$build" "$tone" --out "$demo/$build-tone.stream" --out-wav "$demo/$build-tone.wav"
+    play "$build" "$tone" --out "$demo/$build-tone.stream" --out-wav "$demo/$build-tone.wav" \
+        --plot "$demo/$build-tone.svg"
     echo "== $build: $sweep"
-    play "$build" "$sweep" --out "$demo/$build-sweep.stream"
+    play "$build" "$sweep" --out "$demo/$build-sweep.stream" --plot "$demo/$build-sweep.svg"
     python3 scripts/verify_demo.py wav "$tone" "$demo/$build-tone.stream" || status=1
     python3 scripts/verify_demo.py wav-back "$tone" "$demo/$build-tone.wav" || status=1
     python3 scripts/verify_demo.py raw "$sweep" "$demo/$build-sweep.stream" || status=1

@@ -170,12 +170,18 @@ class Drawing {
         }
     }
 
+    // A few loop points get a word at the foot of the lanes; many would only cover each other.
     void Loops() {
+        bool labelled = plot_.Loops().size() <= 40;
         for (uint64_t frame : plot_.Loops()) {
             svg_ << Printed(
                 "<line class=\"loop\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" "
                 "stroke=\"#7d3c98\" stroke-dasharray=\"4,3\"/>\n",
                 X(frame), kTop, X(frame), LanesBottom());
+            if (labelled) {
+                svg_ << Printed("<text x=\"%.1f\" y=\"%.1f\" fill=\"#7d3c98\">loop</text>\n",
+                                X(frame) + 2, LanesBottom() - 4);
+            }
         }
     }
 
