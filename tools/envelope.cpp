@@ -4,6 +4,26 @@
 #include <cstdint>
 
 namespace tool {
+namespace {
+
+// Widens each channel's span by `frames` frames; `Stride` is the channel count when it is known
+// at compile time, 0 when `channels` says it.
+template <size_t Stride>
+void MinMax(const int16_t* interleaved, size_t frames, size_t channels, Envelope::Span* spans) {
+    const size_t stride = Stride != 0 ? Stride : channels;
+    for (size_t c = 0; c < stride; ++c) {
+        int16_t low = spans[c].low;
+        int16_t high = spans[c].high;
+        for (size_t i = 0; i < frames; ++i) {
+            int16_t sample = interleaved[i * stride + c];
+            low = sample < low ? sample : low;
+            high = sample > high ? sample : high;
+        }
+        spans[c] = {low, high};
+    }
+}
+
+}  // namespace
 
 Envelope::Envelope(uint16_t channels, size_t mostColumns)
     : channels_(channels == 0 ? 1 : channels),
@@ -20,18 +40,16 @@ void Envelope::AddFrames(const int16_t* interleaved, size_t frames) {
                 spans_[(columns_ - 1) * channels_ + c] = {INT16_MAX, INT16_MIN};
             }
         }
-        // The frames that fall into this column, one channel at a time in a plain loop.
+        // The frames that fall into this column, one channel at a time in a plain loop; mono
+        // and stereo, nearly every stream, with the stride known so the loop is vectorised.
         size_t take = static_cast<size_t>(std::min<uint64_t>(frames, framesPerColumn_ - inColumn_));
-        for (uint16_t c = 0; c < channels_; ++c) {
-            Span& span = spans_[(columns_ - 1) * channels_ + c];
-            int16_t low = span.low;
-            int16_t high = span.high;
-            for (size_t i = 0; i < take; ++i) {
-                int16_t sample = interleaved[i * channels_ + c];
-                low = sample < low ? sample : low;
-                high = sample > high ? sample : high;
-            }
-            span = {low, high};
+        Span* column = &spans_[(columns_ - 1) * channels_];
+        if (channels_ == 1) {
+            MinMax<1>(interleaved, take, 1, column);
+        } else if (channels_ == 2) {
+            MinMax<2>(interleaved, take, 2, column);
+        } else {
+            MinMax<0>(interleaved, take, channels_, column);
         }
         interleaved += take * channels_;
         frames -= take;

@@ -22,15 +22,25 @@ LevelMeter::LevelMeter(uint16_t channels) : channels_(channels == 0 ? 1 : channe
 void LevelMeter::AddFrames(const int16_t* samples, size_t frames) {
     if (frames == 0) return;
     const size_t width = channels_.size();
-    for (size_t c = 0; c < width; ++c) AddChannel(channels_[c], samples + c, frames, width);
+    for (size_t c = 0; c < width; ++c) {
+        if (width == 1) {
+            AddChannel<1>(channels_[c], samples + c, frames, 1);
+        } else if (width == 2) {
+            AddChannel<2>(channels_[c], samples + c, frames, 2);
+        } else {
+            AddChannel<0>(channels_[c], samples + c, frames, width);
+        }
+    }
     FindSound(samples, frames);
     frames_ += frames;
 }
 
 // One channel of a block at a time, its figures kept in registers and its sum of squares in two
 // 32-bit halves, which the 32-bit build adds more cheaply than one 64-bit number.
+template <size_t Stride>
 void LevelMeter::AddChannel(Channel& channel, const int16_t* samples, size_t frames,
-                            size_t stride) {
+                            size_t channels) {
+    const size_t stride = Stride != 0 ? Stride : channels;
     int32_t peak = channel.peak;
     int32_t largestStep = channel.largestStep;
     int32_t previous = frames_ == 0 ? samples[0] : channel.last;
