@@ -1,6 +1,4 @@
 // The plot of a real play run: every event `play` prints is marked at the time it prints.
-#include <regex>
-
 #include "fixture_files.h"
 #include "tool_test_support.h"
 #include "wav_builder.h"
@@ -24,11 +22,12 @@ TEST(PlotCommand, MarksEveryEventPlayPrintsAtItsTime) {
 
     fixtures::Bytes bytes = fixtures::ReadFile(svg);
     std::string text(bytes.begin(), bytes.end());
+    // Each marker's title holds its line; std::regex is avoided, gcc 12 warns inside it.
     std::vector<std::string> marked;
-    std::regex title("<g class=\"event\"><title>([^<]*)</title>");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), title);
-         it != std::sregex_iterator(); ++it) {
-        marked.push_back((*it)[1]);
+    const std::string open = "<g class=\"event\"><title>";
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+        at += open.size();
+        marked.push_back(text.substr(at, text.find("</title>", at) - at));
     }
     EXPECT_EQ(printed, marked);
     for (const char* label : {">opened tone.wav<", ">end of file tone.wav<", ">closed tone.wav<",
