@@ -23,10 +23,8 @@ const CommandSpec& CheckSpec() {
              1 << 30},
             {"--json", ValueType::kFlag, nullptr, nullptr,
              "one JSON document with a report per file instead"},
-            {"--plot", ValueType::kText, "FILE.svg", nullptr,
-             "also play the one file once and draw it as play --plot does"},
-            {"--plot-width", ValueType::kWhole, "N", "1600", "width of the plot in pixels", 200,
-             20000},
+            PlotOption("also play the one file once and draw it as play --plot does"),
+            PlotWidthOption(),
         }};
     return spec;
 }

@@ -32,6 +32,15 @@ OptionSpec ModuleOption() {
             "the module to load (default: the one beside this tool)"};
 }
 
+OptionSpec PlotOption(const char* help) {
+    return {"--plot", ValueType::kText, "FILE.svg", nullptr, help};
+}
+
+OptionSpec PlotWidthOption() {
+    return {"--plot-width", ValueType::kWhole, "N", "1600", "width of the plot in pixels", 200,
+            20000};
+}
+
 ParsedArguments::ParsedArguments(const CommandSpec& spec, const Arguments& arguments)
     : spec_(spec) {
     for (size_t i = 0; i < arguments.size() && error_.empty(); ++i) {

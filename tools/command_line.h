@@ -37,6 +37,9 @@ struct CommandSpec {
 
 // The option every command has: the module to load.
 OptionSpec ModuleOption();
+// The options of the commands that draw a plot: its file and its width.
+OptionSpec PlotOption(const char* help);
+OptionSpec PlotWidthOption();
 
 // A command line parsed against its command's table. Values are checked against their type as
 // they are parsed; the first problem is kept.

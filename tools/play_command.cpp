@@ -46,10 +46,8 @@ const CommandSpec& PlaySpec() {
              "write the stream as handed back (big-endian raw)"},
             {"--out-wav", ValueType::kText, "FILE", nullptr,
              "write the stream as a little-endian WAV file"},
-            {"--plot", ValueType::kText, "FILE.svg", nullptr,
-             "draw the stream and every notification as an SVG file"},
-            {"--plot-width", ValueType::kWhole, "N", "1600", "width of the plot in pixels", 200,
-             20000},
+            PlotOption("draw the stream and every notification as an SVG file"),
+            PlotWidthOption(),
         }};
     return spec;
 }
