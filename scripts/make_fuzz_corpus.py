@@ -56,6 +56,33 @@ def main():
     (out / "raw-once").write_bytes(bytes([0] + [2, 6] * 40))
     (out / "submits").write_bytes(bytes([1] + [1, 7] * 60))
 
+    # The scenario reader starts from the scenarios the tests run, and a line that once aborted
+    # the tool instead of being refused.
+    out = root / "scenario"
+    out.mkdir(parents=True, exist_ok=True)
+    for scenario in sorted((root.parent.parent / "tests" / "scenarios").glob("*.scn")):
+        (out / scenario.name).write_bytes(scenario.read_bytes())
+    (out / "negative-size.scn").write_bytes(b"write x.raw raw -5\n")
+
+    # The tool's WAV reading: shapes other programs write, and one with 61,696 channels that was
+    # once slow to report.
+    guid = lambda tag: struct.pack("<H", tag) + bytes([0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71])
+    extensible = struct.pack("<HHI", 22, 24, 0x3F) + guid(1)
+    reports = {
+        "plain": wav(samples=bytes(range(64))),
+        "extensible-24": wav(fmt_size=40, tag=0xFFFE, channels=6, bits=24)[:36] + extensible +
+                         b"data" + struct.pack("<I", 36) + bytes(36),
+        "float": wav(tag=3, bits=32, chunks=[(b"fact", bytes(4))], samples=bytes(16)),
+        "trailer": wav(samples=bytes(16)) + b"id3 " + struct.pack("<I", 3) + b"abc\0",
+        "raw": bytes(range(40)),
+        "many-channels": wav(samples=bytes(64))[:22] + struct.pack("<H", 61696) +
+                         wav(samples=bytes(64))[24:],
+    }
+    out = root / "wav_report"
+    out.mkdir(parents=True, exist_ok=True)
+    for name, data in reports.items():
+        (out / name).write_bytes(data)
+
 
 if __name__ == "__main__":
     main()
