@@ -22,53 +22,69 @@ LevelMeter::LevelMeter(uint16_t channels) : channels_(channels == 0 ? 1 : channe
 void LevelMeter::AddFrames(const int16_t* samples, size_t frames) {
     if (frames == 0) return;
     const size_t width = channels_.size();
+    int32_t peak = 0;
     for (size_t c = 0; c < width; ++c) {
         if (width == 1) {
-            AddChannel<1>(channels_[c], samples + c, frames, 1);
+            peak = std::max(peak, AddChannel<1>(channels_[c], samples + c, frames, 1));
         } else if (width == 2) {
-            AddChannel<2>(channels_[c], samples + c, frames, 2);
+            peak = std::max(peak, AddChannel<2>(channels_[c], samples + c, frames, 2));
         } else {
-            AddChannel<0>(channels_[c], samples + c, frames, width);
+            peak = std::max(peak, AddChannel<0>(channels_[c], samples + c, frames, width));
         }
     }
-    FindSound(samples, frames);
+    // Only a block with sound in it moves where the sound starts or ends.
+    if (peak > kSilenceAmplitude) FindSound(samples, frames);
     frames_ += frames;
 }
 
-// One channel of a block at a time, its figures kept in registers and its sum of squares in two
-// 32-bit halves, which the 32-bit build adds more cheaply than one 64-bit number.
+// One channel of a block at a time, in loops that carry nothing from one sample to the next and
+// use only 32-bit sums, which the compiler turns into vector code. A square needs 31 bits, so
+// each magnitude is split into its high and low bytes, m = 256 h + l, and m^2 is gathered as
+// 65536 sum(h^2) + 512 sum(h l) + sum(l^2): each part of 32768 samples still fits 32 bits.
 template <size_t Stride>
-void LevelMeter::AddChannel(Channel& channel, const int16_t* samples, size_t frames,
-                            size_t channels) {
+int32_t LevelMeter::AddChannel(Channel& channel, const int16_t* samples, size_t frames,
+                               size_t channels) {
     const size_t stride = Stride != 0 ? Stride : channels;
-    int32_t peak = channel.peak;
-    int32_t largestStep = channel.largestStep;
-    int32_t previous = frames_ == 0 ? samples[0] : channel.last;
     if (frames_ == 0) channel.first = samples[0];
-    uint32_t squaresLow = 0;
-    uint32_t squaresHigh = 0;
-    int64_t sum = 0;
-    uint32_t clipped = 0;
-    for (size_t i = 0; i < frames; ++i) {
-        int32_t sample = samples[i * stride];
-        int32_t magnitude = sample < 0 ? -sample : sample;
-        peak = magnitude > peak ? magnitude : peak;
-        uint32_t before = squaresLow;
-        squaresLow += static_cast<uint32_t>(magnitude * magnitude);
-        squaresHigh += squaresLow < before;
-        sum += sample;
-        clipped += static_cast<uint32_t>(magnitude >= 32767);
-        int32_t step = sample - previous;
-        step = step < 0 ? -step : step;
-        largestStep = step > largestStep ? step : largestStep;
-        previous = sample;
+    int32_t peak = 0;
+    int32_t largestStep = channel.largestStep;
+    if (frames_ != 0) {
+        int32_t step = samples[0] - channel.last;
+        largestStep = std::max(largestStep, step < 0 ? -step : step);
     }
-    channel.peak = peak;
+    for (size_t start = 0; start < frames; start += 32768) {
+        const size_t end = std::min(frames, start + 32768);
+        uint32_t highs = 0;
+        uint32_t crosses = 0;
+        uint32_t lows = 0;
+        int32_t sum = 0;
+        uint32_t clipped = 0;
+        for (size_t i = start; i < end; ++i) {
+            int32_t sample = samples[i * stride];
+            int32_t magnitude = sample < 0 ? -sample : sample;
+            peak = magnitude > peak ? magnitude : peak;
+            uint32_t high = static_cast<uint32_t>(magnitude) >> 8;
+            uint32_t low = static_cast<uint32_t>(magnitude) & 0xFF;
+            highs += high * high;
+            crosses += high * low;
+            lows += low * low;
+            sum += sample;
+            clipped += magnitude >= 32767 ? 1 : 0;
+        }
+        for (size_t i = std::max<size_t>(start, 1); i < end; ++i) {
+            int32_t step = samples[i * stride] - samples[(i - 1) * stride];
+            step = step < 0 ? -step : step;
+            largestStep = step > largestStep ? step : largestStep;
+        }
+        channel.sumSquares +=
+            (static_cast<uint64_t>(highs) << 16) + (static_cast<uint64_t>(crosses) << 9) + lows;
+        channel.sum += sum;
+        channel.clipped += clipped;
+    }
+    channel.peak = std::max(channel.peak, peak);
     channel.largestStep = largestStep;
-    channel.last = static_cast<int16_t>(previous);
-    channel.sumSquares += static_cast<uint64_t>(squaresHigh) << 32 | squaresLow;
-    channel.sum += sum;
-    channel.clipped += clipped;
+    channel.last = samples[(frames - 1) * stride];
+    return peak;
 }
 
 void LevelMeter::FindSound(const int16_t* samples, size_t frames) {

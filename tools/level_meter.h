@@ -51,9 +51,10 @@ class LevelMeter {
         int16_t last = 0;
         int32_t largestStep = 0;
     };
-    // `Stride` is the channel count when known at compile time (mono, stereo), else 0.
+    // `Stride` is the channel count when known at compile time (mono, stereo), else 0. Answers
+    // the block's peak magnitude.
     template <size_t Stride>
-    void AddChannel(Channel& channel, const int16_t* samples, size_t frames, size_t stride);
+    int32_t AddChannel(Channel& channel, const int16_t* samples, size_t frames, size_t stride);
     // Marks the frames with sound in this block, found from either end.
     void FindSound(const int16_t* samples, size_t frames);
 
