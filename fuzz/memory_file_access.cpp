@@ -7,23 +7,30 @@
 #include <map>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "base/text_field.h"
 #include "memory_files.h"
 #include "platform/file_access.h"
 
 struct sonaq::platform::File {
-    const std::vector<uint8_t>* bytes;
-    size_t position;
-    bool atEnd;
+    const std::vector<uint8_t>* bytes = nullptr;
+    size_t position = 0;
+    bool atEnd = false;
 };
 
 namespace {
 
-std::map<std::string, std::vector<uint8_t>>& Files() {
-    static std::map<std::string, std::vector<uint8_t>> files;
+// Looked up by the module's own text, without making a string of it each time.
+std::map<std::string, std::vector<uint8_t>, std::less<>>& Files() {
+    static std::map<std::string, std::vector<uint8_t>, std::less<>> files;
     return files;
 }
+
+// The module keeps at most one file open, and one more while it checks a header: a few slots
+// spare an allocation per open.
+sonaq::platform::File slots[4];
+bool used[4];
 
 }  // namespace
 
@@ -37,9 +44,15 @@ File* OpenForReading(const char* path) {
     TextField nativePath;
     if (!CopyText(nativePath, path)) return nullptr;
     std::replace(nativePath, nativePath + std::strlen(nativePath), '\\', '/');
-    auto found = Files().find(nativePath);
+    auto found = Files().find(std::string_view(nativePath));
     if (found == Files().end()) return nullptr;
-    return new (std::nothrow) File{&found->second, 0, false};
+    for (size_t i = 0; i < 4; ++i) {
+        if (used[i]) continue;
+        used[i] = true;
+        slots[i] = File{&found->second, 0, false};
+        return &slots[i];
+    }
+    return nullptr;
 }
 
 void SetBuffer(File*, char*, size_t) {}
@@ -84,7 +97,7 @@ long Tell(File* file) {
 }
 
 void Close(File* file) {
-    delete file;
+    used[file - slots] = false;
 }
 
 }  // namespace sonaq::platform

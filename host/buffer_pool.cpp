@@ -32,8 +32,18 @@ uint8_t* BufferPool::Submit(uint32_t length) {
     Buffer buffer;
     buffer.storage.reset(new uint8_t[length + 2 * kGuardSize]);
     std::memset(buffer.storage.get(), kGuardByte, length + 2 * kGuardSize);
-    // A pattern unlike any fixture data, so an unfilled byte stands out.
-    for (uint32_t i = 0; i < length; ++i) buffer.Data()[i] = static_cast<uint8_t>(0xC0 + i % 7);
+    // A pattern unlike any fixture data, so an unfilled byte stands out; copied from a block of
+    // whole periods rather than computed byte by byte.
+    static const std::vector<uint8_t> pattern = [] {
+        std::vector<uint8_t> bytes(7 * 1024);
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(0xC0 + i % 7);
+        return bytes;
+    }();
+    for (uint32_t done = 0; done < length;) {
+        uint32_t step = std::min<uint32_t>(length - done, static_cast<uint32_t>(pattern.size()));
+        std::memcpy(buffer.Data() + done, pattern.data(), step);
+        done += step;
+    }
     buffer.length = length;
     buffer.returned = false;
     buffer.count = 0;
@@ -116,8 +126,8 @@ std::vector<std::string> BufferPool::Problems() const {
     std::vector<std::string> problems = problems_;
     for (size_t i = 0; i < buffers_.size(); ++i) {
         const Buffer& buffer = buffers_[i];
-        std::string name = "buffer " + std::to_string(i);
-        if (!GuardsIntact(buffer)) problems.push_back(name + ": written outside its bounds");
+        auto name = [i] { return "buffer " + std::to_string(i); };
+        if (!GuardsIntact(buffer)) problems.push_back(name() + ": written outside its bounds");
         // Poisoned buffers are not read here: a late write was caught when it happened.
         bool poisoned = false;
 #if defined(SONAQ_HOST_POISONS)
@@ -125,7 +135,7 @@ std::vector<std::string> BufferPool::Problems() const {
 #endif
         if (buffer.returned && !poisoned && !buffer.atReturn.empty() &&
             std::memcmp(buffer.atReturn.data(), buffer.Data(), buffer.length) != 0) {
-            problems.push_back(name + ": written after it came back");
+            problems.push_back(name() + ": written after it came back");
         }
     }
     return problems;
