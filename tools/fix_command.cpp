@@ -22,14 +22,14 @@ const CommandSpec& FixSpec() {
     static const CommandSpec spec = {
         "fix",
         "IN OUT",
-        "write OUT as a plain 16-bit PCM WAV file the module plays\\nas intended, then check it "
+        "write OUT as a plain 16-bit PCM WAV file the module plays\nas intended, then check it "
         "through the module",
         {
             ModuleOption(),
             {"--rate", ValueType::kWhole, "44100|48000", nullptr,
              "refuse a file of another rate (fix does not resample)", 0, 1 << 30},
             {"--no-dither", ValueType::kFlag, nullptr, nullptr,
-             "round deeper samples to nearest instead of adding\\nTPDF dither"},
+             "round deeper samples to nearest instead of adding\nTPDF dither"},
         }};
     return spec;
 }
