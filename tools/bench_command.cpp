@@ -16,8 +16,8 @@
 
 namespace tool {
 
-const CommandSpec& BenchSpec() {
-    static const CommandSpec spec = {
+const CommandTable& BenchTable() {
+    static const CommandTable table = {
         "bench",
         "FILE",
         "stream FILE as fast as the host side allows and print\nMB/s, ns per buffer and the "
@@ -31,7 +31,7 @@ const CommandSpec& BenchSpec() {
             {"--queue", ValueType::kWhole, "N", nullptr,
              "time a fill loop over N waiting buffers and a Close of N", 0, 10000000},
         }};
-    return spec;
+    return table;
 }
 
 namespace {
@@ -83,7 +83,7 @@ double Seconds(std::chrono::steady_clock::duration duration) {
 }  // namespace
 
 int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
-    ParsedArguments options(BenchSpec(), arguments);
+    ParsedArguments options(BenchTable(), arguments);
     if (options.Finished()) return options.Answer(out, err);
     long bufferBytes = options.Whole("--buffer-bytes");
     long inFlight = options.Whole("--in-flight");

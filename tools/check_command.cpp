@@ -9,8 +9,8 @@
 
 namespace tool {
 
-const CommandSpec& CheckSpec() {
-    static const CommandSpec spec = {
+const CommandTable& CheckTable() {
+    static const CommandTable table = {
         "check",
         "FILE...",
         "tell whether the module will take each file, with its\nformat, levels, silence, loop "
@@ -26,7 +26,7 @@ const CommandSpec& CheckSpec() {
             PlotOption("also play the one file once and draw it as play --plot does"),
             PlotWidthOption(),
         }};
-    return spec;
+    return table;
 }
 
 namespace {
@@ -51,7 +51,7 @@ bool PlotOnce(const ParsedArguments& options, const std::string& file, long band
 }  // namespace
 
 int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
-    ParsedArguments options(CheckSpec(), arguments);
+    ParsedArguments options(CheckTable(), arguments);
     if (options.Finished()) return options.Answer(out, err);
     long givenBandwidth = options.Whole("--bandwidth");
     long rate = options.Whole("--rate");

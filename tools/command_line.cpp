@@ -27,22 +27,22 @@ void AppendAligned(std::string& help, std::string left, const std::string& text)
 
 }  // namespace
 
-OptionSpec ModuleOption() {
+OptionRow ModuleOption() {
     return {"--module", ValueType::kText, "PATH", nullptr,
             "the module to load (default: the one beside this tool)"};
 }
 
-OptionSpec PlotOption(const char* help) {
+OptionRow PlotOption(const char* help) {
     return {"--plot", ValueType::kText, "FILE.svg", nullptr, help};
 }
 
-OptionSpec PlotWidthOption() {
+OptionRow PlotWidthOption() {
     return {"--plot-width", ValueType::kWhole, "N", "1600", "width of the plot in pixels", 200,
             20000};
 }
 
-ParsedArguments::ParsedArguments(const CommandSpec& spec, const Arguments& arguments)
-    : spec_(spec) {
+ParsedArguments::ParsedArguments(const CommandTable& table, const Arguments& arguments)
+    : table_(table) {
     for (size_t i = 0; i < arguments.size() && error_.empty(); ++i) {
         const std::string& word = arguments[i];
         if (word == "--help" || word == "-h") {
@@ -54,7 +54,7 @@ ParsedArguments::ParsedArguments(const CommandSpec& spec, const Arguments& argum
             continue;
         }
         size_t equals = word.find('=');
-        const OptionSpec* option = Find(word.substr(0, equals));
+        const OptionRow* option = Find(word.substr(0, equals));
         if (option == nullptr) {
             error_ = "unknown option " + word.substr(0, equals);
         } else if (option->type == ValueType::kFlag) {
@@ -70,14 +70,14 @@ ParsedArguments::ParsedArguments(const CommandSpec& spec, const Arguments& argum
     }
 }
 
-const OptionSpec* ParsedArguments::Find(const std::string& name) const {
-    for (const OptionSpec& option : spec_.options) {
+const OptionRow* ParsedArguments::Find(const std::string& name) const {
+    for (const OptionRow& option : table_.options) {
         if (name == option.name) return &option;
     }
     return nullptr;
 }
 
-void ParsedArguments::Take(const OptionSpec& option, const std::string& value) {
+void ParsedArguments::Take(const OptionRow& option, const std::string& value) {
     std::string name = option.name;
     char* end = nullptr;
     if (option.type == ValueType::kWhole) {
@@ -99,7 +99,7 @@ void ParsedArguments::Take(const OptionSpec& option, const std::string& value) {
 
 int ParsedArguments::Answer(std::ostream& out, std::ostream& err) const {
     if (!error_.empty()) return UsageError(err, error_);
-    out << CommandHelp(spec_);
+    out << CommandHelp(table_);
     return kExitOk;
 }
 
@@ -110,7 +110,7 @@ bool ParsedArguments::Flag(const std::string& name) const {
 std::string ParsedArguments::Text(const std::string& name) const {
     auto given = values_.find(name);
     if (given != values_.end()) return given->second;
-    const OptionSpec* option = Find(name);
+    const OptionRow* option = Find(name);
     return option != nullptr && option->defaultValue != nullptr ? option->defaultValue : "";
 }
 
@@ -124,9 +124,9 @@ double ParsedArguments::Positive(const std::string& name) const {
     return text.empty() ? 0 : std::strtod(text.c_str(), nullptr);
 }
 
-std::string OptionLines(const CommandSpec& spec) {
+std::string OptionLines(const CommandTable& table) {
     std::string lines;
-    for (const OptionSpec& option : spec.options) {
+    for (const OptionRow& option : table.options) {
         std::string left = std::string("  ") + option.name;
         if (option.valueName != nullptr) left.append(" ").append(option.valueName);
         std::string text = option.help;
@@ -138,18 +138,18 @@ std::string OptionLines(const CommandSpec& spec) {
     return lines;
 }
 
-std::string CommandLine(const CommandSpec& spec) {
+std::string CommandLine(const CommandTable& table) {
     std::string lines;
-    std::string left = std::string("  ") + spec.name + " [OPTIONS] " + spec.operands;
-    AppendAligned(lines, left, spec.summary);
+    std::string left = std::string("  ") + table.name + " [OPTIONS] " + table.operands;
+    AppendAligned(lines, left, table.summary);
     return lines;
 }
 
-std::string CommandHelp(const CommandSpec& spec) {
+std::string CommandHelp(const CommandTable& table) {
     std::ostringstream help;
-    help << "Usage: sonaq-host " << spec.name << " [OPTIONS] " << spec.operands << "\n\n"
-         << spec.summary << "\n\nOptions:\n"
-         << OptionLines(spec) << "  --help                  show this help\n";
+    help << "Usage: sonaq-host " << table.name << " [OPTIONS] " << table.operands << "\n\n"
+         << table.summary << "\n\nOptions:\n"
+         << OptionLines(table) << "  --help                  show this help\n";
     return help.str();
 }
 

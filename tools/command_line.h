@@ -18,7 +18,7 @@ enum class ValueType {
     kPositive,  // a number above 0, decimals allowed
 };
 
-struct OptionSpec {
+struct OptionRow {
     const char* name;  // "--dir"
     ValueType type;
     const char* valueName;     // "DIR" in the help; null for flags
@@ -28,24 +28,24 @@ struct OptionSpec {
     long high = 0;
 };
 
-struct CommandSpec {
+struct CommandTable {
     const char* name;      // "play"
     const char* operands;  // "FILE", "FILE...", "SCENARIO"
     const char* summary;   // one line for the list of commands; may hold '\n'
-    std::vector<OptionSpec> options;
+    std::vector<OptionRow> options;
 };
 
 // The option every command has: the module to load.
-OptionSpec ModuleOption();
+OptionRow ModuleOption();
 // The options of the commands that draw a plot: its file and its width.
-OptionSpec PlotOption(const char* help);
-OptionSpec PlotWidthOption();
+OptionRow PlotOption(const char* help);
+OptionRow PlotWidthOption();
 
 // A command line parsed against its command's table. Values are checked against their type as
 // they are parsed; the first problem is kept.
 class ParsedArguments {
   public:
-    ParsedArguments(const CommandSpec& spec, const Arguments& arguments);
+    ParsedArguments(const CommandTable& table, const Arguments& arguments);
 
     // True when the command should not run: help was asked for or the command line is bad.
     bool Finished() const { return helpAsked_ || !error_.empty(); }
@@ -61,10 +61,10 @@ class ParsedArguments {
     const std::string& Error() const { return error_; }
 
   private:
-    const OptionSpec* Find(const std::string& name) const;
-    void Take(const OptionSpec& option, const std::string& value);
+    const OptionRow* Find(const std::string& name) const;
+    void Take(const OptionRow& option, const std::string& value);
 
-    const CommandSpec& spec_;
+    const CommandTable& table_;
     std::map<std::string, std::string> values_;
     std::vector<std::string> operands_;
     bool helpAsked_ = false;
@@ -72,11 +72,11 @@ class ParsedArguments {
 };
 
 // "Usage: sonaq-host play [OPTIONS] FILE" with the summary and every option.
-std::string CommandHelp(const CommandSpec& spec);
+std::string CommandHelp(const CommandTable& table);
 // The option lines alone, as the top-level help lists them per command.
-std::string OptionLines(const CommandSpec& spec);
+std::string OptionLines(const CommandTable& table);
 // The command's line in the list of commands.
-std::string CommandLine(const CommandSpec& spec);
+std::string CommandLine(const CommandTable& table);
 
 // Prints the problem and a hint to `err`; answers the usage exit status.
 int UsageError(std::ostream& err, const std::string& problem);

@@ -15,15 +15,15 @@ namespace tool {
 using CommandFunction = int (*)(const Arguments& arguments, std::ostream& out, std::ostream& err);
 
 struct Command {
-    const CommandSpec& spec;
+    const CommandTable& table;
     CommandFunction run;
 };
 
-const CommandSpec& PlaySpec();
-const CommandSpec& RunSpec();
-const CommandSpec& CheckSpec();
-const CommandSpec& BenchSpec();
-const CommandSpec& FixSpec();
+const CommandTable& PlayTable();
+const CommandTable& RunTable();
+const CommandTable& CheckTable();
+const CommandTable& BenchTable();
+const CommandTable& FixTable();
 
 int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
 int RunCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);

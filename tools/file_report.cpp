@@ -38,93 +38,86 @@ void Measure(InputFile& file, FileReport& report) {
     report.clicks = meter.Clicks();
 }
 
-class FindingList {
-  public:
-    explicit FindingList(FileReport& report) : report_(report) {}
-    void Add(const char* id, const std::string& text, bool fixable) {
-        report_.findings.push_back({id, text, fixable});
-    }
+void AddFinding(FileReport& report, const char* id, const std::string& text, bool fixable) {
+    report.findings.push_back({id, text, fixable});
+}
 
-  private:
-    FileReport& report_;
-};
-
-void RawFindings(FileReport& report, FindingList& findings) {
+void RawFindings(FileReport& report) {
     const WavLayout& layout = report.layout;
     if (layout.riff) {
-        findings.Add("riff-named-raw",
-                     "the name does not end in .wav but the file starts with a RIFF header: its "
-                     "header would be streamed as samples, unswapped",
-                     true);
+        AddFinding(report, "riff-named-raw",
+                   "the name does not end in .wav but the file starts with a RIFF header: its "
+                   "header would be streamed as samples, unswapped",
+                   true);
     }
     if (layout.fileSize % 2 != 0) {
-        findings.Add("odd-data",
-                     "odd length (" + std::to_string(layout.fileSize) +
-                         " bytes): a loop shifts the byte pairing at every restart",
-                     layout.riff);
+        AddFinding(report, "odd-data",
+                   "odd length (" + std::to_string(layout.fileSize) +
+                       " bytes): a loop shifts the byte pairing at every restart",
+                   layout.riff);
     }
 }
 
-void FormatFindings(FileReport& report, FindingList& findings) {
+void FormatFindings(FileReport& report) {
     const WavLayout& layout = report.layout;
     bool convertible = report.encoding != SampleEncoding::kUnsupported;
     if (layout.formatTag == kFormatExtensible) {
-        findings.Add("extensible",
-                     "extensible format header (tag 0xFFFE), which the module rejects: rewrite "
-                     "it as plain PCM, format tag 1 with a 16-byte fmt chunk and 16 bits per "
-                     "sample",
-                     convertible);
+        AddFinding(report, "extensible",
+                   "extensible format header (tag 0xFFFE), which the module rejects: rewrite "
+                   "it as plain PCM, format tag 1 with a 16-byte fmt chunk and 16 bits per "
+                   "sample",
+                   convertible);
     }
     if (!convertible) {
-        findings.Add("unsupported-encoding",
-                     Printed("format tag 0x%04X with %u bits per sample: neither the module nor "
-                             "fix takes these samples",
-                             layout.SampleTag(), layout.bitsPerSample),
-                     false);
+        AddFinding(report, "unsupported-encoding",
+                   Printed("format tag 0x%04X with %u bits per sample: neither the module nor "
+                           "fix takes these samples",
+                           layout.SampleTag(), layout.bitsPerSample),
+                   false);
     } else if (report.encoding != SampleEncoding::kSigned16) {
-        findings.Add("not-16-bit",
-                     std::string("the samples are ") + EncodingName(report.encoding) +
-                         "; the module plays only 16-bit PCM: fix converts them" +
-                         (IsExactIn16Bits(report.encoding) ? " exactly" : " with TPDF dither"),
-                     true);
+        AddFinding(report, "not-16-bit",
+                   std::string("the samples are ") + EncodingName(report.encoding) +
+                       "; the module plays only 16-bit PCM: fix converts them" +
+                       (IsExactIn16Bits(report.encoding) ? " exactly" : " with TPDF dither"),
+                   true);
     }
     if (!layout.formatFirst) {
-        findings.Add("fmt-not-first",
-                     "the fmt chunk is not the first chunk, which the module rejects", true);
+        AddFinding(report, "fmt-not-first",
+                   "the fmt chunk is not the first chunk, which the module rejects", true);
     }
     uint32_t size = layout.formatSize;
     if (size != 16 && size != 18 && size != 40) {
-        findings.Add("fmt-layout",
-                     "a fmt chunk of " + std::to_string(size) +
-                         " bytes, which the module rejects: it takes 16, 18 or 40",
-                     convertible);
+        AddFinding(report, "fmt-layout",
+                   "a fmt chunk of " + std::to_string(size) +
+                       " bytes, which the module rejects: it takes 16, 18 or 40",
+                   convertible);
     }
     if (layout.sampleRate != static_cast<uint32_t>(report.channelRate)) {
-        findings.Add("rate-mismatch",
-                     "sample rate " + std::to_string(layout.sampleRate) +
-                         " Hz differs from the channel's " + std::to_string(report.channelRate) +
-                         " Hz: it would sound high- or low-pitched; resample it (fix does not)",
-                     false);
+        AddFinding(report, "rate-mismatch",
+                   "sample rate " + std::to_string(layout.sampleRate) +
+                       " Hz differs from the channel's " + std::to_string(report.channelRate) +
+                       " Hz: it would sound high- or low-pitched; resample it (fix does not)",
+                   false);
         report.sox = "sox " + ShellWord(report.file) + " -t wavpcm -b 16 -e signed-integer -r " +
                      std::to_string(report.channelRate) + " " + ShellWord(FixedName(report.file));
     }
     if (layout.chunksBeforeData.size() > 1) {
-        findings.Add("two-chunks",
-                     "chunks before the data chunk: " + Join(layout.chunksBeforeData) +
-                         "; the module skips only one",
-                     true);
+        AddFinding(report, "two-chunks",
+                   "chunks before the data chunk: " + Join(layout.chunksBeforeData) +
+                       "; the module skips only one",
+                   true);
     }
 }
 
-void DataFindings(FileReport& report, FindingList& findings) {
+void DataFindings(FileReport& report) {
     const WavLayout& layout = report.layout;
     uint64_t streamed = layout.Streamed();
     if (layout.dataDeclared > streamed) {
-        findings.Add("size-mismatch",
-                     "the data chunk declares " + std::to_string(layout.dataDeclared) +
-                         " bytes but the file holds " + std::to_string(streamed) +
-                         " after its header",
-                     true);
+        AddFinding(report, "size-mismatch",
+                   "the data chunk declares " + std::to_string(layout.dataDeclared) +
+                       " bytes but the file holds " + std::to_string(streamed) +
+                       " after its header",
+                   true);
     } else if (layout.dataDeclared < streamed) {
         report.trailingBytes = streamed - layout.dataDeclared;
         uint32_t frameBytes = layout.FrameBytes();
@@ -134,19 +127,19 @@ void DataFindings(FileReport& report, FindingList& findings) {
                                       layout.sampleRate;
         std::string after =
             layout.chunksAfterData.empty() ? "" : " (" + Join(layout.chunksAfterData) + ")";
-        findings.Add("trailing-bytes",
-                     std::to_string(report.trailingBytes) + " bytes after the data chunk" + after +
-                         " would be streamed as samples: the module plays a file to its "
-                         "physical end" +
-                         Printed(", %.2f ms of noise", report.trailingMs),
-                     true);
+        AddFinding(report, "trailing-bytes",
+                   std::to_string(report.trailingBytes) + " bytes after the data chunk" + after +
+                       " would be streamed as samples: the module plays a file to its "
+                       "physical end" +
+                       Printed(", %.2f ms of noise", report.trailingMs),
+                   true);
     }
     if (streamed % 2 != 0) {
-        findings.Add("odd-data",
-                     "odd number of bytes from the first sample to the end (" +
-                         std::to_string(streamed) +
-                         "): a loop shifts the byte pairing at every restart",
-                     true);
+        AddFinding(report, "odd-data",
+                   "odd number of bytes from the first sample to the end (" +
+                       std::to_string(streamed) +
+                       "): a loop shifts the byte pairing at every restart",
+                   true);
     }
     if (!report.measured) return;
     if (report.clicks) {
@@ -154,17 +147,17 @@ void DataFindings(FileReport& report, FindingList& findings) {
         for (size_t i = 0; i < report.levels.size(); ++i) {
             steps += Printed("%s%.3f", i == 0 ? "" : ", ", report.levels[i].seamStep);
         }
-        findings.Add("loop-click",
-                     "a loop will click: the last frame jumps to the first by " + steps +
-                         " of full scale per channel, more than any step within the file",
-                     false);
+        AddFinding(report, "loop-click",
+                   "a loop will click: the last frame jumps to the first by " + steps +
+                       " of full scale per channel, more than any step within the file",
+                   false);
     }
     uint64_t clipped = 0;
     for (const ChannelFigures& channel : report.levels) clipped += channel.clipped;
     if (clipped > 0) {
-        findings.Add("clipping",
-                     std::to_string(clipped) + " samples at full scale: the recording may clip",
-                     false);
+        AddFinding(report, "clipping",
+                   std::to_string(clipped) + " samples at full scale: the recording may clip",
+                   false);
     }
 }
 
@@ -208,22 +201,21 @@ FileReport InspectFile(const std::string& file, long bandwidth, long channelRate
     if (!report.readable) return report;
     const WavLayout& layout = report.layout;
     report.encoding = EncodingOf(layout);
-    FindingList findings(report);
     if (!report.wavName) {
-        RawFindings(report, findings);
+        RawFindings(report);
     } else if (!layout.riff) {
-        findings.Add("not-riff", "the name ends in .wav but the file has no RIFF/WAVE header",
-                     false);
+        AddFinding(report, "not-riff", "the name ends in .wav but the file has no RIFF/WAVE header",
+                   false);
     } else {
         if (!layout.damage.empty()) {
-            findings.Add("damaged-header", layout.damage, layout.hasFormat && layout.hasData);
+            AddFinding(report, "damaged-header", layout.damage, layout.hasFormat && layout.hasData);
         }
         if (layout.hasFormat) {
             if (layout.hasData && report.encoding == SampleEncoding::kSigned16) {
                 Measure(input, report);
             }
-            FormatFindings(report, findings);
-            if (layout.hasData) DataFindings(report, findings);
+            FormatFindings(report);
+            if (layout.hasData) DataFindings(report);
         }
     }
     bool mendable = layout.riff && layout.hasFormat && layout.hasData &&

@@ -18,8 +18,8 @@
 
 namespace tool {
 
-const CommandSpec& FixSpec() {
-    static const CommandSpec spec = {
+const CommandTable& FixTable() {
+    static const CommandTable table = {
         "fix",
         "IN OUT",
         "write OUT as a plain 16-bit PCM WAV file the module plays\nas intended, then check it "
@@ -31,7 +31,7 @@ const CommandSpec& FixSpec() {
             {"--no-dither", ValueType::kFlag, nullptr, nullptr,
              "round deeper samples to nearest instead of adding\nTPDF dither"},
         }};
-    return spec;
+    return table;
 }
 
 namespace {
@@ -187,7 +187,7 @@ class Fixer {
 }  // namespace
 
 int FixCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
-    ParsedArguments options(FixSpec(), arguments);
+    ParsedArguments options(FixTable(), arguments);
     if (options.Finished()) return options.Answer(out, err);
     long rate = options.Whole("--rate");
     if (rate != 0 && rate != 44100 && rate != 48000) {

@@ -19,8 +19,8 @@
 
 namespace tool {
 
-const CommandSpec& PlaySpec() {
-    static const CommandSpec spec = {
+const CommandTable& PlayTable() {
+    static const CommandTable table = {
         "play",
         "FILE",
         "stream FILE through the module and show its timeline",
@@ -49,7 +49,7 @@ const CommandSpec& PlaySpec() {
             PlotOption("draw the stream and every notification as an SVG file"),
             PlotWidthOption(),
         }};
-    return spec;
+    return table;
 }
 
 namespace {
@@ -249,7 +249,7 @@ class Player {
 }  // namespace
 
 int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
-    ParsedArguments options(PlaySpec(), arguments);
+    ParsedArguments options(PlayTable(), arguments);
     if (options.Finished()) return options.Answer(out, err);
     PlaySettings settings;
     settings.dir = options.Text("--dir");

@@ -11,14 +11,14 @@
 
 namespace tool {
 
-const CommandSpec& RunSpec() {
-    static const CommandSpec spec = {
+const CommandTable& RunTable() {
+    static const CommandTable table = {
         "run", "SCENARIO", "drive the host and script calls of a scenario file", {ModuleOption()}};
-    return spec;
+    return table;
 }
 
 int RunCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
-    ParsedArguments options(RunSpec(), arguments);
+    ParsedArguments options(RunTable(), arguments);
     if (options.Finished()) return options.Answer(out, err);
     const std::vector<std::string>& files = options.Operands();
     if (files.size() != 1) return UsageError(err, "run takes one scenario file");

@@ -8,11 +8,11 @@ namespace {
 std::string TopLevelHelp() {
     std::ostringstream help;
     help << "Usage: sonaq-host COMMAND [OPTIONS] ...\n\nCommands:\n";
-    for (const Command& command : AllCommands()) help << CommandLine(command.spec);
+    for (const Command& command : AllCommands()) help << CommandLine(command.table);
     help << "  --help, --version\n\n"
          << "'sonaq-host COMMAND --help' shows one command's options.\n";
     for (const Command& command : AllCommands()) {
-        help << "\n" << command.spec.name << " options:\n" << OptionLines(command.spec);
+        help << "\n" << command.table.name << " options:\n" << OptionLines(command.table);
     }
     help << "\nExit status: 0 success; 1 a file was not accepted, the module reported an\n"
             "error, or a scenario expectation failed; 2 bad command line or scenario line;\n"
@@ -24,8 +24,8 @@ std::string TopLevelHelp() {
 
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
-        {PlaySpec(), &PlayCommand}, {RunSpec(), &RunCommand},     {CheckSpec(), &CheckCommand},
-        {FixSpec(), &FixCommand},   {BenchSpec(), &BenchCommand},
+        {PlayTable(), &PlayCommand}, {RunTable(), &RunCommand},     {CheckTable(), &CheckCommand},
+        {FixTable(), &FixCommand},   {BenchTable(), &BenchCommand},
     };
     return commands;
 }
@@ -43,7 +43,7 @@ int ToolMain(const Arguments& arguments, const std::string& version, std::ostrea
         return kExitOk;
     }
     for (const Command& command : AllCommands()) {
-        if (name == command.spec.name) {
+        if (name == command.table.name) {
             return command.run(Arguments(arguments.begin() + 1, arguments.end()), out, err);
         }
     }

@@ -10,19 +10,19 @@
 namespace tool {
 namespace {
 
-const CommandSpec kSpec = {"try",
-                           "FILE",
-                           "a command for the parser",
-                           {
-                               {"--name", ValueType::kText, "NAME", "none", "a text"},
-                               {"--count", ValueType::kWhole, "N", "4", "a number", 1, 9},
-                               {"--seconds", ValueType::kPositive, "S", nullptr, "a duration"},
-                               {"--loud", ValueType::kFlag, nullptr, nullptr, "a flag"},
-                           }};
+const CommandTable kTable = {"try",
+                             "FILE",
+                             "a command for the parser",
+                             {
+                                 {"--name", ValueType::kText, "NAME", "none", "a text"},
+                                 {"--count", ValueType::kWhole, "N", "4", "a number", 1, 9},
+                                 {"--seconds", ValueType::kPositive, "S", nullptr, "a duration"},
+                                 {"--loud", ValueType::kFlag, nullptr, nullptr, "a flag"},
+                             }};
 
 TEST(CommandLine, TakesValuesAfterTheNameOrAfterAnEqualsSign) {
     ParsedArguments parsed(
-        kSpec, {"a.wav", "--name=x=y", "--count", "7", "--seconds=0.5", "--loud", "b.wav"});
+        kTable, {"a.wav", "--name=x=y", "--count", "7", "--seconds=0.5", "--loud", "b.wav"});
     EXPECT_EQ("", parsed.Error());
     EXPECT_FALSE(parsed.Finished());
     EXPECT_EQ("x=y", parsed.Text("--name"));
@@ -33,7 +33,7 @@ TEST(CommandLine, TakesValuesAfterTheNameOrAfterAnEqualsSign) {
 }
 
 TEST(CommandLine, FallsBackToTheTablesDefaultsAndTakesTheLastOfTwoValues) {
-    ParsedArguments parsed(kSpec, {"--count=2", "--count", "3", "-"});
+    ParsedArguments parsed(kTable, {"--count=2", "--count", "3", "-"});
     EXPECT_EQ("none", parsed.Text("--name"));
     EXPECT_EQ(3, parsed.Whole("--count"));
     EXPECT_EQ(0, parsed.Positive("--seconds"));
@@ -55,7 +55,7 @@ TEST(CommandLine, RefusesWhatTheTableDoesNotAllow) {
              Case{{"--count="}, "--count takes a whole number from 1 to 9, not ''"},
              Case{{"--seconds", "-1"}, "--seconds takes a positive number, not '-1'"},
          }) {
-        ParsedArguments parsed(kSpec, c.arguments);
+        ParsedArguments parsed(kTable, c.arguments);
         EXPECT_TRUE(parsed.Finished());
         EXPECT_EQ(c.error, parsed.Error());
         std::ostringstream out;
@@ -72,12 +72,12 @@ TEST(CommandLine, EveryCommandAnswersHelpWithEachOfItsOptions) {
     std::ostringstream ignored;
     ASSERT_EQ(kExitOk, ToolMain({"--help"}, "1", top, ignored));
     for (const Command& command : AllCommands()) {
-        SCOPED_TRACE(command.spec.name);
+        SCOPED_TRACE(command.table.name);
         CommandOutcome outcome = RunInProcess(command.run, {"--help"});
         EXPECT_EQ(kExitOk, outcome.status) << outcome.err;
-        EXPECT_EQ(0u, outcome.out.find(std::string("Usage: sonaq-host ") + command.spec.name))
+        EXPECT_EQ(0u, outcome.out.find(std::string("Usage: sonaq-host ") + command.table.name))
             << outcome.out;
-        for (const OptionSpec& option : command.spec.options) {
+        for (const OptionRow& option : command.table.options) {
             EXPECT_NE(std::string::npos, outcome.out.find(std::string("  ") + option.name))
                 << option.name;
             std::string firstLine =
