@@ -24,16 +24,19 @@
 
 namespace host {
 
-BufferPool::~BufferPool() {
-    for (Buffer& buffer : buffers_) UNPOISON(buffer.Data(), buffer.length);
+namespace {
+
+constexpr size_t kFirstBlockSize = 64 * 1024;
+constexpr size_t kLargestDoubledBlock = 16 * 1024 * 1024;
+constexpr size_t kAlignment = 16;
+
+size_t RoundUp(size_t size) {
+    return (size + kAlignment - 1) / kAlignment * kAlignment;
 }
 
-uint8_t* BufferPool::Submit(uint32_t length) {
-    Buffer buffer;
-    buffer.storage.reset(new uint8_t[length + 2 * kGuardSize]);
-    std::memset(buffer.storage.get(), kGuardByte, length + 2 * kGuardSize);
-    // A pattern unlike any fixture data, so an unfilled byte stands out; copied from a block of
-    // whole periods rather than computed byte by byte.
+// A pattern unlike any fixture data, so an unfilled byte stands out; copied from a block of
+// whole periods rather than computed byte by byte.
+void FillWithPattern(uint8_t* data, uint32_t length) {
     static const std::vector<uint8_t> pattern = [] {
         std::vector<uint8_t> bytes(7 * 1024);
         for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(0xC0 + i % 7);
@@ -41,104 +44,206 @@ uint8_t* BufferPool::Submit(uint32_t length) {
     }();
     for (uint32_t done = 0; done < length;) {
         uint32_t step = std::min<uint32_t>(length - done, static_cast<uint32_t>(pattern.size()));
-        std::memcpy(buffer.Data() + done, pattern.data(), step);
+        std::memcpy(data + done, pattern.data(), step);
         done += step;
     }
-    buffer.length = length;
-    buffer.returned = false;
-    buffer.count = 0;
-    buffers_.push_back(std::move(buffer));
-    indexByAddress_[buffers_.back().Data()] = static_cast<uint32_t>(buffers_.size() - 1);
-    outstanding_.push_back(static_cast<uint32_t>(buffers_.size() - 1));
-    return buffers_.back().Data();
+}
+
+std::string BufferName(uint32_t index) {
+    return "buffer " + std::to_string(index);
+}
+
+}  // namespace
+
+BufferPool::~BufferPool() {
+    for (Block& block : blocks_) UNPOISON(block.storage.get(), block.size);
+    for (Block& block : retired_) UNPOISON(block.storage.get(), block.size);
+}
+
+uint8_t* BufferPool::Carve(uint32_t length, uint32_t index) {
+    size_t need = RoundUp(kGuardSize + length + kGuardSize);
+    while (currentBlock_ < blocks_.size() &&
+           blocks_[currentBlock_].size - blocks_[currentBlock_].used < need) {
+        ++currentBlock_;
+    }
+    if (currentBlock_ == blocks_.size()) {
+        size_t size = blocks_.empty() ? kFirstBlockSize
+                                      : std::min(2 * blocks_.back().size, kLargestDoubledBlock);
+        size = std::max(size, need);
+        blocks_.push_back({std::unique_ptr<uint8_t[]>(new uint8_t[size]), size, 0, 0, 0});
+        // Nothing in a block is the module's to touch but the buffers it was handed.
+        POISON(blocks_.back().storage.get(), size);
+    }
+    Block& block = blocks_[currentBlock_];
+    if (block.firstIndex == block.endIndex) block.firstIndex = index;
+    block.endIndex = index + 1;
+    uint8_t* start = block.storage.get() + block.used;
+    block.used += need;
+
+    uint8_t* data = start + kGuardSize;
+    UNPOISON(start, kGuardSize + length + kGuardSize);
+    std::memset(start, kGuardByte, kGuardSize);
+    std::memset(data + length, kGuardByte, kGuardSize);
+    // Under AddressSanitizer the guards stay poisoned, so a write into them is caught where it
+    // happens; elsewhere their bytes are checked.
+    POISON(start, kGuardSize);
+    POISON(data + length, kGuardSize);
+    return data;
+}
+
+int64_t BufferPool::IndexOf(const uint8_t* address) const {
+    // Buffers mostly come back in the order they went in.
+    if (!outstanding_.empty() && buffers_[outstanding_.front()].data == address) {
+        return outstanding_.front();
+    }
+    for (const Block& block : blocks_) {
+        const uint8_t* begin = block.storage.get();
+        if (block.firstIndex == block.endIndex || address < begin ||
+            address >= begin + block.used) {
+            continue;
+        }
+        auto first = buffers_.begin() + block.firstIndex;
+        auto last = buffers_.begin() + block.endIndex;
+        auto found = std::lower_bound(
+            first, last, address,
+            [](const Buffer& buffer, const uint8_t* a) { return buffer.data < a; });
+        if (found != last && found->data == address) return found - buffers_.begin();
+        return -1;
+    }
+    return -1;
+}
+
+uint8_t* BufferPool::Submit(uint32_t length) {
+    uint32_t index = static_cast<uint32_t>(buffers_.size());
+    uint8_t* data = Carve(length, index);
+    FillWithPattern(data, length);
+    buffers_.push_back({data, length, false, 0, kNoHistory});
+    outstanding_.push_back(index);
+    return data;
 }
 
 void BufferPool::Resubmit(uint8_t* address) {
-    auto found = indexByAddress_.find(address);
-    if (found == indexByAddress_.end() || !buffers_[found->second].returned) {
+    int64_t found = IndexOf(address);
+    if (found < 0 || !buffers_[found].returned) {
         problems_.push_back("a buffer was handed in again before it came back");
         return;
     }
-    Buffer& buffer = buffers_[found->second];
-    UNPOISON(buffer.Data(), buffer.length);
+    Buffer& buffer = buffers_[found];
+    UNPOISON(buffer.data, buffer.length);
     buffer.returned = false;
-    buffer.atReturn.clear();
-    outstanding_.push_back(found->second);
+    buffer.historyOffset = kNoHistory;
+    outstanding_.push_back(static_cast<uint32_t>(found));
 }
 
 void BufferPool::Returned(uint8_t* address, uint32_t count) {
-    auto found = indexByAddress_.find(address);
-    if (found == indexByAddress_.end()) {
+    int64_t found = IndexOf(address);
+    if (found < 0) {
         problems_.push_back("a buffer that was never handed in came back");
         return;
     }
-    uint32_t index = found->second;
+    uint32_t index = static_cast<uint32_t>(found);
     Buffer& buffer = buffers_[index];
-    std::string name = "buffer " + std::to_string(index);
     if (buffer.returned) {
-        problems_.push_back(name + " came back twice");
+        problems_.push_back(BufferName(index) + " came back twice");
         return;
     }
-    if (outstanding_.empty() || outstanding_.front() != index) {
-        problems_.push_back(name + " came back out of order");
+    if (outstanding_.front() != index) {
+        problems_.push_back(BufferName(index) + " came back out of order");
     }
     outstanding_.erase(std::find(outstanding_.begin(), outstanding_.end(), index));
     if (count > buffer.length) {
-        problems_.push_back(name + " came back with " + std::to_string(count) + " of " +
-                            std::to_string(buffer.length) + " bytes");
+        problems_.push_back(BufferName(index) + " came back with " + std::to_string(count) +
+                            " of " + std::to_string(buffer.length) + " bytes");
     }
-    if (!GuardsIntact(buffer)) problems_.push_back(name + ": written outside its bounds");
+    if (!GuardsIntact(buffer))
+        problems_.push_back(BufferName(index) + ": written outside its bounds");
     buffer.returned = true;
     buffer.count = std::min(count, buffer.length);
-    lastReturned_.assign(buffer.Data(), buffer.Data() + buffer.count);
+    lastReturned_.assign(buffer.data, buffer.data + buffer.count);
     if (keepHistory) {
-        buffer.atReturn.assign(buffer.Data(), buffer.Data() + buffer.length);
-        handbacks_.push_back({index, buffer.length, count});
+        buffer.historyOffset = history_.size();
+        history_.insert(history_.end(), buffer.data, buffer.data + buffer.length);
+        handbacks_.push_back({index, buffer.length, count, buffer.historyOffset});
     }
-    POISON(buffer.Data(), buffer.length);
+    POISON(buffer.data, buffer.length);
 }
 
 std::vector<uint8_t> BufferPool::Data(uint32_t index) const {
     const Buffer& buffer = buffers_.at(index);
-    if (buffer.atReturn.size() < buffer.count) return {};
-    return std::vector<uint8_t>(buffer.atReturn.begin(), buffer.atReturn.begin() + buffer.count);
+    if (buffer.historyOffset == kNoHistory) return {};
+    const uint8_t* contents = History(buffer.historyOffset);
+    return std::vector<uint8_t>(contents, contents + buffer.count);
+}
+
+std::vector<uint8_t> BufferPool::Contents(uint32_t index) const {
+    const Buffer& buffer = buffers_.at(index);
+    if (buffer.historyOffset == kNoHistory) return {};
+    const uint8_t* contents = History(buffer.historyOffset);
+    return std::vector<uint8_t>(contents, contents + buffer.length);
 }
 
 std::vector<uint8_t> BufferPool::Stream() const {
     std::vector<uint8_t> stream;
     for (const Handback& handback : handbacks_) {
-        std::vector<uint8_t> data = Data(handback.index);
-        stream.insert(stream.end(), data.begin(), data.end());
+        const uint8_t* contents = History(handback.historyOffset);
+        stream.insert(stream.end(), contents, contents + std::min(handback.count, handback.length));
     }
     return stream;
 }
 
 bool BufferPool::GuardsIntact(const Buffer& buffer) const {
-    const uint8_t* before = buffer.storage.get();
-    const uint8_t* after = buffer.Data() + buffer.length;
+#if defined(SONAQ_HOST_POISONS)
+    // Poisoned: a write into a guard was reported when it happened, and reading one would be too.
+    (void)buffer;
+    return true;
+#else
+    const uint8_t* before = buffer.data - kGuardSize;
+    const uint8_t* after = buffer.data + buffer.length;
     for (size_t i = 0; i < kGuardSize; ++i) {
         if (before[i] != kGuardByte || after[i] != kGuardByte) return false;
     }
     return true;
+#endif
 }
 
 std::vector<std::string> BufferPool::Problems() const {
     std::vector<std::string> problems = problems_;
     for (size_t i = 0; i < buffers_.size(); ++i) {
         const Buffer& buffer = buffers_[i];
-        auto name = [i] { return "buffer " + std::to_string(i); };
-        if (!GuardsIntact(buffer)) problems.push_back(name() + ": written outside its bounds");
+        uint32_t index = static_cast<uint32_t>(i);
+        if (!GuardsIntact(buffer))
+            problems.push_back(BufferName(index) + ": written outside its bounds");
         // Poisoned buffers are not read here: a late write was caught when it happened.
         bool poisoned = false;
 #if defined(SONAQ_HOST_POISONS)
         poisoned = buffer.returned;
 #endif
-        if (buffer.returned && !poisoned && !buffer.atReturn.empty() &&
-            std::memcmp(buffer.atReturn.data(), buffer.Data(), buffer.length) != 0) {
-            problems.push_back(name() + ": written after it came back");
+        if (buffer.returned && !poisoned && buffer.historyOffset != kNoHistory &&
+            std::memcmp(History(buffer.historyOffset), buffer.data, buffer.length) != 0) {
+            problems.push_back(BufferName(index) + ": written after it came back");
         }
     }
     return problems;
+}
+
+void BufferPool::Clear() {
+    if (!outstanding_.empty()) {
+        // The module may still write into those: their blocks stay as they are.
+        for (Block& block : blocks_) retired_.push_back(std::move(block));
+        blocks_.clear();
+    }
+    for (Block& block : blocks_) {
+        POISON(block.storage.get(), block.size);
+        block.used = 0;
+        block.firstIndex = block.endIndex = 0;
+    }
+    currentBlock_ = 0;
+    buffers_.clear();
+    outstanding_.clear();
+    handbacks_.clear();
+    history_.clear();
+    problems_.clear();
+    lastReturned_.clear();
 }
 
 }  // namespace host

@@ -34,8 +34,10 @@ StreamService& StreamService::Owner(HostStreamService* self) {
 int32_t HOST_CALL StreamService::GetVersion(HostStreamService* self, int32_t* first,
                                             int32_t* second) {
     StreamService& service = Owner(self);
-    service.transcript_.Add(
-        {CallKind::kVersion, 0, 0, "", std::to_string(*first) + " " + std::to_string(*second)});
+    if (service.transcript_.Wants(CallKind::kVersion)) {
+        service.transcript_.Add(
+            {CallKind::kVersion, 0, 0, "", std::to_string(*first) + " " + std::to_string(*second)});
+    }
     *first = service.versionFirst;
     *second = service.versionSecond;
     return service.versionAnswer;
@@ -44,7 +46,9 @@ int32_t HOST_CALL StreamService::GetVersion(HostStreamService* self, int32_t* fi
 int32_t HOST_CALL StreamService::ReturnBuffer(HostStreamService* self, int32_t zero, void* buffer,
                                               uint32_t count) {
     StreamService& service = Owner(self);
-    service.transcript_.Add({CallKind::kReturn, zero, count, "", ""});
+    if (service.transcript_.Wants(CallKind::kReturn)) {
+        service.transcript_.Add({CallKind::kReturn, zero, count, "", ""});
+    }
     uint8_t* bytes = static_cast<uint8_t*>(buffer);
     service.buffers_.Returned(bytes, count);
     if (service.onReturn) service.onReturn(bytes, count);
@@ -53,7 +57,9 @@ int32_t HOST_CALL StreamService::ReturnBuffer(HostStreamService* self, int32_t z
 
 int32_t HOST_CALL StreamService::GetSampleRate(HostStreamService* self, int32_t* selector) {
     StreamService& service = Owner(self);
-    service.transcript_.Add({CallKind::kSampleRate, 0, 0, "", std::to_string(*selector)});
+    if (service.transcript_.Wants(CallKind::kSampleRate)) {
+        service.transcript_.Add({CallKind::kSampleRate, 0, 0, "", std::to_string(*selector)});
+    }
     *selector = service.sampleRateSelector;
     return service.sampleRateAnswer;
 }
@@ -68,6 +74,12 @@ ScriptService::ScriptService(Transcript& transcript) : transcript_(transcript) {
 
 ScriptService& ScriptService::Owner(HostScriptService* self) {
     return *reinterpret_cast<Object*>(self)->owner;
+}
+
+void ScriptService::ForgetCallbacks() {
+    callbacks_.clear();
+    callsAfterRelease = 0;
+    messageCharacters = 0;
 }
 
 int32_t HOST_CALL ScriptService::Unused(HostScriptService* self) {
@@ -102,10 +114,12 @@ int32_t HOST_CALL ScriptService::GetCallback(HostScriptService* self, HostCallba
     std::string preset;
     if (*handle != nullptr) preset.append(" handle-not-preset");
     if (errorText[0] != '\0') preset.append(" text-not-preset");
-    service.transcript_.Add(
-        {CallKind::kLookup, 0, static_cast<uint32_t>(parameterCount), name,
-         std::to_string(parameterCount) + " " + Letters(parameterTypes, parameterCount) + " " +
-             Flags(arrayFlags, parameterCount) + " " + std::to_string(errorTextSize) + preset});
+    if (service.transcript_.Wants(CallKind::kLookup)) {
+        service.transcript_.Add(
+            {CallKind::kLookup, 0, static_cast<uint32_t>(parameterCount), name,
+             std::to_string(parameterCount) + " " + Letters(parameterTypes, parameterCount) + " " +
+                 Flags(arrayFlags, parameterCount) + " " + std::to_string(errorTextSize) + preset});
+    }
     CallbackAnswer answer;
     auto found = service.answers.find(name);
     if (found != service.answers.end()) answer = found->second;
@@ -139,15 +153,24 @@ int32_t HOST_CALL ScriptService::GetCallback(HostScriptService* self, HostCallba
 int32_t HOST_CALL ScriptService::ReleaseCallback(HostScriptService* self, HostCallback* handle) {
     ScriptService& service = Owner(self);
     Callback* callback = reinterpret_cast<Callback*>(handle);
-    service.transcript_.Add(
-        {CallKind::kRelease, 0, 0, callback->name, callback->released ? " (twice)" : ""});
+    if (service.transcript_.Wants(CallKind::kRelease)) {
+        service.transcript_.Add(
+            {CallKind::kRelease, 0, 0, callback->name, callback->released ? " (twice)" : ""});
+    }
     callback->released = true;
     return 0;
 }
 
 int32_t HOST_CALL ScriptService::WriteMessage(HostScriptService* self, int32_t severity,
                                               const char* text) {
-    Owner(self).transcript_.Add({CallKind::kMessage, severity, 0, text, ""});
+    ScriptService& service = Owner(self);
+    // The line is measured even when nobody reads it: a text without its terminator is caught
+    // here, under AddressSanitizer, whoever listens.
+    size_t length = std::strlen(text);
+    service.messageCharacters += length;
+    if (service.transcript_.Wants(CallKind::kMessage)) {
+        service.transcript_.Add({CallKind::kMessage, severity, 0, std::string(text, length), ""});
+    }
     return 0;
 }
 
@@ -165,24 +188,28 @@ int32_t HOST_CALL ScriptService::CallbackCall(HostCallback* self, const void* ar
     uint32_t words[3];
     std::memcpy(words, argumentBlock, sizeof words);
     const char* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(words[1]));
-    CallRecord call;
-    call.code = static_cast<int32_t>(words[2]);
-    call.text = text;
+    size_t length = std::strlen(text);
+    if (callback->released) ++service.callsAfterRelease;
+    CallKind kind = CallKind::kMisuse;
     if (callback->name == "OnSonaqState") {
-        call.kind = CallKind::kState;
+        kind = CallKind::kState;
     } else if (callback->name == "OnSonaqError") {
-        call.kind = CallKind::kError;
-    } else {
+        kind = CallKind::kError;
+    }
+    if (!service.transcript_.Wants(kind)) return 0;
+
+    CallRecord call;
+    call.kind = kind;
+    call.code = static_cast<int32_t>(words[2]);
+    call.text.assign(text, length);
+    if (kind == CallKind::kMisuse) {
         // A callback the module has no business calling: recorded with its name and code.
         call.text = callback->name + " " + std::to_string(call.code) + " " + text;
     }
-    if (words[0] != std::strlen(text) + 1) {
+    if (words[0] != length + 1) {
         call.details.append(" (length word ").append(std::to_string(words[0])).append(")");
     }
-    if (callback->released) {
-        call.details.append(" (after release)");
-        ++service.callsAfterRelease;
-    }
+    if (callback->released) call.details.append(" (after release)");
     service.transcript_.Add(call);
     return 0;
 }

@@ -19,17 +19,25 @@ namespace host {
 class Transcript {
   public:
     void Add(const CallRecord& call) {
-        if (observer) observer(call);
+        if (observer && (observedKinds & KindBit(call.kind)) != 0) observer(call);
         if (keep) lines_.push_back(TranscriptLine(call));
     }
+    // Whether a call of this kind is kept or observed: the host objects build no record of a
+    // call nobody looks at, which long runs and the fuzzer make by the million.
+    bool Wants(CallKind kind) const {
+        return keep || (observer && (observedKinds & KindBit(kind)) != 0);
+    }
+    static constexpr uint32_t KindBit(CallKind kind) { return 1u << static_cast<uint32_t>(kind); }
     // The calls so far as transcript lines, in order.
     const std::vector<std::string>& Lines() const { return lines_; }
     // The lines that begin with one of the prefixes, in order.
     std::vector<std::string> Only(const std::vector<std::string>& prefixes) const;
     void Clear() { lines_.clear(); }
 
-    // Sees every call as it comes; with `keep` off, no lines are stored.
+    // Sees every call of the kinds in `observedKinds` as it comes; with `keep` off, no lines are
+    // stored.
     std::function<void(const CallRecord&)> observer;
+    uint32_t observedKinds = ~0u;
     bool keep = true;
 
   private:
@@ -89,6 +97,12 @@ class ScriptService {
     std::map<std::string, CallbackAnswer> answers;
     // Notifications that reached a callback after it had been released.
     int callsAfterRelease = 0;
+    // Characters of every message line the module wrote, recorded or not.
+    uint64_t messageCharacters = 0;
+
+    // Forgets the callbacks handed out and the counts, for a host that starts another session;
+    // the module must hold none of them any more.
+    void ForgetCallbacks();
 
   private:
     struct Object {

@@ -3,20 +3,37 @@
 namespace host {
 
 bool HostSession::Load(const std::string& modulePath) {
-    return module.Load(modulePath);
+    exports_ = Exports();
+    if (!module.Load(modulePath)) return false;
+    exports_.registerQrv = module.RegisterQrv();
+    exports_.registerTx = module.RegisterTx();
+    exports_.setFile = module.TextFunction("SonaqSetFile");
+    exports_.setNextFile = module.TextFunction("SonaqSetNextFile");
+    exports_.setDefaultPath = module.TextFunction("SonaqSetDefaultPath");
+    exports_.setRepeat = module.NumberFunction("SonaqSetRepeat");
+    exports_.setVerbose = module.NumberFunction("SonaqSetVerbose");
+    exports_.setSampleFreq = module.NumberFunction("SonaqSetSampleFreq");
+    return true;
+}
+
+void HostSession::StartAfresh() {
+    buffers.Clear();
+    script.ForgetCallbacks();
+    stream.onReturn = nullptr;
+    transcript.Clear();
 }
 
 QrvSource* HostSession::BindStream() {
-    source = module.RegisterQrv()(stream.View());
+    source = exports_.registerQrv(stream.View());
     return source;
 }
 
 int32_t HostSession::BindScript() {
-    return module.RegisterTx()(script.View());
+    return exports_.registerTx(script.View());
 }
 
 int32_t HostSession::BindScriptWithoutHost() {
-    return module.RegisterTx()(nullptr);
+    return exports_.registerTx(nullptr);
 }
 
 void HostSession::CallText(const char* function, const char* text) {

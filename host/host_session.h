@@ -18,18 +18,24 @@ class HostSession {
     bool Load(const std::string& modulePath = DefaultModulePath());
     const std::string& LoadError() const { return module.Error(); }
 
+    // Forgets the buffers, callbacks and calls of what ran before, keeping the memory for them,
+    // so a host that runs session after session on the loaded module, as the session fuzzer
+    // does, allocates next to nothing for each. The module keeps its own state.
+    void StartAfresh();
+
     // Binds the streaming service; answers the module's stream source.
     QrvSource* BindStream();
     int32_t BindScript();
     int32_t BindScriptWithoutHost();
 
-    // Script functions, called through their exported names.
-    void SetFile(const std::string& name) { CallText("SonaqSetFile", name.c_str()); }
-    void SetNextFile(const std::string& name) { CallText("SonaqSetNextFile", name.c_str()); }
-    void SetDefaultPath(const std::string& path) { CallText("SonaqSetDefaultPath", path.c_str()); }
-    void SetRepeat(int32_t mode) { CallNumber("SonaqSetRepeat", mode); }
-    void SetVerbose(int32_t level) { CallNumber("SonaqSetVerbose", level); }
-    void SetSampleFreq(int32_t selector) { CallNumber("SonaqSetSampleFreq", selector); }
+    // Script functions, found by their exported names once, at Load.
+    void SetFile(const std::string& name) { exports_.setFile(name.c_str()); }
+    void SetNextFile(const std::string& name) { exports_.setNextFile(name.c_str()); }
+    void SetDefaultPath(const std::string& path) { exports_.setDefaultPath(path.c_str()); }
+    void SetRepeat(int32_t mode) { exports_.setRepeat(mode); }
+    void SetVerbose(int32_t level) { exports_.setVerbose(level); }
+    void SetSampleFreq(int32_t selector) { exports_.setSampleFreq(selector); }
+    // Any script function by name, looked up at the call.
     void CallText(const char* function, const char* text);
     void CallNumber(const char* function, int32_t value);
 
@@ -49,6 +55,19 @@ class HostSession {
     StreamService stream;
     ScriptService script;
     QrvSource* source = nullptr;
+
+  private:
+    struct Exports {
+        RegisterQrvFunction registerQrv = nullptr;
+        RegisterTxFunction registerTx = nullptr;
+        TextScriptFunction setFile = nullptr;
+        TextScriptFunction setNextFile = nullptr;
+        TextScriptFunction setDefaultPath = nullptr;
+        NumberScriptFunction setRepeat = nullptr;
+        NumberScriptFunction setVerbose = nullptr;
+        NumberScriptFunction setSampleFreq = nullptr;
+    };
+    Exports exports_;
 };
 
 }  // namespace host

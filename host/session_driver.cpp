@@ -76,8 +76,10 @@ class Session {
         if (host_.script.callsAfterRelease != 0) {
             problems.push_back("a notification reached a released callback");
         }
+        if (!misuse_.empty()) problems.push_back("the module called the host wrongly: " + misuse_);
         if (playsRawOnce) CheckRawStream(problems);
         host_.transcript.observer = nullptr;
+        host_.transcript.observedKinds = ~0u;
         return problems;
     }
 
@@ -95,8 +97,11 @@ class Session {
         host_.Open(4);
         // The session needs no transcript lines, only to see whether the raw file ended.
         host_.transcript.keep = false;
+        host_.transcript.observedKinds =
+            Transcript::KindBit(CallKind::kError) | Transcript::KindBit(CallKind::kMisuse);
         host_.transcript.observer = [this](const CallRecord& call) {
             if (call.IsError(5) && call.text == "a.raw") rawEnded_ = true;
+            if (call.kind == CallKind::kMisuse) misuse_ = call.text;
         };
     }
 
@@ -221,6 +226,7 @@ class Session {
     const SessionFiles& files_;
     Choices& choices_;
     bool rawEnded_ = false;
+    std::string misuse_;
 };
 
 }  // namespace
