@@ -30,15 +30,27 @@ const host::SessionFiles& Files() {
     return files;
 }
 
+// One host for every run, as a host application plays session after session: each run starts
+// it afresh, and it keeps its memory, so a run allocates next to nothing of the host's.
+host::HostSession& Session() {
+    static host::HostSession* session = [] {
+        auto* loaded = new host::HostSession;
+        if (!loaded->Load("")) {
+            std::fprintf(stderr, "cannot find the module's exports: %s\n",
+                         loaded->LoadError().c_str());
+            std::abort();
+        }
+        return loaded;
+    }();
+    return *session;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const host::SessionFiles& files = Files();
-    host::HostSession session;
-    if (!session.Load("")) {
-        std::fprintf(stderr, "cannot find the module's exports: %s\n", session.LoadError().c_str());
-        std::abort();
-    }
+    host::HostSession& session = Session();
+    session.StartAfresh();
     host::ByteChoices choices(data, size);
     for (const std::string& problem : host::RunSession(session, files, choices)) {
         std::fprintf(stderr, "property failed: %s\n", problem.c_str());

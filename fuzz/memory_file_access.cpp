@@ -4,10 +4,10 @@
 // end-of-file indicator set by a read that runs into the end, seeks that clear it.
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <new>
+#include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "base/text_field.h"
 #include "memory_files.h"
@@ -21,10 +21,20 @@ struct sonaq::platform::File {
 
 namespace {
 
-// Looked up by the module's own text, without making a string of it each time.
-std::map<std::string, std::vector<uint8_t>, std::less<>>& Files() {
-    static std::map<std::string, std::vector<uint8_t>, std::less<>> files;
-    return files;
+struct ServedFile {
+    std::string path;
+    std::vector<uint8_t> bytes;
+};
+
+// Looked up by hash of the module's own text, without making a string of it: the names stay in
+// `Served()`, which never moves them.
+std::deque<ServedFile>& Served() {
+    static std::deque<ServedFile> served;
+    return served;
+}
+std::unordered_map<std::string_view, const std::vector<uint8_t>*>& ByPath() {
+    static std::unordered_map<std::string_view, const std::vector<uint8_t>*> byPath;
+    return byPath;
 }
 
 // The module keeps at most one file open, and one more while it checks a header: a few slots
@@ -35,7 +45,9 @@ bool used[4];
 }  // namespace
 
 void ServeFromMemory(const std::string& path, std::vector<uint8_t> bytes) {
-    Files()[path] = std::move(bytes);
+    Served().push_back({path, std::move(bytes)});
+    const ServedFile& file = Served().back();
+    ByPath()[file.path] = &file.bytes;
 }
 
 namespace sonaq::platform {
@@ -44,12 +56,12 @@ File* OpenForReading(const char* path) {
     TextField nativePath;
     if (!CopyText(nativePath, path)) return nullptr;
     std::replace(nativePath, nativePath + std::strlen(nativePath), '\\', '/');
-    auto found = Files().find(std::string_view(nativePath));
-    if (found == Files().end()) return nullptr;
+    auto found = ByPath().find(std::string_view(nativePath));
+    if (found == ByPath().end()) return nullptr;
     for (size_t i = 0; i < 4; ++i) {
         if (used[i]) continue;
         used[i] = true;
-        slots[i] = File{&found->second, 0, false};
+        slots[i] = File{found->second, 0, false};
         return &slots[i];
     }
     return nullptr;
