@@ -147,10 +147,12 @@ void BufferPool::Returned(uint8_t* address, uint32_t count) {
         problems_.push_back(BufferName(index) + " came back twice");
         return;
     }
-    if (outstanding_.front() != index) {
+    if (outstanding_.front() == index) {
+        outstanding_.pop_front();
+    } else {
         problems_.push_back(BufferName(index) + " came back out of order");
+        outstanding_.erase(std::find(outstanding_.begin(), outstanding_.end(), index));
     }
-    outstanding_.erase(std::find(outstanding_.begin(), outstanding_.end(), index));
     if (count > buffer.length) {
         problems_.push_back(BufferName(index) + " came back with " + std::to_string(count) +
                             " of " + std::to_string(buffer.length) + " bytes");
@@ -159,11 +161,14 @@ void BufferPool::Returned(uint8_t* address, uint32_t count) {
         problems_.push_back(BufferName(index) + ": written outside its bounds");
     buffer.returned = true;
     buffer.count = std::min(count, buffer.length);
-    lastReturned_.assign(buffer.data, buffer.data + buffer.count);
     if (keepHistory) {
         buffer.historyOffset = history_.size();
         history_.insert(history_.end(), buffer.data, buffer.data + buffer.length);
         handbacks_.push_back({index, buffer.length, count, buffer.historyOffset});
+        lastReturned_ = History(buffer.historyOffset);
+    } else {
+        lastReturnedCopy_.assign(buffer.data, buffer.data + buffer.count);
+        lastReturned_ = lastReturnedCopy_.data();
     }
     POISON(buffer.data, buffer.length);
 }
@@ -184,11 +189,22 @@ std::vector<uint8_t> BufferPool::Contents(uint32_t index) const {
 
 std::vector<uint8_t> BufferPool::Stream() const {
     std::vector<uint8_t> stream;
+    size_t size = 0;
+    for (const Handback& handback : handbacks_) size += std::min(handback.count, handback.length);
+    stream.reserve(size);
     for (const Handback& handback : handbacks_) {
         const uint8_t* contents = History(handback.historyOffset);
         stream.insert(stream.end(), contents, contents + std::min(handback.count, handback.length));
     }
     return stream;
+}
+
+bool BufferPool::CatchesLateWrites() {
+#if defined(SONAQ_HOST_POISONS)
+    return true;
+#else
+    return false;
+#endif
 }
 
 bool BufferPool::GuardsIntact(const Buffer& buffer) const {
@@ -243,7 +259,8 @@ void BufferPool::Clear() {
     handbacks_.clear();
     history_.clear();
     problems_.clear();
-    lastReturned_.clear();
+    lastReturned_ = nullptr;
+    lastReturnedCopy_.clear();
 }
 
 }  // namespace host

@@ -39,8 +39,8 @@ class BufferPool {
     // The whole buffer as it came back last, beyond its count too.
     std::vector<uint8_t> Contents(uint32_t index) const;
     // A copy of the valid bytes of the buffer that came back last, for the host to read: the
-    // buffer itself is poisoned under AddressSanitizer.
-    const uint8_t* LastReturned() const { return lastReturned_.data(); }
+    // buffer itself is poisoned under AddressSanitizer. Valid until the next hand-back.
+    const uint8_t* LastReturned() const { return lastReturned_; }
     // All bytes handed back, in order.
     std::vector<uint8_t> Stream() const;
     size_t Outstanding() const { return outstanding_.size(); }
@@ -56,6 +56,9 @@ class BufferPool {
     // Off for long runs: hand-backs are still checked, but neither their list nor the contents
     // are kept.
     bool keepHistory = true;
+    // Whether a write into a buffer after it came back is caught without its history: under
+    // AddressSanitizer, where returned buffers and the guards are poisoned.
+    static bool CatchesLateWrites();
 
   private:
     static constexpr size_t kGuardSize = 16;
@@ -91,7 +94,8 @@ class BufferPool {
     std::vector<Handback> handbacks_;
     std::vector<uint8_t> history_;  // the contents of every hand-back, one after another
     std::vector<std::string> problems_;
-    std::vector<uint8_t> lastReturned_;
+    const uint8_t* lastReturned_ = nullptr;  // into the history, or the copy without one
+    std::vector<uint8_t> lastReturnedCopy_;
 };
 
 }  // namespace host

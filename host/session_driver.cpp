@@ -60,6 +60,9 @@ class Session {
         Reset();
         // Half the sessions play one raw file once and check its bytes come back unchanged.
         bool playsRawOnce = choices_.Next(2) == 0;
+        // The contents of every hand-back are kept only where they are read: for the raw file's
+        // bytes, and to find late writes where nothing else does.
+        host_.buffers.keepHistory = playsRawOnce || !BufferPool::CatchesLateWrites();
         if (playsRawOnce) host_.SetFile("a.raw");
         for (int step = 0; step < 96 && !choices_.Exhausted(); ++step) {
             if (playsRawOnce) {
