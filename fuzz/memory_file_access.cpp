@@ -53,10 +53,14 @@ void ServeFromMemory(const std::string& path, std::vector<uint8_t> bytes) {
 namespace sonaq::platform {
 
 File* OpenForReading(const char* path) {
+    // The module's path with its separators as the files were served: in one pass.
     TextField nativePath;
-    if (!CopyText(nativePath, path)) return nullptr;
-    std::replace(nativePath, nativePath + std::strlen(nativePath), '\\', '/');
-    auto found = ByPath().find(std::string_view(nativePath));
+    size_t length = 0;
+    for (; path[length] != '\0'; ++length) {
+        if (length + 1 == sizeof nativePath) return nullptr;
+        nativePath[length] = path[length] == '\\' ? '/' : path[length];
+    }
+    auto found = ByPath().find(std::string_view(nativePath, length));
     if (found == ByPath().end()) return nullptr;
     for (size_t i = 0; i < 4; ++i) {
         if (used[i]) continue;

@@ -249,7 +249,8 @@ void BufferPool::Clear() {
         blocks_.clear();
     }
     for (Block& block : blocks_) {
-        POISON(block.storage.get(), block.size);
+        // Beyond what was carved, a block is still poisoned.
+        POISON(block.storage.get(), block.used);
         block.used = 0;
         block.firstIndex = block.endIndex = 0;
     }

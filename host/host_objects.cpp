@@ -79,6 +79,7 @@ ScriptService& ScriptService::Owner(HostScriptService* self) {
 void ScriptService::ForgetCallbacks() {
     callbacks_.clear();
     callsAfterRelease = 0;
+    wrongLengthWords = 0;
     messageCharacters = 0;
 }
 
@@ -128,7 +129,10 @@ int32_t HOST_CALL ScriptService::GetCallback(HostScriptService* self, HostCallba
             const static HostCallbackTable table = {
                 {&CallbackUnused, &CallbackUnused, &CallbackUnused, &CallbackUnused},
                 &CallbackCall};
-            service.callbacks_.push_back({&table, &service, name, false});
+            CallKind kind = CallKind::kMisuse;
+            if (std::strcmp(name, "OnSonaqState") == 0) kind = CallKind::kState;
+            if (std::strcmp(name, "OnSonaqError") == 0) kind = CallKind::kError;
+            service.callbacks_.push_back({&table, &service, name, false, kind});
             *handle = reinterpret_cast<HostCallback*>(&service.callbacks_.back());
             return 0;
         }
@@ -190,12 +194,8 @@ int32_t HOST_CALL ScriptService::CallbackCall(HostCallback* self, const void* ar
     const char* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(words[1]));
     size_t length = std::strlen(text);
     if (callback->released) ++service.callsAfterRelease;
-    CallKind kind = CallKind::kMisuse;
-    if (callback->name == "OnSonaqState") {
-        kind = CallKind::kState;
-    } else if (callback->name == "OnSonaqError") {
-        kind = CallKind::kError;
-    }
+    if (words[0] != length + 1) ++service.wrongLengthWords;
+    CallKind kind = callback->kind;
     if (!service.transcript_.Wants(kind)) return 0;
 
     CallRecord call;

@@ -95,8 +95,10 @@ class ScriptService {
 
     // Names not set here are defined by the script.
     std::map<std::string, CallbackAnswer> answers;
-    // Notifications that reached a callback after it had been released.
+    // Notifications that reached a callback after it had been released, and those whose length
+    // word was not their text's length with its terminator.
     int callsAfterRelease = 0;
+    int wrongLengthWords = 0;
     // Characters of every message line the module wrote, recorded or not.
     uint64_t messageCharacters = 0;
 
@@ -114,6 +116,7 @@ class ScriptService {
         ScriptService* owner;
         std::string name;
         bool released;
+        CallKind kind;  // of its calls: a state or an error, or a misuse for any other name
     };
     static int32_t HOST_CALL Unused(HostScriptService* self);
     static int32_t HOST_CALL GetCallback(HostScriptService* self, HostCallback** handle,

@@ -33,16 +33,24 @@ fixtures::Bytes Wav(size_t sampleBytes, uint16_t formatTag = 1, uint16_t channel
     return fixtures::BuildWav(fields);
 }
 
-const char* const kNames[] = {
-    "a.raw",       "b.wav", "odd.wav",         "empty.wav",  "bad.wav",  "mono.wav",
-    "missing.raw", "",      "..\\missing.raw", "sub\\c.raw", "a..b.wav",
-};
-constexpr uint32_t kNameCount = sizeof kNames / sizeof kNames[0];
+// Made once: a session picks names by the thousand.
+const std::vector<std::string>& Names() {
+    static const std::vector<std::string> names = {
+        "a.raw",       "b.wav",    "odd.wav",
+        "empty.wav",   "bad.wav",  "mono.wav",
+        "missing.raw", "",         "..\\missing.raw",
+        "sub\\c.raw",  "a..b.wav", std::string(300, 'n'),  // does not fit a field
+    };
+    return names;
+}
 
-std::string Name(Choices& choices) {
-    uint32_t pick = choices.Next(kNameCount + 1);
-    if (pick == kNameCount) return std::string(300, 'n');  // does not fit a field
-    return kNames[pick];
+const std::string& Name(Choices& choices) {
+    return Names()[choices.Next(static_cast<uint32_t>(Names().size()))];
+}
+
+const std::string& TooLongPath() {
+    static const std::string path(280, 'd');
+    return path;
 }
 
 uint32_t BufferLength(Choices& choices) {
@@ -79,6 +87,9 @@ class Session {
         if (host_.script.callsAfterRelease != 0) {
             problems.push_back("a notification reached a released callback");
         }
+        if (host_.script.wrongLengthWords != 0) {
+            problems.push_back("a notification's length word was not its text's length");
+        }
         if (!misuse_.empty()) problems.push_back("the module called the host wrongly: " + misuse_);
         if (playsRawOnce) CheckRawStream(problems);
         host_.transcript.observer = nullptr;
@@ -98,7 +109,8 @@ class Session {
         host_.SetDefaultPath(files_.Dir());
         host_.SetFile("");  // cannot be opened: nothing stays pending
         host_.Open(4);
-        // The session needs no transcript lines, only to see whether the raw file ended.
+        // The session needs no transcript lines, only to see whether the raw file ended and
+        // whether the module called a slot it has no business calling.
         host_.transcript.keep = false;
         host_.transcript.observedKinds =
             Transcript::KindBit(CallKind::kError) | Transcript::KindBit(CallKind::kMisuse);
@@ -148,7 +160,7 @@ class Session {
                 host_.SetNextFile(Name(choices_));
                 break;
             case 9:
-                host_.SetDefaultPath(choices_.Next(4) ? files_.Dir() : std::string(280, 'd'));
+                host_.SetDefaultPath(choices_.Next(4) ? files_.Dir() : TooLongPath());
                 break;
             case 10:
                 host_.SetRepeat(static_cast<int32_t>(choices_.Next(2)));
@@ -177,40 +189,39 @@ class Session {
 
     // The next ReturnBuffer makes one call back into the module, as a host or a script may.
     void ArmFromReturnBuffer() {
-        uint32_t action = choices_.Next(7);
-        uint32_t length = BufferLength(choices_);
-        std::string name = Name(choices_);
-        host_.stream.onReturn = [this, action, length, name](uint8_t*, uint32_t) {
-            // One shot: dropping the hook destroys this lambda, so its captures are copied first.
-            HostSession& host = host_;
-            const uint32_t call = action;
-            const uint32_t bytes = length;
-            const std::string file = name;
-            host.stream.onReturn = nullptr;
-            switch (call) {
-                case 0:
-                    host.Submit(bytes);
-                    break;
-                case 1:
-                    host.SetFile(file);
-                    break;
-                case 2:
-                    host.SetNextFile(file);
-                    break;
-                case 3:
-                    host.Close();
-                    break;
-                case 4:
-                    host.SetRepeat(0);
-                    break;
-                case 5:
-                    host.Release();
-                    break;
-                case 6:
-                    host.Event(41);
-                    break;
-            }
-        };
+        armed_.action = choices_.Next(7);
+        armed_.length = BufferLength(choices_);
+        armed_.name = &Name(choices_);
+        // Only `this` is captured, so the hook needs no allocation.
+        host_.stream.onReturn = [this](uint8_t*, uint32_t) { CallFromReturnBuffer(); };
+    }
+
+    void CallFromReturnBuffer() {
+        // One shot: the hook is dropped before its call, which may hand a buffer back itself.
+        host_.stream.onReturn = nullptr;
+        switch (armed_.action) {
+            case 0:
+                host_.Submit(armed_.length);
+                break;
+            case 1:
+                host_.SetFile(*armed_.name);
+                break;
+            case 2:
+                host_.SetNextFile(*armed_.name);
+                break;
+            case 3:
+                host_.Close();
+                break;
+            case 4:
+                host_.SetRepeat(0);
+                break;
+            case 5:
+                host_.Release();
+                break;
+            case 6:
+                host_.Event(41);
+                break;
+        }
     }
 
     void CheckRawStream(std::vector<std::string>& problems) const {
@@ -230,6 +241,11 @@ class Session {
     Choices& choices_;
     bool rawEnded_ = false;
     std::string misuse_;
+    struct ArmedCall {
+        uint32_t action = 0;
+        uint32_t length = 0;
+        const std::string* name = nullptr;
+    } armed_;
 };
 
 }  // namespace

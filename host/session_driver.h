@@ -1,7 +1,8 @@
 // Sessions of host and script calls in an order chosen from outside: by a fuzzer's bytes or a
 // seeded generator. Each session checks what must hold whatever the order: every buffer goes
 // back exactly once, in order, within its length, untouched afterwards; no notification reaches
-// a released callback; a raw file played once comes back byte for byte.
+// a released callback or carries a wrong length word; no placeholder slot is called; a raw file
+// played once comes back byte for byte.
 #pragma once
 
 #include <cstdint>
