@@ -61,7 +61,10 @@ BufferPool::~BufferPool() {
 }
 
 uint8_t* BufferPool::Carve(uint32_t length, uint32_t index) {
-    size_t need = RoundUp(kGuardSize + length + kGuardSize);
+    // Behind each buffer a poisoned gap that grows with it, as the allocator's own red zones do,
+    // so an overrun by more than the guard does not land unseen in the next buffer.
+    size_t gap = std::max(kGuardSize, std::min<size_t>(length / 4, 2048));
+    size_t need = RoundUp(kGuardSize + length + gap);
     while (currentBlock_ < blocks_.size() &&
            blocks_[currentBlock_].size - blocks_[currentBlock_].used < need) {
         ++currentBlock_;
@@ -84,10 +87,10 @@ uint8_t* BufferPool::Carve(uint32_t length, uint32_t index) {
     UNPOISON(start, kGuardSize + length + kGuardSize);
     std::memset(start, kGuardByte, kGuardSize);
     std::memset(data + length, kGuardByte, kGuardSize);
-    // Under AddressSanitizer the guards stay poisoned, so a write into them is caught where it
-    // happens; elsewhere their bytes are checked.
+    // Under AddressSanitizer the guards and the gap stay poisoned, so a write into them is caught
+    // where it happens; elsewhere the guards' bytes are checked.
     POISON(start, kGuardSize);
-    POISON(data + length, kGuardSize);
+    POISON(data + length, need - kGuardSize - length);
     return data;
 }
 

@@ -71,8 +71,9 @@ class BufferPool {
         uint32_t count;
         size_t historyOffset;  // of its last hand-back, or kNoHistory
     };
-    // Buffers are carved one after another, each between two guards, out of blocks that double
-    // in size, so addresses rise with the index inside a block and a lookup stays short.
+    // Buffers are carved one after another, each between two guards and followed by a gap, out
+    // of blocks that double in size, so addresses rise with the index inside a block and a lookup
+    // stays short.
     struct Block {
         std::unique_ptr<uint8_t[]> storage;
         size_t size;

@@ -97,8 +97,17 @@ TEST(BufferPoolTest, ClearLeavesBuffersStillOutWhereTheyAre) {
     EXPECT_EQ(Problems{}, pool.Problems());
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
-// Under AddressSanitizer the guards are poisoned and such a write is reported where it happens.
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer the guards and the gap behind each buffer are poisoned.
+TEST(BufferPoolDeathTest, OverrunPastTheGuardIsReportedWhereItHappens) {
+    host::BufferPool pool;
+    volatile uint8_t* buffer = pool.Submit(1000);
+    pool.Submit(1000);
+    // Well past the 16-byte guard, yet short of the next buffer.
+    EXPECT_DEATH(buffer[1000 + 100] = 1, "use-after-poison");
+}
+#else
+// Without AddressSanitizer the pool finds such writes by the bytes they changed.
 TEST(BufferPoolTest, SeesWritesOutsideAndAfterHandBack) {
     host::BufferPool pool;
     uint8_t* overrun = pool.Submit(5);
