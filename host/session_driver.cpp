@@ -33,13 +33,11 @@ fixtures::Bytes Wav(size_t sampleBytes, uint16_t formatTag = 1, uint16_t channel
     return fixtures::BuildWav(fields);
 }
 
-// Made once: a session picks names by the thousand.
+// Made once: a session picks names by the thousand. The last does not fit a field.
 const std::vector<std::string>& Names() {
     static const std::vector<std::string> names = {
-        "a.raw",       "b.wav",    "odd.wav",
-        "empty.wav",   "bad.wav",  "mono.wav",
-        "missing.raw", "",         "..\\missing.raw",
-        "sub\\c.raw",  "a..b.wav", std::string(300, 'n'),  // does not fit a field
+        "a.raw",       "b.wav", "odd.wav",         "empty.wav",  "bad.wav",  "mono.wav",
+        "missing.raw", "",      "..\\missing.raw", "sub\\c.raw", "a..b.wav", std::string(300, 'n'),
     };
     return names;
 }
