@@ -176,18 +176,11 @@ void BufferPool::Returned(uint8_t* address, uint32_t count) {
     POISON(buffer.data, buffer.length);
 }
 
-std::vector<uint8_t> BufferPool::Data(uint32_t index) const {
+std::vector<uint8_t> BufferPool::LastHandback(uint32_t index, bool wholeBuffer) const {
     const Buffer& buffer = buffers_.at(index);
     if (buffer.historyOffset == kNoHistory) return {};
     const uint8_t* contents = History(buffer.historyOffset);
-    return std::vector<uint8_t>(contents, contents + buffer.count);
-}
-
-std::vector<uint8_t> BufferPool::Contents(uint32_t index) const {
-    const Buffer& buffer = buffers_.at(index);
-    if (buffer.historyOffset == kNoHistory) return {};
-    const uint8_t* contents = History(buffer.historyOffset);
-    return std::vector<uint8_t>(contents, contents + buffer.length);
+    return std::vector<uint8_t>(contents, contents + (wholeBuffer ? buffer.length : buffer.count));
 }
 
 std::vector<uint8_t> BufferPool::Stream() const {

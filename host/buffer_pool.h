@@ -35,9 +35,9 @@ class BufferPool {
     const std::vector<Handback>& Handbacks() const { return handbacks_; }
     // The bytes the module handed back in the buffer with this index (its count of them), the
     // last time it came back.
-    std::vector<uint8_t> Data(uint32_t index) const;
+    std::vector<uint8_t> Data(uint32_t index) const { return LastHandback(index, false); }
     // The whole buffer as it came back last, beyond its count too.
-    std::vector<uint8_t> Contents(uint32_t index) const;
+    std::vector<uint8_t> Contents(uint32_t index) const { return LastHandback(index, true); }
     // A copy of the valid bytes of the buffer that came back last, for the host to read: the
     // buffer itself is poisoned under AddressSanitizer. Valid until the next hand-back.
     const uint8_t* LastReturned() const { return lastReturned_; }
@@ -82,6 +82,7 @@ class BufferPool {
         uint32_t endIndex;
     };
     uint8_t* Carve(uint32_t length, uint32_t index);
+    std::vector<uint8_t> LastHandback(uint32_t index, bool wholeBuffer) const;
     // The index of the buffer at `address`, or -1 when none starts there.
     int64_t IndexOf(const uint8_t* address) const;
     bool GuardsIntact(const Buffer& buffer) const;

@@ -19,14 +19,13 @@ namespace host {
 class Transcript {
   public:
     void Add(const CallRecord& call) {
-        if (observer && (observedKinds & KindBit(call.kind)) != 0) observer(call);
+        if (Observes(call.kind)) observer(call);
         if (keep) lines_.push_back(TranscriptLine(call));
     }
     // Whether a call of this kind is kept or observed: the host objects build no record of a
     // call nobody looks at, which long runs and the fuzzer make by the million.
-    bool Wants(CallKind kind) const {
-        return keep || (observer && (observedKinds & KindBit(kind)) != 0);
-    }
+    bool Wants(CallKind kind) const { return keep || Observes(kind); }
+    bool Observes(CallKind kind) const { return observer && (observedKinds & KindBit(kind)) != 0; }
     static constexpr uint32_t KindBit(CallKind kind) { return 1u << static_cast<uint32_t>(kind); }
     // The calls so far as transcript lines, in order.
     const std::vector<std::string>& Lines() const { return lines_; }
