@@ -3,10 +3,9 @@
 // thousand buffers the script lets it end into a raw next file, sets it looping again, and
 // touches the other settings, as a long test session does.
 //   sonaq-soak [BUFFERS [EVERY]]   (default 10^8 buffers, figures every 10^7)
-// Exits 1 when memory grew by more than a page-table's worth or a handle was kept open.
+// Exits 1 when memory grew by more than 1 MiB or a handle was kept open.
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <string>
 
 #if defined(_WIN32)
@@ -18,6 +17,7 @@
 #include <unistd.h>
 #endif
 
+#include "buffer_ring.h"
 #include "fixture_files.h"
 #include "host_session.h"
 #include "wav_builder.h"
@@ -82,10 +82,10 @@ int main(int argc, char** argv) {
     }
     session.transcript.keep = false;
     session.buffers.keepHistory = false;
-    std::deque<uint8_t*> free;
+    host::BufferRing ring;
     unsigned long long returned = 0;
     session.stream.onReturn = [&](uint8_t* buffer, uint32_t) {
-        free.push_back(buffer);
+        ring.Returned(buffer);
         ++returned;
     };
     session.BindStream();
@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
     Usage last = start;
     std::printf("%14llu %14lu %10s\n", 0ULL, start.residentKib, Handles(start).c_str());
     unsigned long long next = every;
-    for (unsigned long long cycle = 0; returned < total; ++cycle) {
+    unsigned long long cycle = 0;
+    auto handIn = [&](uint8_t* buffer) {
         // Script calls mixed into the stream, every thousand buffers or so.
         if (cycle % 1000 == 999) {
             switch (cycle / 1000 % 4) {
@@ -124,14 +125,7 @@ int main(int argc, char** argv) {
                     break;
             }
         }
-        if (free.empty()) {
-            // Nothing came back: no file could be had. Start the loop again.
-            session.SetRepeat(1);
-            session.SetFile("loop.wav");
-            if (free.empty()) break;
-        }
-        uint8_t* buffer = free.front();
-        free.pop_front();
+        ++cycle;
         session.Resubmit(buffer, 1024);
         if (returned >= next) {
             last = Measure();
@@ -139,6 +133,14 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             next += every;
         }
+    };
+    while (returned < total) {
+        ring.Recycle(handIn, [&] { return returned < total; });
+        if (returned >= total) break;
+        // Nothing came back: no file could be had. Start the loop again.
+        session.SetRepeat(1);
+        session.SetFile("loop.wav");
+        if (ring.Empty()) break;
     }
     session.stream.onReturn = [&](uint8_t*, uint32_t) {};
     session.Close();

@@ -7,8 +7,8 @@
 
 #include "fixture_files.h"
 #include "fuzz_support.h"
-#include "scenario.h"
-#include "scenario_run.h"
+#include "module/scenario.h"
+#include "module/scenario_run.h"
 
 namespace {
 

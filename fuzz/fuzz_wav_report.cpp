@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "file_report.h"
 #include "fixture_files.h"
 #include "fuzz_support.h"
+#include "report/file_report.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const fixtures::TempDir dir;

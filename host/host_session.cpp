@@ -1,5 +1,7 @@
 #include "host_session.h"
 
+#include "script_functions.h"
+
 namespace host {
 
 bool HostSession::Load(const std::string& modulePath) {
@@ -7,12 +9,12 @@ bool HostSession::Load(const std::string& modulePath) {
     if (!module.Load(modulePath)) return false;
     exports_.registerQrv = module.RegisterQrv();
     exports_.registerTx = module.RegisterTx();
-    exports_.setFile = module.TextFunction("SonaqSetFile");
-    exports_.setNextFile = module.TextFunction("SonaqSetNextFile");
-    exports_.setDefaultPath = module.TextFunction("SonaqSetDefaultPath");
-    exports_.setRepeat = module.NumberFunction("SonaqSetRepeat");
-    exports_.setVerbose = module.NumberFunction("SonaqSetVerbose");
-    exports_.setSampleFreq = module.NumberFunction("SonaqSetSampleFreq");
+    exports_.setFile = module.TextFunction(kSetFile);
+    exports_.setNextFile = module.TextFunction(kSetNextFile);
+    exports_.setDefaultPath = module.TextFunction(kSetDefaultPath);
+    exports_.setRepeat = module.NumberFunction(kSetRepeat);
+    exports_.setVerbose = module.NumberFunction(kSetVerbose);
+    exports_.setSampleFreq = module.NumberFunction(kSetSampleFreq);
     return true;
 }
 

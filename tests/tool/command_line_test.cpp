@@ -1,10 +1,9 @@
-#include "command_line.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "commands.h"
+#include "cli/commands.h"
+#include "cli/option_table.h"
 #include "tool_test_support.h"
 
 namespace tool {
@@ -18,6 +17,7 @@ const CommandTable kTable = {"try",
                                  {"--count", ValueType::kWhole, "N", "4", "a number", 1, 9},
                                  {"--seconds", ValueType::kPositive, "S", nullptr, "a duration"},
                                  {"--loud", ValueType::kFlag, nullptr, nullptr, "a flag"},
+                                 RateOption(nullptr, "a rate"),
                              }};
 
 TEST(CommandLine, TakesValuesAfterTheNameOrAfterAnEqualsSign) {
@@ -30,6 +30,21 @@ TEST(CommandLine, TakesValuesAfterTheNameOrAfterAnEqualsSign) {
     EXPECT_DOUBLE_EQ(0.5, parsed.Positive("--seconds"));
     EXPECT_TRUE(parsed.Flag("--loud"));
     EXPECT_EQ((std::vector<std::string>{"a.wav", "b.wav"}), parsed.Operands());
+}
+
+TEST(CommandLine, TakesAChoiceAsItsNumber) {
+    EXPECT_EQ(44100, ParsedArguments(kTable, {"--rate=44100"}).Whole("--rate"));
+    EXPECT_EQ(0, ParsedArguments(kTable, {}).Whole("--rate"));
+}
+
+// A command that reads an option its table lacks, or as another type, has a fault: it stops,
+// rather than running on a default nobody chose.
+TEST(CommandLine, AReadTheTableCannotAnswerIsAFaultNotADefault) {
+    ParsedArguments parsed(kTable, {});
+    EXPECT_THROW(parsed.Text("--nmae"), OptionTableFault);
+    EXPECT_THROW(parsed.Flag("--name"), OptionTableFault);
+    EXPECT_THROW(parsed.Whole("--seconds"), OptionTableFault);
+    EXPECT_THROW(parsed.Positive("--count"), OptionTableFault);
 }
 
 TEST(CommandLine, FallsBackToTheTablesDefaultsAndTakesTheLastOfTwoValues) {
@@ -54,6 +69,8 @@ TEST(CommandLine, RefusesWhatTheTableDoesNotAllow) {
              Case{{"--count", "10"}, "--count takes a whole number from 1 to 9, not '10'"},
              Case{{"--count="}, "--count takes a whole number from 1 to 9, not ''"},
              Case{{"--seconds", "-1"}, "--seconds takes a positive number, not '-1'"},
+             Case{{"--rate", "44000"}, "--rate takes 44100 or 48000, not '44000'"},
+             Case{{"--rate="}, "--rate takes 44100 or 48000, not ''"},
          }) {
         ParsedArguments parsed(kTable, c.arguments);
         EXPECT_TRUE(parsed.Finished());
@@ -93,7 +110,7 @@ TEST(CommandLine, TheToolNamesAnUnknownCommand) {
     EXPECT_EQ(kExitUsage, ToolMain({"dance"}, "1", out, err));
     EXPECT_EQ("sonaq-host: unknown command 'dance'\nTry 'sonaq-host --help'.\n", err.str());
     EXPECT_EQ(kExitOk, ToolMain({"--version"}, "1.2.3", out, err));
-    EXPECT_EQ("sonaq-host 1.2.3\n", out.str());
+    EXPECT_EQ(0u, out.str().find("sonaq-host 1.2.3\nmodule ")) << out.str();
 }
 
 }  // namespace

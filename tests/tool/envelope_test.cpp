@@ -1,10 +1,10 @@
-#include "envelope.h"
+#include "plot/envelope.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "stream_plot.h"
+#include "plot/stream_plot.h"
 
 namespace tool {
 namespace {

@@ -65,3 +65,26 @@ TEST(PlotCommand, RefusesAPlotThatCannotBeWrittenAndLeavesNothingBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// check --plot draws the file as it plays once, the same picture play --plot draws of it.
+TEST(PlotCommand, CheckDrawsThePictureThatPlayDraws) {
+    fixtures::TempDir dir;
+    fixtures::WavFields fields;
+    fields.samples = fixtures::Sine16(4800, 2, 0.5);
+    std::string file = dir.Write("tone.wav", fixtures::BuildWav(fields));
+    std::string fromCheck = dir.Path() + "check.svg";
+    std::string fromPlay = dir.Path() + "play.svg";
+    CommandOutcome checked =
+        RunInProcess(tool::CheckCommand, {"--plot", fromCheck, "--plot-width", "700", file});
+    ASSERT_EQ(tool::kExitOk, checked.status) << checked.err;
+    CommandOutcome played =
+        RunInProcess(tool::PlayCommand, {"--plot", fromPlay, "--plot-width", "700", file});
+    ASSERT_EQ(tool::kExitOk, played.status) << played.err;
+    fixtures::Bytes picture = fixtures::ReadFile(fromCheck);
+    EXPECT_FALSE(picture.empty());
+    EXPECT_EQ(fixtures::ReadFile(fromPlay), picture);
+}
+
+}  // namespace

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "scenario.h"
+#include "module/scenario.h"
 
 namespace tool {
 namespace {

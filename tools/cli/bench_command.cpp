@@ -1,0 +1,188 @@
+// `sonaq-host bench`: streams a file through the module as fast as the host side allows, with
+// nothing written out, and prints what the module's data path costs.
+#include <chrono>
+#include <vector>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <x86intrin.h>
+#endif
+
+#include "buffer_ring.h"
+#include "cli/commands.h"
+#include "cli/file_operands.h"
+#include "host_session.h"
+#include "module/module_session.h"
+#include "script_functions.h"
+#include "util/text_format.h"
+#include "wav/wav_layout.h"
+
+namespace tool {
+
+const CommandTable& BenchTable() {
+    static const CommandTable table = {
+        "bench",
+        "FILE",
+        "stream FILE as fast as the host side allows and print\nMB/s, ns per buffer and the "
+        "slowest SubmitBuffer",
+        {
+            ModuleOption(),
+            {"--buffer-bytes", ValueType::kWhole, "N", "1024", "bytes per stream buffer", 2,
+             1 << 24},
+            {"--in-flight", ValueType::kWhole, "K", "4",
+             "buffers that go round, each handed in again as it comes\nback; the module fills "
+             "each at once while the file lasts",
+             1, 1024},
+            {"--queue", ValueType::kWhole, "N", nullptr,
+             "time a fill loop over N waiting buffers and a Close of N", 0, 10000000},
+        }};
+    return table;
+}
+
+namespace {
+
+// A cheap tick for timing each call; converted to nanoseconds against the steady clock.
+uint64_t Ticks() {
+#if defined(__i386__) || defined(__x86_64__)
+    return __rdtsc();
+#else
+    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
+}
+
+// A streaming service that does nothing but take buffers back, so the figures are the module's.
+struct LeanStream {
+    const HostStreamServiceTable* table;
+    host::BufferRing ring;
+    uint32_t count = 0;
+    uint64_t bytes = 0;
+    uint64_t buffers = 0;
+
+    static int32_t HOST_CALL GetVersion(HostStreamService*, int32_t* first, int32_t* second) {
+        *first = 1;
+        *second = 1;
+        return 0;
+    }
+    static int32_t HOST_CALL ReturnBuffer(HostStreamService* self, int32_t, void* buffer,
+                                          uint32_t count) {
+        LeanStream* stream = reinterpret_cast<LeanStream*>(self);
+        stream->ring.Returned(static_cast<uint8_t*>(buffer));
+        stream->count = count;
+        stream->bytes += count;
+        stream->buffers += count > 0;
+        return 0;
+    }
+    static int32_t HOST_CALL GetSampleRate(HostStreamService*, int32_t* selector) {
+        *selector = host::kSelector48k;
+        return 0;
+    }
+};
+
+const HostStreamServiceTable kLeanTable = {&LeanStream::GetVersion, &LeanStream::ReturnBuffer,
+                                           &LeanStream::GetSampleRate};
+
+double Seconds(std::chrono::steady_clock::duration duration) {
+    return std::chrono::duration<double>(duration).count();
+}
+
+}  // namespace
+
+int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+    ParsedArguments options(BenchTable(), arguments);
+    if (options.Finished()) return options.Answer(out, err);
+    long bufferBytes = options.Whole("--buffer-bytes");
+    long inFlight = options.Whole("--in-flight");
+    long queue = options.Whole("--queue");
+    std::vector<std::string> files = ExpandWildcards(options.Operands());
+    if (files.size() != 1) return UsageError(err, "bench takes one file");
+
+    host::HostSession session;
+    if (!LoadModule(session, options.Text("--module"), err)) return kExitSystem;
+    LeanStream lean{&kLeanTable, {}};
+    ModuleVerdict verdict;
+    bool notified = false;
+    session.transcript.keep = false;
+    session.transcript.observer = [&](const host::CallRecord& call) {
+        verdict.See(call);
+        notified = notified || call.IsNotification() || call.kind == host::CallKind::kMessage;
+    };
+    QrvSource* source = session.module.RegisterQrv()(reinterpret_cast<HostStreamService*>(&lean));
+    session.source = source;
+    session.BindScript();
+
+    if (queue > 0) {
+        // Queue work: `queue` buffers wait for a file, are filled by one fill loop from it in
+        // a loop, then as many wait again and go back empty through one Close.
+        std::vector<std::vector<uint8_t>> buffers(static_cast<size_t>(queue),
+                                                  std::vector<uint8_t>(16));
+        session.Open(4);
+        session.SetFile("");  // nothing pending
+        for (auto& buffer : buffers)
+            source->table->SubmitBuffer(source, buffer.data(), 16, 0, 0, 0, 0);
+        auto start = std::chrono::steady_clock::now();
+        session.SetRepeat(1);
+        session.SetFile(files[0]);
+        double fill = Seconds(std::chrono::steady_clock::now() - start);
+        if (!verdict.Opened()) {
+            source->table->Close(source);
+            verdict.ReportFailures(files[0], err);
+            return kExitRejected;
+        }
+        session.SetFile("");
+        for (auto& buffer : buffers)
+            source->table->SubmitBuffer(source, buffer.data(), 16, 0, 0, 0, 0);
+        start = std::chrono::steady_clock::now();
+        source->table->Close(source);
+        double close = Seconds(std::chrono::steady_clock::now() - start);
+        out << Printed(
+            "queue %ld: fill loop %.3f ms (%.1f ns per buffer), close %.3f ms (%.1f ns "
+            "per buffer)\n",
+            queue, fill * 1e3, fill * 1e9 / queue, close * 1e3, close * 1e9 / queue);
+        return kExitOk;
+    }
+
+    long bandwidth = DefaultBandwidth(files[0]);
+    session.SetVerbose(3);
+    session.SetSampleFreq(host::kSelector48k);
+    session.Open(static_cast<uint32_t>(bandwidth));
+    session.SetFile(files[0]);
+    if (!verdict.Opened()) {
+        verdict.ReportFailures(files[0], err);
+        return kExitRejected;
+    }
+
+    uint32_t size = static_cast<uint32_t>(bufferBytes);
+    std::vector<std::vector<uint8_t>> pool(static_cast<size_t>(inFlight),
+                                           std::vector<uint8_t>(size));
+    uint64_t slowest = 0;
+    uint64_t calls = 0;
+    bool streaming = true;
+    auto handIn = [&](uint8_t* buffer) {
+        notified = false;
+        lean.count = 0;
+        uint64_t before = Ticks();
+        source->table->SubmitBuffer(source, buffer, size, 0, 0, 0, 0);
+        uint64_t took = Ticks() - before;
+        ++calls;
+        // The call that meets the end of the file also closes it; that is file work.
+        if (!notified && took > slowest) slowest = took;
+        streaming = lean.count == size;
+    };
+    auto start = std::chrono::steady_clock::now();
+    uint64_t startTicks = Ticks();
+    for (size_t i = 0; i < pool.size() && streaming; ++i) handIn(pool[i].data());
+    lean.ring.Recycle(handIn, [&] { return streaming; });
+    uint64_t ticks = Ticks() - startTicks;
+    double seconds = Seconds(std::chrono::steady_clock::now() - start);
+    source->table->Close(source);
+
+    double nsPerTick = ticks > 0 ? seconds * 1e9 / static_cast<double>(ticks) : 0;
+    out << Printed(
+        "%llu bytes in %llu buffers of %u: %.1f MB/s, %.1f ns per buffer, slowest "
+        "SubmitBuffer %.1f us\n",
+        static_cast<unsigned long long>(lean.bytes), static_cast<unsigned long long>(calls), size,
+        lean.bytes / seconds / 1e6, seconds * 1e9 / static_cast<double>(calls),
+        slowest * nsPerTick / 1e3);
+    return kExitOk;
+}
+
+}  // namespace tool

@@ -1,0 +1,79 @@
+// `sonaq-host check`: tells before a bench session whether the module takes each file, and what
+// about it a user should know that the module itself does not say.
+#include <sstream>
+
+#include "cli/commands.h"
+#include "cli/file_operands.h"
+#include "module/module_session.h"
+#include "module/playback.h"
+#include "plot/playback_plot.h"
+#include "report/check_report.h"
+#include "wav/wav_layout.h"
+
+namespace tool {
+
+const CommandTable& CheckTable() {
+    static const CommandTable table = {
+        "check",
+        "FILE...",
+        "tell whether the module will take each file, with its\nformat, levels, silence, loop "
+        "seam and what to mend",
+        {
+            ModuleOption(),
+            {"--bandwidth", ValueType::kWhole, "N", nullptr,
+             "bytes per frame of the stream (default: from each file)", 1, 1 << 16},
+            RateOption("48000", "the channel's sample rate"),
+            {"--json", ValueType::kFlag, nullptr, nullptr,
+             "one JSON document with a report per file instead"},
+            PlotOption("also play the one file once and draw it as play --plot does"),
+            PlotWidthOption(),
+        }};
+    return table;
+}
+
+int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+    ParsedArguments options(CheckTable(), arguments);
+    if (options.Finished()) return options.Answer(out, err);
+    long givenBandwidth = options.Whole("--bandwidth");
+    long rate = options.Whole("--rate");
+    bool json = options.Flag("--json");
+    std::string modulePath = options.Text("--module");
+    std::vector<std::string> files = ExpandWildcards(options.Operands());
+    if (files.empty()) return UsageError(err, "check takes one or more files");
+    std::string plotPath = options.Text("--plot");
+    if (!plotPath.empty() && files.size() != 1) {
+        return UsageError(err, "check --plot takes one file");
+    }
+
+    bool allAccepted = true;
+    std::vector<CheckedFile> checked;
+    for (const std::string& file : files) {
+        long bandwidth = givenBandwidth > 0 ? givenBandwidth : DefaultBandwidth(file);
+        CheckedFile one;
+        if (!AskModule(modulePath, file, bandwidth, rate, err, one.module)) return kExitSystem;
+        one.file = InspectFile(file, bandwidth, rate);
+        allAccepted = allAccepted && one.module.accepted;
+        if (json) {
+            checked.push_back(one);
+        } else {
+            out << ReportText(one.file, one.module);
+        }
+    }
+    if (json) out << ReportJson(checked);
+    if (!plotPath.empty() && allAccepted) {
+        // The file played once, as play --plot draws it.
+        PlaybackSettings settings;
+        settings.modulePath = modulePath;
+        settings.file = files[0];
+        settings.rate = rate;
+        settings.bandwidth = givenBandwidth > 0 ? givenBandwidth : DefaultBandwidth(files[0]);
+        PlaybackPlot plot(settings, static_cast<size_t>(options.Whole("--plot-width")));
+        PlaybackResult result;
+        if (!Play(settings, {&plot}, err, result) || !plot.Write(plotPath, result, err)) {
+            return kExitSystem;
+        }
+    }
+    return allAccepted ? kExitOk : kExitRejected;
+}
+
+}  // namespace tool

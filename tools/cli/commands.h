@@ -1,0 +1,41 @@
+// The sonaq-host commands. Each is a function of its arguments and two output streams, and
+// answers the process exit status (exit_status.h); its table of options drives its parser and
+// its help.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/exit_status.h"
+#include "cli/option_table.h"
+
+namespace tool {
+
+using CommandFunction = int (*)(const Arguments& arguments, std::ostream& out, std::ostream& err);
+
+struct Command {
+    const CommandTable& table;
+    CommandFunction run;
+};
+
+const CommandTable& PlayTable();
+const CommandTable& RunTable();
+const CommandTable& CheckTable();
+const CommandTable& BenchTable();
+const CommandTable& FixTable();
+
+int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
+int RunCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
+int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
+int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
+int FixCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
+
+// Every command, in the order the help lists them.
+const std::vector<Command>& AllCommands();
+
+// The whole tool: the first argument names the command. `version` is what --version prints.
+int ToolMain(const Arguments& arguments, const std::string& version, std::ostream& out,
+             std::ostream& err);
+
+}  // namespace tool

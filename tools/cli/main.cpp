@@ -1,0 +1,11 @@
+// sonaq-host: a host application on the desk, to try the module, check files and replay a
+// bench session without the real host.
+#include <iostream>
+
+#include "cli/commands.h"
+#include "cli/tool_version.h"
+
+int main(int argc, char** argv) {
+    return tool::ToolMain(tool::Arguments(argv + 1, argv + argc), tool::ToolVersion(), std::cout,
+                          std::cerr);
+}

@@ -1,0 +1,193 @@
+#include "cli/option_table.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "cli/exit_status.h"
+
+namespace tool {
+namespace {
+
+constexpr size_t kHelpColumn = 26;
+
+bool IsOptionWord(const std::string& word) {
+    return word.size() > 1 && word[0] == '-';
+}
+
+// Writes `text` from the help column on, its later lines indented to the same column.
+void AppendAligned(std::string& help, std::string left, const std::string& text) {
+    left.resize(left.size() < kHelpColumn ? kHelpColumn : left.size() + 1, ' ');
+    help += left;
+    for (char c : text) {
+        help += c;
+        if (c == '\n') help.append(kHelpColumn, ' ');
+    }
+    help += '\n';
+}
+
+}  // namespace
+
+OptionRow ModuleOption() {
+    return {"--module", ValueType::kText, "PATH", nullptr,
+            "the module to load (default: the one beside this tool)"};
+}
+
+OptionRow PlotOption(const char* help) {
+    return {"--plot", ValueType::kText, "FILE.svg", nullptr, help};
+}
+
+OptionRow RateOption(const char* defaultRate, const char* help) {
+    return {"--rate", ValueType::kChoice, "44100|48000", defaultRate, help};
+}
+
+OptionRow PlotWidthOption() {
+    return {"--plot-width", ValueType::kWhole, "N", "1600", "width of the plot in pixels", 200,
+            20000};
+}
+
+ParsedArguments::ParsedArguments(const CommandTable& table, const Arguments& arguments)
+    : table_(table) {
+    for (size_t i = 0; i < arguments.size() && error_.empty(); ++i) {
+        const std::string& word = arguments[i];
+        if (word == "--help" || word == "-h") {
+            helpAsked_ = true;
+            continue;
+        }
+        if (!IsOptionWord(word)) {
+            operands_.push_back(word);
+            continue;
+        }
+        size_t equals = word.find('=');
+        const OptionRow* option = Find(word.substr(0, equals));
+        if (option == nullptr) {
+            error_ = "unknown option " + word.substr(0, equals);
+        } else if (option->type == ValueType::kFlag) {
+            if (equals != std::string::npos) error_ = std::string(option->name) + " takes no value";
+            values_[option->name] = "1";
+        } else if (equals != std::string::npos) {
+            Take(*option, word.substr(equals + 1));
+        } else if (i + 1 < arguments.size()) {
+            Take(*option, arguments[++i]);
+        } else {
+            error_ = std::string(option->name) + " needs a value";
+        }
+    }
+}
+
+const OptionRow* ParsedArguments::Find(const std::string& name) const {
+    for (const OptionRow& option : table_.options) {
+        if (name == option.name) return &option;
+    }
+    return nullptr;
+}
+
+void ParsedArguments::Take(const OptionRow& option, const std::string& value) {
+    std::string name = option.name;
+    char* end = nullptr;
+    if (option.type == ValueType::kWhole) {
+        long number = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0' || number < option.low || number > option.high) {
+            error_ = name + " takes a whole number from " + std::to_string(option.low) + " to " +
+                     std::to_string(option.high) + ", not '" + value + "'";
+            return;
+        }
+    } else if (option.type == ValueType::kChoice) {
+        std::string choices = std::string("|") + option.valueName + "|";
+        if (value.empty() || choices.find("|" + value + "|") == std::string::npos) {
+            std::string listed = option.valueName;
+            for (size_t bar; (bar = listed.find('|')) != std::string::npos;) {
+                listed.replace(bar, 1, " or ");
+            }
+            error_ = name + " takes " + listed + ", not '" + value + "'";
+            return;
+        }
+    } else if (option.type == ValueType::kPositive) {
+        double number = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != '\0' || !(number > 0)) {
+            error_ = name + " takes a positive number, not '" + value + "'";
+            return;
+        }
+    }
+    values_[name] = value;
+}
+
+int ParsedArguments::Answer(std::ostream& out, std::ostream& err) const {
+    if (!error_.empty()) return UsageError(err, error_);
+    out << CommandHelp(table_);
+    return kExitOk;
+}
+
+const OptionRow& ParsedArguments::Row(const std::string& name,
+                                      std::initializer_list<ValueType> types) const {
+    const OptionRow* option = Find(name);
+    if (option == nullptr) {
+        throw OptionTableFault(std::string(table_.name) + " reads " + name +
+                               ", which its table does not have");
+    }
+    for (ValueType type : types) {
+        if (option->type == type) return *option;
+    }
+    throw OptionTableFault(std::string(table_.name) + " reads " + name + " as another type");
+}
+
+bool ParsedArguments::Flag(const std::string& name) const {
+    Row(name, {ValueType::kFlag});
+    return values_.count(name) != 0;
+}
+
+std::string ParsedArguments::Text(const std::string& name) const {
+    const OptionRow& option =
+        Row(name, {ValueType::kText, ValueType::kWhole, ValueType::kPositive, ValueType::kChoice});
+    auto given = values_.find(name);
+    if (given != values_.end()) return given->second;
+    return option.defaultValue != nullptr ? option.defaultValue : "";
+}
+
+long ParsedArguments::Whole(const std::string& name) const {
+    Row(name, {ValueType::kWhole, ValueType::kChoice});
+    std::string text = Text(name);
+    return text.empty() ? 0 : std::strtol(text.c_str(), nullptr, 10);
+}
+
+double ParsedArguments::Positive(const std::string& name) const {
+    Row(name, {ValueType::kPositive});
+    std::string text = Text(name);
+    return text.empty() ? 0 : std::strtod(text.c_str(), nullptr);
+}
+
+std::string OptionLines(const CommandTable& table) {
+    std::string lines;
+    for (const OptionRow& option : table.options) {
+        std::string left = std::string("  ") + option.name;
+        if (option.valueName != nullptr) left.append(" ").append(option.valueName);
+        std::string text = option.help;
+        if (option.defaultValue != nullptr) {
+            text.append(" (default ").append(option.defaultValue).append(")");
+        }
+        AppendAligned(lines, left, text);
+    }
+    return lines;
+}
+
+std::string CommandLine(const CommandTable& table) {
+    std::string lines;
+    std::string left = std::string("  ") + table.name + " [OPTIONS] " + table.operands;
+    AppendAligned(lines, left, table.summary);
+    return lines;
+}
+
+std::string CommandHelp(const CommandTable& table) {
+    std::ostringstream help;
+    help << "Usage: sonaq-host " << table.name << " [OPTIONS] " << table.operands << "\n\n"
+         << table.summary << "\n\nOptions:\n"
+         << OptionLines(table) << "  --help                  show this help\n";
+    return help.str();
+}
+
+int UsageError(std::ostream& err, const std::string& problem) {
+    err << "sonaq-host: " << problem << "\n"
+        << "Try 'sonaq-host --help'.\n";
+    return kExitUsage;
+}
+
+}  // namespace tool

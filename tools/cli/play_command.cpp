@@ -1,0 +1,176 @@
+// `sonaq-host play`: streams a file through the module as a host application would, and shows
+// what the module told the script and the user on the way.
+#include <cstdio>
+#include <memory>
+
+#include "cli/commands.h"
+#include "module/call_words.h"
+#include "module/playback.h"
+#include "plot/playback_plot.h"
+#include "util/progress_line.h"
+#include "util/text_format.h"
+#include "wav/wav_layout.h"
+#include "wav/wav_writer.h"
+
+namespace tool {
+
+const CommandTable& PlayTable() {
+    static const CommandTable table = {
+        "play",
+        "FILE",
+        "stream FILE through the module and show its timeline",
+        {
+            ModuleOption(),
+            {"--dir", ValueType::kText, "DIR", nullptr, "default directory for plain file names"},
+            {"--repeat", ValueType::kFlag, nullptr, nullptr, "loop the file (needs --seconds)"},
+            {"--seconds", ValueType::kPositive, "S", nullptr, "stop after S seconds of audio"},
+            {"--verbose", ValueType::kWhole, "LEVEL", "0",
+             "message threshold: 3 only errors, 4 nothing", -1000, 1000},
+            RateOption("48000", "the channel's sample rate"),
+            {"--bandwidth", ValueType::kWhole, "N", nullptr,
+             "bytes per frame of the stream (default: twice the WAV\nfile's channel count, 4 for "
+             "raw files)",
+             1, 1 << 16},
+            {"--next", ValueType::kText, "FILE", nullptr, "file to follow when the first one ends"},
+            {"--buffer-bytes", ValueType::kWhole, "N", "1024", "bytes per stream buffer", 1,
+             1 << 24},
+            {"--in-flight", ValueType::kWhole, "K", "4", "buffers handed to the module at a time",
+             1, 1024},
+            {"--out", ValueType::kText, "FILE", nullptr,
+             "write the stream as handed back (big-endian raw)"},
+            {"--out-wav", ValueType::kText, "FILE", nullptr,
+             "write the stream as a little-endian WAV file"},
+            PlotOption("draw the stream and every notification as an SVG file"),
+            PlotWidthOption(),
+        }};
+    return table;
+}
+
+namespace {
+
+// The timeline as it happens: each call at its stream time, and a progress line meanwhile.
+class TimelinePrinter : public PlaybackWatcher {
+  public:
+    TimelinePrinter(double bytesPerSecond, std::ostream& out, std::ostream& err)
+        : bytesPerSecond_(bytesPerSecond), out_(out), progress_(err) {}
+    ~TimelinePrinter() { progress_.Clear(); }
+
+    void Call(const host::CallRecord& call, uint64_t streamBytes) override {
+        progress_.Clear();
+        out_ << Printed("%10.3f s  %s\n", Seconds(streamBytes), DescribeCall(call).c_str());
+    }
+    void Buffer(const uint8_t*, uint32_t, uint32_t length, uint64_t streamBytes,
+                bool played) override {
+        if (played) progress_.Show(Seconds(streamBytes + length));
+    }
+
+  private:
+    double Seconds(uint64_t bytes) const { return static_cast<double>(bytes) / bytesPerSecond_; }
+
+    double bytesPerSecond_;
+    std::ostream& out_;
+    ProgressLine progress_;
+};
+
+// The stream as the host got it, written raw (big-endian) and as a WAV file.
+class StreamOutputs : public PlaybackWatcher {
+  public:
+    ~StreamOutputs() {
+        if (raw_ != nullptr) std::fclose(raw_);
+    }
+
+    bool Open(const std::string& raw, const std::string& wav, uint16_t channels, uint32_t rate,
+              std::ostream& err) {
+        if (!raw.empty() && (raw_ = std::fopen(raw.c_str(), "wb")) == nullptr) {
+            err << "sonaq-host: cannot write " << raw << "\n";
+            return false;
+        }
+        if (!wav.empty() && !wav_.Create(wav, channels, rate)) {
+            err << "sonaq-host: cannot write " << wav << "\n";
+            return false;
+        }
+        return true;
+    }
+    void Call(const host::CallRecord&, uint64_t) override {}
+    void Buffer(const uint8_t* data, uint32_t count, uint32_t, uint64_t, bool) override {
+        if (count == 0) return;
+        if (raw_ != nullptr && std::fwrite(data, 1, count, raw_) != count) failed_ = true;
+        if (wav_.Open()) wav_.Append(data, count);
+    }
+    // False when anything failed to be written.
+    bool Close() {
+        bool written = !failed_;
+        if (raw_ != nullptr) written = std::fclose(raw_) == 0 && written;
+        raw_ = nullptr;
+        if (wav_.Open()) written = wav_.Close() && written;
+        return written;
+    }
+
+  private:
+    std::FILE* raw_ = nullptr;
+    bool failed_ = false;
+    WavWriter wav_;
+};
+
+}  // namespace
+
+int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+    ParsedArguments options(PlayTable(), arguments);
+    if (options.Finished()) return options.Answer(out, err);
+    const std::vector<std::string>& files = options.Operands();
+    if (files.size() != 1) return UsageError(err, "play takes one file");
+    PlaybackSettings settings;
+    settings.modulePath = options.Text("--module");
+    settings.dir = options.Text("--dir");
+    settings.file = files[0];
+    settings.next = options.Text("--next");
+    settings.repeat = options.Flag("--repeat");
+    settings.verbose = options.Whole("--verbose");
+    settings.rate = options.Whole("--rate");
+    settings.bufferBytes = static_cast<uint32_t>(options.Whole("--buffer-bytes"));
+    settings.inFlight = options.Whole("--in-flight");
+    settings.seconds = options.Positive("--seconds");
+    if (settings.repeat && settings.seconds == 0) {
+        return UsageError(err, "--repeat loops for ever: say for how long with --seconds");
+    }
+    long bandwidth = options.Whole("--bandwidth");
+    settings.bandwidth =
+        bandwidth > 0 ? bandwidth : DefaultBandwidth(PathOnDisk(settings.file, settings.dir));
+
+    StreamOutputs outputs;
+    if (!outputs.Open(options.Text("--out"), options.Text("--out-wav"),
+                      static_cast<uint16_t>(settings.bandwidth / 2),
+                      static_cast<uint32_t>(settings.rate), err)) {
+        return kExitSystem;
+    }
+    std::string plotPath = options.Text("--plot");
+    std::unique_ptr<PlaybackPlot> plot;
+    if (!plotPath.empty()) {
+        plot = std::make_unique<PlaybackPlot>(settings,
+                                              static_cast<size_t>(options.Whole("--plot-width")));
+    }
+    PlaybackResult result;
+    double bytesPerSecond = result.BytesPerSecond(settings);
+    bool loaded;
+    {
+        TimelinePrinter timeline(bytesPerSecond, out, err);
+        std::vector<PlaybackWatcher*> watchers = {&timeline, &outputs};
+        if (plot != nullptr) watchers.push_back(plot.get());
+        loaded = Play(settings, watchers, err, result);
+    }
+    if (!loaded) return kExitSystem;
+
+    bool written = outputs.Close();
+    if (plot != nullptr) written = plot->Write(plotPath, result, err) && written;
+    out << Printed("%lu buffers, %llu bytes, %.3f s of audio (%ld Hz, %ld bytes per frame)\n",
+                   result.buffers, static_cast<unsigned long long>(result.bytes),
+                   static_cast<double>(result.bytes) / bytesPerSecond, settings.rate,
+                   settings.bandwidth);
+    if (!written) {
+        err << "sonaq-host: writing the output failed\n";
+        return kExitSystem;
+    }
+    return result.verdict.ReportFailures(settings.file, err) ? kExitRejected : kExitOk;
+}
+
+}  // namespace tool

@@ -1,0 +1,56 @@
+// `sonaq-host run SCENARIO`: drives any sequence of host and script calls from a file and checks
+// the module's calls against its `expect` lines.
+#include <fstream>
+
+#include "cli/commands.h"
+#include "cli/file_operands.h"
+#include "fixture_files.h"
+#include "host_session.h"
+#include "module/module_session.h"
+#include "module/scenario.h"
+#include "module/scenario_run.h"
+#include "wav/input_file.h"
+
+namespace tool {
+
+const CommandTable& RunTable() {
+    static const CommandTable table = {
+        "run", "SCENARIO", "drive the host and script calls of a scenario file", {ModuleOption()}};
+    return table;
+}
+
+int RunCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+    ParsedArguments options(RunTable(), arguments);
+    if (options.Finished()) return options.Answer(out, err);
+    std::vector<std::string> files = ExpandWildcards(options.Operands());
+    if (files.size() != 1) return UsageError(err, "run takes one scenario file");
+
+    if (IsDirectory(files[0])) {
+        err << "sonaq-host: " << files[0] << " is a directory, not a scenario file\n";
+        return kExitSystem;
+    }
+    std::ifstream in(files[0]);
+    if (!in) {
+        err << "sonaq-host: cannot read " << files[0] << "\n";
+        return kExitSystem;
+    }
+    Scenario scenario;
+    std::string error;
+    if (!ParseScenario(in, files[0], scenario, error)) {
+        err << error << "\n";
+        return kExitUsage;
+    }
+
+    fixtures::TempDir dir;
+    bool passed;
+    {
+        host::HostSession session;
+        if (!LoadModule(session, options.Text("--module"), err)) return kExitSystem;
+        passed = RunScenario(scenario, session, dir.Path(), out, err);
+        // An open file must be closed before its directory can go on Windows.
+        if (session.source != nullptr) session.Close();
+    }
+    return passed ? kExitOk : kExitRejected;
+}
+
+}  // namespace tool

@@ -1,0 +1,99 @@
+#include "module/playback.h"
+
+#include "buffer_ring.h"
+#include "host_session.h"
+#include "module/call_words.h"
+#include "script_functions.h"
+
+namespace tool {
+namespace {
+
+class Playback {
+  public:
+    Playback(const PlaybackSettings& settings, const std::vector<PlaybackWatcher*>& watchers,
+             PlaybackResult& result)
+        : settings_(settings), watchers_(watchers), result_(result) {}
+
+    bool Run(std::ostream& err) {
+        if (!LoadModule(session_, settings_.modulePath, err)) return false;
+        int32_t selector = host::RateSelector(settings_.rate);
+        session_.stream.sampleRateSelector = selector;
+        session_.transcript.keep = false;
+        session_.buffers.keepHistory = false;
+        session_.transcript.observer = [this](const host::CallRecord& call) { OnCall(call); };
+        session_.stream.onReturn = [this](uint8_t* buffer, uint32_t count) {
+            OnReturn(buffer, count);
+        };
+
+        session_.BindStream();
+        session_.BindScript();
+        if (!settings_.dir.empty()) session_.SetDefaultPath(settings_.dir);
+        session_.SetRepeat(settings_.repeat ? 1 : 0);
+        session_.SetVerbose(static_cast<int32_t>(settings_.verbose));
+        session_.SetSampleFreq(selector);
+        session_.Open(static_cast<uint32_t>(settings_.bandwidth));
+        session_.SetFile(settings_.file);
+        if (!settings_.next.empty()) session_.SetNextFile(settings_.next);
+        if (result_.verdict.Opened()) Stream();
+        // What Close hands back was never played: the stream ends where streaming stopped.
+        closing_ = true;
+        session_.Close();
+        return true;
+    }
+
+  private:
+    void Stream() {
+        uint32_t size = settings_.bufferBytes;
+        double target = settings_.seconds * result_.BytesPerSecond(settings_);
+        auto wanted = [&] {
+            return !result_.verdict.RanDry() &&
+                   !(target > 0 && static_cast<double>(result_.bytes) >= target);
+        };
+        for (long i = 0; i < settings_.inFlight && wanted(); ++i) session_.Submit(size);
+        ring_.Recycle([&](uint8_t* buffer) { session_.Resubmit(buffer, size); }, wanted);
+    }
+
+    void OnCall(const host::CallRecord& call) {
+        result_.verdict.See(call);
+        // The calls a user is shown; the rest are the host's business.
+        if (DescribeCall(call).empty()) return;
+        for (PlaybackWatcher* watcher : watchers_) watcher->Call(call, result_.streamBytes);
+    }
+
+    void OnReturn(uint8_t* buffer, uint32_t count) {
+        const uint8_t* data = session_.buffers.LastReturned();
+        if (count > 0) {
+            ++result_.buffers;
+            result_.bytes += count;
+        }
+        bool played = !closing_;
+        for (PlaybackWatcher* watcher : watchers_) {
+            watcher->Buffer(data, count, settings_.bufferBytes, result_.streamBytes, played);
+        }
+        if (played) result_.streamBytes += settings_.bufferBytes;
+        ring_.Returned(buffer);
+    }
+
+    const PlaybackSettings& settings_;
+    const std::vector<PlaybackWatcher*>& watchers_;
+    PlaybackResult& result_;
+    host::HostSession session_;
+    host::BufferRing ring_;
+    bool closing_ = false;
+};
+
+}  // namespace
+
+bool Play(const PlaybackSettings& settings, const std::vector<PlaybackWatcher*>& watchers,
+          std::ostream& err, PlaybackResult& result) {
+    result = PlaybackResult{};
+    return Playback(settings, watchers, result).Run(err);
+}
+
+std::string PathOnDisk(const std::string& file, const std::string& dir) {
+    bool plain = file.find(":\\") == std::string::npos && file.find("..") == std::string::npos &&
+                 !file.empty() && file[0] != '/' && file[0] != '\\';
+    return plain && !dir.empty() ? dir + "/" + file : file;
+}
+
+}  // namespace tool

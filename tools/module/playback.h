@@ -1,0 +1,65 @@
+// Streams a file through the module as a host application would: the module loaded and bound,
+// the script's settings made, the file (and the next one) set, and buffers handed round until
+// the module runs out of data or enough audio has come. Those who watch see every notification
+// and message line, and every buffer as the host got it back, as it happens.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "call_record.h"
+#include "module/module_session.h"
+
+namespace tool {
+
+struct PlaybackSettings {
+    std::string modulePath;  // empty: the module beside this tool
+    std::string dir;         // the script's default directory; empty: none set
+    std::string file;
+    std::string next;  // empty: none
+    bool repeat = false;
+    long verbose = 0;
+    long rate = 48000;
+    long bandwidth = 4;
+    uint32_t bufferBytes = 1024;
+    long inFlight = 4;
+    double seconds = 0;  // 0: until the module runs out of data
+};
+
+class PlaybackWatcher {
+  public:
+    // A notification or message line, when the stream as the bus plays it stands at
+    // `streamBytes`.
+    virtual void Call(const host::CallRecord& call, uint64_t streamBytes) = 0;
+    // A buffer as the host got it back: `count` bytes of its `length`, the rest silence on the
+    // bus, starting at `streamBytes`. The buffers Close hands back were never played: they come
+    // with `played` false and take no stream time.
+    virtual void Buffer(const uint8_t* data, uint32_t count, uint32_t length, uint64_t streamBytes,
+                        bool played) = 0;
+
+  protected:
+    ~PlaybackWatcher() = default;
+};
+
+struct PlaybackResult {
+    ModuleVerdict verdict;
+    unsigned long buffers = 0;  // handed back with audio
+    uint64_t bytes = 0;         // of audio handed back
+    uint64_t streamBytes = 0;   // every played buffer at its full length
+    double BytesPerSecond(const PlaybackSettings& settings) const {
+        return static_cast<double>(settings.rate) * static_cast<double>(settings.bandwidth);
+    }
+};
+
+// False, with the reason on `err`, when the module cannot be loaded; the module's own verdict on
+// the file is in the result.
+bool Play(const PlaybackSettings& settings, const std::vector<PlaybackWatcher*>& watchers,
+          std::ostream& err, PlaybackResult& result);
+
+// Where the tool itself finds a file the module is given: a plain name lies in the default
+// directory, as the module takes it.
+std::string PathOnDisk(const std::string& file, const std::string& dir);
+
+}  // namespace tool

@@ -1,0 +1,50 @@
+#include "plot/playback_plot.h"
+
+#include "plot/svg_plot.h"
+#include "util/text_format.h"
+#include "wav/replacing_file.h"
+
+namespace tool {
+
+PlaybackPlot::PlaybackPlot(const PlaybackSettings& settings, size_t width)
+    : settings_(settings),
+      width_(width),
+      plot_(static_cast<uint16_t>(settings.bandwidth / 2), static_cast<uint32_t>(settings.rate),
+            width) {
+    marks_.Files(settings.file, PathOnDisk(settings.file, settings.dir), settings.next,
+                 PathOnDisk(settings.next, settings.dir), settings.repeat);
+}
+
+void PlaybackPlot::Call(const host::CallRecord& call, uint64_t) {
+    marks_.See(call, plot_);
+}
+
+void PlaybackPlot::Buffer(const uint8_t* data, uint32_t count, uint32_t length,
+                          uint64_t streamBytes, bool played) {
+    if (!played) return;
+    marks_.Loops(streamBytes + length, plot_);
+    plot_.Returned(data, count, length);
+}
+
+bool PlaybackPlot::Write(const std::string& path, const PlaybackResult& result,
+                         std::ostream& err) const {
+    std::string files = settings_.file + (settings_.next.empty() ? "" : ", then " + settings_.next);
+    double seconds = static_cast<double>(result.streamBytes) / result.BytesPerSecond(settings_);
+    std::string title = Printed("%s - %ld Hz, bandwidth %ld, %lu-byte buffers, %.3f s%s",
+                                files.c_str(), settings_.rate, settings_.bandwidth,
+                                static_cast<unsigned long>(settings_.bufferBytes), seconds,
+                                settings_.repeat ? ", repeat" : "");
+    if (plot_.LeftOut() > 0) {
+        title += Printed(" (%llu more marks not drawn)",
+                         static_cast<unsigned long long>(plot_.LeftOut()));
+    }
+    ReplacingFile file;
+    std::string svg = RenderSvg(plot_, title, width_);
+    if (!file.Create(path) || !file.Write(svg.data(), svg.size()) || !file.Commit()) {
+        err << "sonaq-host: cannot write " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tool

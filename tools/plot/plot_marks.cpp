@@ -1,0 +1,86 @@
+#include "plot/plot_marks.h"
+
+#include "module/call_words.h"
+#include "notification_codes.h"
+#include "wav/input_file.h"
+#include "wav/wav_layout.h"
+
+namespace tool {
+namespace {
+
+std::string BaseName(const std::string& name) {
+    size_t slash = name.find_last_of("/\\");
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// A message line without the module's name in front, cut to a label's length.
+std::string Short(const std::string& line) {
+    size_t colon = line.find(": ");
+    std::string text = colon == std::string::npos ? line : line.substr(colon + 2);
+    return text.size() > 40 ? text.substr(0, 37) + "..." : text;
+}
+
+}  // namespace
+
+void PlotMarks::Files(const std::string& first, const std::string& firstPath,
+                      const std::string& next, const std::string& nextPath, bool repeat) {
+    first_ = first;
+    firstPath_ = firstPath;
+    next_ = next;
+    nextPath_ = nextPath;
+    repeat_ = repeat;
+}
+
+// The module loops a file from its first sample to its physical end: for WAV files everything
+// after the header, for raw files all of it.
+uint64_t PlotMarks::LoopLength(const std::string& name) const {
+    const std::string& path = name == first_ ? firstPath_ : name == next_ ? nextPath_ : name;
+    WavLayout layout;
+    if (IsWavName(name)) return ReadWavLayout(path, layout) ? layout.Streamed() : 0;
+    InputFile file;
+    return file.Open(path) ? file.Size() : 0;
+}
+
+void PlotMarks::See(const host::CallRecord& call, StreamPlot& plot) {
+    std::string described = DescribeCall(call);
+    std::string name = BaseName(call.text);
+    if (call.IsState(host::kStateOpened)) {
+        plot.Mark(MarkKind::kFile, (ended_ ? "next file " : "opened ") + name, described);
+        ended_ = false;
+        loopLength_ = repeat_ ? LoopLength(call.text) : 0;
+        nextLoop_ = plot.StreamBytes() + loopLength_;
+    } else if (call.IsState(host::kStateClosed)) {
+        plot.Mark(MarkKind::kEnd, "closed " + name, described);
+        loopLength_ = 0;
+    } else if (call.IsError(host::kErrorEndOfFile)) {
+        plot.Mark(MarkKind::kEnd,
+                  std::string(host::ErrorMeaning(host::kErrorEndOfFile)) + " " + name, described);
+        ended_ = true;
+    } else if (call.IsError(host::kErrorNoFile)) {
+        plot.Mark(MarkKind::kProblem, host::ErrorMeaning(host::kErrorNoFile), described);
+    } else if (call.IsError(host::kErrorCannotOpen)) {
+        plot.Mark(MarkKind::kProblem, "rejected " + name, described);
+    } else if (call.IsError(host::kErrorEventWithoutFile)) {
+        plot.Mark(MarkKind::kProblem, host::ErrorMeaning(host::kErrorEventWithoutFile), described);
+    } else if (call.kind == host::CallKind::kMessage) {
+        bool warning = call.code == host::kSeverityWarning;
+        plot.Mark(warning ? MarkKind::kWarning : MarkKind::kProblem,
+                  (warning ? "warning: " : "error: ") + Short(call.text), described);
+    }
+}
+
+void PlotMarks::Loops(uint64_t end, StreamPlot& plot) {
+    if (loopLength_ == 0) return;
+    while (nextLoop_ < end && plot.Loops().size() < StreamPlot::kMostMarks) {
+        plot.LoopAt(nextLoop_);
+        nextLoop_ += loopLength_;
+    }
+    if (nextLoop_ < end) {
+        // The list is full: the rest are counted, not kept.
+        uint64_t more = (end - nextLoop_ + loopLength_ - 1) / loopLength_;
+        plot.LeaveOut(more);
+        nextLoop_ += more * loopLength_;
+    }
+}
+
+}  // namespace tool

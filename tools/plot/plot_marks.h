@@ -1,0 +1,38 @@
+// Turns what the module tells the host during `play` into the marks of a plot: a short label for
+// every notification and message line, and the points where a repeating file starts again,
+// found from the length of the file on disk.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "call_record.h"
+#include "plot/stream_plot.h"
+
+namespace tool {
+
+class PlotMarks {
+  public:
+    // The file `play` plays and the one to follow, as the module is given them and as they lie
+    // on disk; whether the first one repeats.
+    void Files(const std::string& first, const std::string& firstPath, const std::string& next,
+               const std::string& nextPath, bool repeat);
+    // Marks the call at the plot's current stream time.
+    void See(const host::CallRecord& call, StreamPlot& plot);
+    // Marks where the playing file starts again before stream byte `end`.
+    void Loops(uint64_t end, StreamPlot& plot);
+
+  private:
+    uint64_t LoopLength(const std::string& name) const;
+
+    std::string first_;
+    std::string firstPath_;
+    std::string next_;
+    std::string nextPath_;
+    bool repeat_ = false;
+    bool ended_ = false;       // the last file ended, so an opened one is the next file
+    uint64_t loopLength_ = 0;  // of the playing file when it repeats, else 0
+    uint64_t nextLoop_ = 0;    // stream byte of its next start
+};
+
+}  // namespace tool

@@ -1,0 +1,20 @@
+// Draws a StreamPlot as a standalone SVG 1.1 file: one lane per channel with the waveform's
+// envelope, a time axis in seconds and a level axis in fractions of full scale, a marker with a
+// label at every notification and message line, dashed lines where a repeating file starts
+// again, and shaded spans where the bus got no audio. No scripts and no external references, so
+// it opens in any browser.
+#pragma once
+
+#include <string>
+
+#include "plot/stream_plot.h"
+
+namespace tool {
+
+// `title` heads the picture; `width` is the whole picture's width in pixels.
+std::string RenderSvg(const StreamPlot& plot, const std::string& title, size_t width);
+
+// Text made safe for XML: markup characters escaped, bytes that are not UTF-8 replaced by '?'.
+std::string XmlText(const std::string& text);
+
+}  // namespace tool

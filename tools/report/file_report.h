@@ -1,0 +1,53 @@
+// Everything the tool finds out about one file by reading it: its format and chunks, its levels,
+// silence and loop seam, and the findings a user should act on, with the command lines that mend
+// them. What the module says of the file is asked apart (module/module_session.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "report/level_meter.h"
+#include "wav/byte_source.h"
+#include "wav/pcm16_converter.h"
+#include "wav/wav_layout.h"
+
+namespace tool {
+
+struct Finding {
+    std::string id;  // stable: "trailing-bytes", "extensible", "loop-click", ...
+    std::string text;
+    bool fixable;  // `sonaq-host fix` mends it
+};
+
+struct FileReport {
+    std::string file;
+    long bandwidth = 4;
+    long channelRate = 48000;
+
+    bool readable = false;
+    bool directory = false;  // the name is a directory's
+    bool wavName = false;
+    WavLayout layout;
+    SampleEncoding encoding = SampleEncoding::kUnsupported;
+    // Levels, silence and seam are measured on 16-bit PCM data only.
+    bool measured = false;
+    std::vector<ChannelFigures> levels;
+    double leadMs = 0;
+    double trailMs = 0;
+    bool clicks = false;
+    uint64_t trailingBytes = 0;
+    double trailingMs = 0;
+
+    std::vector<Finding> findings;
+    std::string fix;  // the `sonaq-host fix` command line; empty when there is nothing to mend
+    std::string sox;  // the `sox` command line where the samples need resampling; else empty
+};
+
+// Reads and measures the file named `file`, streaming, and draws the findings.
+FileReport InspectFile(const std::string& file, long bandwidth, long channelRate);
+// The same for bytes from any source, reported under the name `file`.
+FileReport InspectBytes(const std::string& file, ByteSource& bytes, long bandwidth,
+                        long channelRate);
+
+}  // namespace tool

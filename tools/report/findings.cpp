@@ -1,0 +1,141 @@
+#include "report/findings.h"
+
+#include <vector>
+
+#include "report/mend_lines.h"
+#include "util/text_format.h"
+
+namespace tool {
+namespace {
+
+std::string Join(const std::vector<std::string>& words) {
+    std::string joined;
+    for (const std::string& word : words) joined += (joined.empty() ? "" : ", ") + word;
+    return joined;
+}
+
+}  // namespace
+
+void AddFinding(FileReport& report, const char* id, const std::string& text, bool fixable) {
+    report.findings.push_back({id, text, fixable});
+}
+
+void RawFindings(FileReport& report) {
+    const WavLayout& layout = report.layout;
+    if (layout.riff) {
+        AddFinding(report, "riff-named-raw",
+                   "the name does not end in .wav but the file starts with a RIFF header: its "
+                   "header would be streamed as samples, unswapped",
+                   true);
+    }
+    if (layout.fileSize % 2 != 0) {
+        AddFinding(report, "odd-data",
+                   "odd length (" + std::to_string(layout.fileSize) +
+                       " bytes): a loop shifts the byte pairing at every restart",
+                   layout.riff);
+    }
+}
+
+void FormatFindings(FileReport& report) {
+    const WavLayout& layout = report.layout;
+    bool convertible = report.encoding != SampleEncoding::kUnsupported;
+    if (layout.formatTag == kFormatExtensible) {
+        AddFinding(report, "extensible",
+                   "extensible format header (tag 0xFFFE), which the module rejects: rewrite "
+                   "it as plain PCM, format tag 1 with a 16-byte fmt chunk and 16 bits per "
+                   "sample",
+                   convertible);
+    }
+    if (!convertible) {
+        AddFinding(report, "unsupported-encoding",
+                   Printed("format tag 0x%04X with %u bits per sample: neither the module nor "
+                           "fix takes these samples",
+                           layout.SampleTag(), layout.bitsPerSample),
+                   false);
+    } else if (report.encoding != SampleEncoding::kSigned16) {
+        AddFinding(report, "not-16-bit",
+                   std::string("the samples are ") + EncodingName(report.encoding) +
+                       "; the module plays only 16-bit PCM: fix converts them" +
+                       (IsExactIn16Bits(report.encoding) ? " exactly" : " with TPDF dither"),
+                   true);
+    }
+    if (!layout.formatFirst) {
+        AddFinding(report, "fmt-not-first",
+                   "the fmt chunk is not the first chunk, which the module rejects", true);
+    }
+    uint32_t size = layout.formatSize;
+    if (size != 16 && size != 18 && size != 40) {
+        AddFinding(report, "fmt-layout",
+                   "a fmt chunk of " + std::to_string(size) +
+                       " bytes, which the module rejects: it takes 16, 18 or 40",
+                   convertible);
+    }
+    if (layout.sampleRate != static_cast<uint32_t>(report.channelRate)) {
+        AddFinding(report, "rate-mismatch",
+                   "sample rate " + std::to_string(layout.sampleRate) +
+                       " Hz differs from the channel's " + std::to_string(report.channelRate) +
+                       " Hz: it would sound high- or low-pitched; resample it (fix does not)",
+                   false);
+        report.sox = SoxLine(report.file, report.channelRate);
+    }
+    if (layout.chunksBeforeData.size() > 1) {
+        AddFinding(report, "two-chunks",
+                   "chunks before the data chunk: " + Join(layout.chunksBeforeData) +
+                       "; the module skips only one",
+                   true);
+    }
+}
+
+void DataFindings(FileReport& report) {
+    const WavLayout& layout = report.layout;
+    uint64_t streamed = layout.Streamed();
+    if (layout.dataDeclared > streamed) {
+        AddFinding(report, "size-mismatch",
+                   "the data chunk declares " + std::to_string(layout.dataDeclared) +
+                       " bytes but the file holds " + std::to_string(streamed) +
+                       " after its header",
+                   true);
+    } else if (layout.dataDeclared < streamed) {
+        report.trailingBytes = streamed - layout.dataDeclared;
+        uint32_t frameBytes = layout.FrameBytes();
+        report.trailingMs = frameBytes == 0 || layout.sampleRate == 0
+                                ? 0
+                                : 1000.0 * static_cast<double>(report.trailingBytes) / frameBytes /
+                                      layout.sampleRate;
+        std::string after =
+            layout.chunksAfterData.empty() ? "" : " (" + Join(layout.chunksAfterData) + ")";
+        AddFinding(report, "trailing-bytes",
+                   std::to_string(report.trailingBytes) + " bytes after the data chunk" + after +
+                       " would be streamed as samples: the module plays a file to its "
+                       "physical end" +
+                       Printed(", %.2f ms of noise", report.trailingMs),
+                   true);
+    }
+    if (streamed % 2 != 0) {
+        AddFinding(report, "odd-data",
+                   "odd number of bytes from the first sample to the end (" +
+                       std::to_string(streamed) +
+                       "): a loop shifts the byte pairing at every restart",
+                   true);
+    }
+    if (!report.measured) return;
+    if (report.clicks) {
+        std::string steps;
+        for (size_t i = 0; i < report.levels.size(); ++i) {
+            steps += Printed("%s%.3f", i == 0 ? "" : ", ", report.levels[i].seamStep);
+        }
+        AddFinding(report, "loop-click",
+                   "a loop will click: the last frame jumps to the first by " + steps +
+                       " of full scale per channel, more than any step within the file",
+                   false);
+    }
+    uint64_t clipped = 0;
+    for (const ChannelFigures& channel : report.levels) clipped += channel.clipped;
+    if (clipped > 0) {
+        AddFinding(report, "clipping",
+                   std::to_string(clipped) + " samples at full scale: the recording may clip",
+                   false);
+    }
+}
+
+}  // namespace tool

@@ -1,0 +1,20 @@
+// What a user should act on in a file, drawn from its layout and figures: each finding with a
+// stable id, its text and whether `fix` mends it.
+#pragma once
+
+#include <string>
+
+#include "report/file_report.h"
+
+namespace tool {
+
+void AddFinding(FileReport& report, const char* id, const std::string& text, bool fixable);
+
+// A file the module streams as raw samples.
+void RawFindings(FileReport& report);
+// A WAV file's format chunk, as the module and the channel see it.
+void FormatFindings(FileReport& report);
+// A WAV file's data: its size, what follows it, its seam and levels.
+void DataFindings(FileReport& report);
+
+}  // namespace tool

@@ -1,0 +1,65 @@
+#include "wav/input_file.h"
+
+#include <sys/stat.h>
+
+namespace tool {
+namespace {
+
+int SeekTo(std::FILE* file, uint64_t position, int origin) {
+#if defined(_WIN32)
+    return _fseeki64(file, static_cast<int64_t>(position), origin);
+#else
+    // _FILE_OFFSET_BITS=64 makes off_t 64 bits wide on the 32-bit build.
+    return fseeko(file, static_cast<off_t>(position), origin);
+#endif
+}
+
+uint64_t Position(std::FILE* file) {
+#if defined(_WIN32)
+    int64_t position = _ftelli64(file);
+#else
+    int64_t position = ftello(file);
+#endif
+    return position < 0 ? 0 : static_cast<uint64_t>(position);
+}
+
+}  // namespace
+
+InputFile::~InputFile() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+bool InputFile::Open(const std::string& path) {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = std::fopen(path.c_str(), "rb");
+    if (file_ == nullptr) return false;
+    bool directory = false;
+#if !defined(_WIN32)
+    // Linux opens a directory for reading; Windows does not. Neither is a file to read here.
+    struct stat status;
+    directory = fstat(fileno(file_), &status) != 0 || S_ISDIR(status.st_mode);
+#endif
+    if (directory || SeekTo(file_, 0, SEEK_END) != 0) {
+        std::fclose(file_);
+        file_ = nullptr;
+        return false;
+    }
+    size_ = Position(file_);
+    return SeekTo(file_, 0, SEEK_SET) == 0;
+}
+
+bool InputFile::Seek(uint64_t position) {
+    return file_ != nullptr && SeekTo(file_, position, SEEK_SET) == 0;
+}
+
+size_t InputFile::Read(void* destination, size_t count) {
+    if (file_ == nullptr) return 0;
+    return std::fread(destination, 1, count, file_);
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+}  // namespace tool
