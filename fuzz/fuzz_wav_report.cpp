@@ -1,19 +1,29 @@
-// The tool's own WAV reading, as `check` and `fix` use it, on arbitrary bytes: it reads only
-// within the file, whatever the headers claim, and its report renders as text and JSON.
+// The tool's own WAV reading and its report, as `check` and `fix` use them, on arbitrary bytes
+// read from memory through the same code that reads files: it reads only within the bytes,
+// whatever the headers claim, and the report renders as text and as JSON that parses back. No
+// module is loaded: what the module says is asked apart.
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "fixture_files.h"
 #include "fuzz_support.h"
+#include "report/check_report.h"
 #include "report/file_report.h"
+#include "wav/byte_source.h"
+
+// A run makes about a hundred small allocations. AddressSanitizer would record the stack of each,
+// a tenth of every run: a finding is shown without where its memory was allocated (run it again
+// with ASAN_OPTIONS=malloc_context_size=30 to see that). Its quarantine keeps freed memory from
+// reuse for about a thousand runs, not the default's ten thousand, which cost page faults on
+// memory always new; a use after free within a run is caught all the same.
+extern "C" const char* __asan_default_options() {
+    return "malloc_context_size=0:quarantine_size_mb=16";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const fixtures::TempDir dir;
-    static const std::string path = dir.Path() + "f.wav";
-    fixtures::WriteFile(path, fixtures::Bytes(data, data + size));
-    tool::FileReport report = tool::InspectFile(path, 4, 48000);
+    tool::MemoryBytes bytes(data, size);
+    tool::FileReport report = tool::InspectBytes("f.wav", bytes, 4, 48000);
     const tool::WavLayout& layout = report.layout;
-    Require(report.readable, "a file that exists is read");
+    Require(report.readable, "bytes are read");
     Require(layout.fileSize == size, "the size is the file's");
     Require(layout.DataBytes() <= layout.Streamed() && layout.Streamed() <= size,
             "the data lies within the file");
@@ -25,7 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!report.fix.empty()) {
         Require(layout.hasFormat && layout.hasData, "a fix is offered for a file it can read");
     }
-    tool::ReportText(report);
-    Require(nlohmann::json::parse(tool::ReportJson({report})).size() == 1, "the JSON parses back");
+    std::vector<tool::CheckedFile> checked(1);
+    tool::ReportText(report, checked[0].module);
+    checked[0].file = std::move(report);
+    // Parsed without building the document: whether it parses is the property.
+    Require(nlohmann::json::accept(tool::ReportJson(checked)), "the JSON parses back");
     return 0;
 }

@@ -14,6 +14,8 @@ for target in $targets; do
     corpus=build/fuzz32/corpus/$target
     mkdir -p "$corpus"
     cp -n "fuzz/corpus/$target/"* "$corpus/"
+    # The scenario reader also starts from the scenarios the tests run.
+    [ "$target" = scenario ] && cp -n tests/scenarios/*.scn "$corpus/"
     echo "== fuzz_$target for $seconds s"
     log=$findings/$target.log
     status=0

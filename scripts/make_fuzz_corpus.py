@@ -56,13 +56,23 @@ def main():
     (out / "raw-once").write_bytes(bytes([0] + [2, 6] * 40))
     (out / "submits").write_bytes(bytes([1] + [1, 7] * 60))
 
-    # The scenario reader starts from the scenarios the tests run, and a line that once aborted
-    # the tool instead of being refused.
+    # The scenario reader is also given the scenarios the tests run, from where they stand (see
+    # fuzz/CMakeLists.txt and scripts/fuzz.sh). Here: a line that once aborted the tool instead of
+    # being refused, and bytes that are no text in a comment and in an expect line, as fuzzing
+    # once made them.
     out = root / "scenario"
     out.mkdir(parents=True, exist_ok=True)
-    for scenario in sorted((root.parent.parent / "tests" / "scenarios").glob("*.scn")):
-        (out / scenario.name).write_bytes(scenario.read_bytes())
     (out / "negative-size.scn").write_bytes(b"write x.raw raw -5\n")
+    (out / "high-bytes-comment.scn").write_bytes(
+        b"# Host answers" + bytes([0xFF] * 21 + [0xFD] + [0xFF] * 10) + b"\n"
+        b"host version 1 0\nhost callback OnSonaqState absent\n"
+        b"host callback OnSonaqError refuse parambe an array\n"
+        b"call SonaqSetFile missing.raw\nrelease\nexpect nothing\n")
+    (out / "high-bytes-expect.scn").write_bytes(
+        b"write short.raw raw 100\nbind stream\nbind script\nskip\n"
+        b"call SonaqSetDefaultPath $DIR\nopen 4\ncall SonaqSetRepeat 1\n"
+        b"call SonaqSetFile short.raw\nexpect OnSonaqState 1 short.raw\nsubmit 3 250\n"
+        b"expect Ret" + bytes([0xFF] * 8) + b"urnBuffer 250\nexpect nothing\n")
 
     # The tool's WAV reading: shapes other programs write, and one with 61,696 channels that was
     # once slow to report.

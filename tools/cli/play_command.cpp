@@ -49,7 +49,7 @@ const CommandTable& PlayTable() {
 namespace {
 
 // The timeline as it happens: each call at its stream time, and a progress line meanwhile.
-class TimelinePrinter : public PlaybackWatcher {
+class TimelinePrinter final : public PlaybackWatcher {
   public:
     TimelinePrinter(double bytesPerSecond, std::ostream& out, std::ostream& err)
         : bytesPerSecond_(bytesPerSecond), out_(out), progress_(err) {}
@@ -73,7 +73,7 @@ class TimelinePrinter : public PlaybackWatcher {
 };
 
 // The stream as the host got it, written raw (big-endian) and as a WAV file.
-class StreamOutputs : public PlaybackWatcher {
+class StreamOutputs final : public PlaybackWatcher {
   public:
     ~StreamOutputs() {
         if (raw_ != nullptr) std::fclose(raw_);

@@ -12,7 +12,7 @@
 
 namespace tool {
 
-class PlaybackPlot : public PlaybackWatcher {
+class PlaybackPlot final : public PlaybackWatcher {
   public:
     // `settings` are those the playback runs with; `width` is the picture's, in pixels.
     PlaybackPlot(const PlaybackSettings& settings, size_t width);

@@ -14,7 +14,10 @@ void Measure(ByteSource& file, FileReport& report) {
     const WavLayout& layout = report.layout;
     LevelMeter meter(layout.channels);
     const size_t frameBytes = layout.FrameBytes();
-    const size_t framesPerBlock = 64 * 1024 / frameBytes + 1;
+    // No larger than the file needs: most files checked are short prompts.
+    const uint64_t most = 64 * 1024 / frameBytes + 1;
+    const size_t framesPerBlock =
+        static_cast<size_t>(layout.Frames() < most ? layout.Frames() : most);
     std::vector<int16_t> samples(framesPerBlock * layout.channels);
     if (!file.Seek(layout.dataOffset)) return;
     for (uint64_t left = layout.Frames(); left > 0;) {

@@ -1,113 +1,189 @@
 // The reports as one JSON document for test pipelines. Keys are snake_case; numbers are JSON
 // numbers; a figure that has no value (the level of a silent channel) is null.
-#include <cmath>
-#include <nlohmann/json.hpp>
-
 #include "report/check_report.h"
+#include "util/json_writer.h"
 
 namespace tool {
 namespace {
 
-using nlohmann::json;
-
-json Number(double value) {
-    return std::isfinite(value) ? json(value) : json(nullptr);
-}
-
-json Module(const std::vector<host::CallRecord>& calls) {
-    json entries = json::array();
+void Module(const std::vector<host::CallRecord>& calls, JsonWriter& json) {
+    json.BeginArray();
     for (const host::CallRecord& call : calls) {
-        json entry;
+        json.BeginObject();
         if (call.kind == host::CallKind::kMessage) {
-            entry = {{"kind", "message"}, {"severity", call.code}};
+            json.Key("kind");
+            json.Text("message");
+            json.Key("severity");
         } else {
-            entry = {{"kind", call.kind == host::CallKind::kState ? "state" : "error"},
-                     {"code", call.code}};
+            json.Key("kind");
+            json.Text(call.kind == host::CallKind::kState ? "state" : "error");
+            json.Key("code");
         }
-        entry["text"] = call.text;
-        entries.push_back(entry);
+        json.Integer(call.code);
+        json.Key("text");
+        json.String(call.text);
+        json.EndObject();
     }
-    return entries;
+    json.EndArray();
 }
 
-json Format(const FileReport& report) {
+void Format(const FileReport& report, JsonWriter& json) {
     const WavLayout& layout = report.layout;
-    if (!report.readable || !layout.riff) return nullptr;
-    json chunks = json::array();
+    if (!report.readable || !layout.riff) {
+        json.Null();
+        return;
+    }
+    json.BeginObject();
+    if (layout.hasFormat) {
+        json.Key("tag");
+        json.Unsigned(layout.formatTag);
+        json.Key("encoding");
+        json.Text(EncodingName(report.encoding));
+        json.Key("channels");
+        json.Unsigned(layout.channels);
+        json.Key("sample_rate");
+        json.Unsigned(layout.sampleRate);
+        json.Key("bits_per_sample");
+        json.Unsigned(layout.bitsPerSample);
+        json.Key("frames");
+        json.Unsigned(layout.Frames());
+        json.Key("duration_s");
+        json.Number(layout.sampleRate > 0 ? static_cast<double>(layout.Frames()) / layout.sampleRate
+                                          : 0.0);
+        if (layout.formatTag == kFormatExtensible) {
+            json.Key("sub_format");
+            json.Unsigned(layout.subFormat);
+            json.Key("valid_bits");
+            json.Unsigned(layout.validBits);
+            json.Key("channel_mask");
+            json.Unsigned(layout.channelMask);
+        }
+    }
+    json.Key("chunks");
+    json.BeginArray();
     for (const ChunkInfo& chunk : layout.chunks) {
-        chunks.push_back({{"id", chunk.id}, {"offset", chunk.offset}, {"size", chunk.size}});
+        json.BeginObject();
+        json.Key("id");
+        json.String(chunk.id);
+        json.Key("offset");
+        json.Unsigned(chunk.offset);
+        json.Key("size");
+        json.Unsigned(chunk.size);
+        json.EndObject();
     }
-    if (!layout.hasFormat) return {{"chunks", chunks}};
-    json format = {
-        {"tag", layout.formatTag},
-        {"encoding", EncodingName(report.encoding)},
-        {"channels", layout.channels},
-        {"sample_rate", layout.sampleRate},
-        {"bits_per_sample", layout.bitsPerSample},
-        {"frames", layout.Frames()},
-        {"duration_s",
-         layout.sampleRate > 0 ? static_cast<double>(layout.Frames()) / layout.sampleRate : 0.0},
-        {"chunks", chunks},
-    };
-    if (layout.formatTag == kFormatExtensible) {
-        format["sub_format"] = layout.subFormat;
-        format["valid_bits"] = layout.validBits;
-        format["channel_mask"] = layout.channelMask;
-    }
-    return format;
+    json.EndArray();
+    json.EndObject();
 }
 
-json Report(const FileReport& report, const ModuleAnswer& module) {
-    json levels = nullptr;
-    json seam = nullptr;
-    json silence = nullptr;
-    if (report.measured) {
-        levels = json::array();
-        json steps = json::array();
-        for (size_t i = 0; i < report.levels.size(); ++i) {
-            const ChannelFigures& channel = report.levels[i];
-            levels.push_back({{"channel", i + 1},
-                              {"peak_dbfs", Number(channel.peakDbfs)},
-                              {"rms_dbfs", Number(channel.rmsDbfs)},
-                              {"clipped", channel.clipped},
-                              {"dc", channel.dc}});
-            steps.push_back({{"channel", i + 1},
-                             {"step", channel.seamStep},
-                             {"largest_step_within", channel.largestStep}});
+// Levels, seam and silence, or null for each where the samples were not measured.
+void Measured(const FileReport& report, JsonWriter& json) {
+    if (!report.measured) {
+        for (const char* key : {"levels", "seam", "silence"}) {
+            json.Key(key);
+            json.Null();
         }
-        seam = {{"steps", steps}, {"clicks", report.clicks}};
-        silence = {{"lead_ms", report.leadMs}, {"trail_ms", report.trailMs}};
+        return;
     }
-    json findings = json::array();
+    json.Key("levels");
+    json.BeginArray();
+    for (size_t i = 0; i < report.levels.size(); ++i) {
+        const ChannelFigures& channel = report.levels[i];
+        json.BeginObject();
+        json.Key("channel");
+        json.Unsigned(i + 1);
+        json.Key("peak_dbfs");
+        json.Number(channel.peakDbfs);
+        json.Key("rms_dbfs");
+        json.Number(channel.rmsDbfs);
+        json.Key("clipped");
+        json.Unsigned(channel.clipped);
+        json.Key("dc");
+        json.Number(channel.dc);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("seam");
+    json.BeginObject();
+    json.Key("steps");
+    json.BeginArray();
+    for (size_t i = 0; i < report.levels.size(); ++i) {
+        json.BeginObject();
+        json.Key("channel");
+        json.Unsigned(i + 1);
+        json.Key("step");
+        json.Number(report.levels[i].seamStep);
+        json.Key("largest_step_within");
+        json.Number(report.levels[i].largestStep);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("clicks");
+    json.Bool(report.clicks);
+    json.EndObject();
+    json.Key("silence");
+    json.BeginObject();
+    json.Key("lead_ms");
+    json.Number(report.leadMs);
+    json.Key("trail_ms");
+    json.Number(report.trailMs);
+    json.EndObject();
+}
+
+void TextOrNull(const std::string& text, JsonWriter& json) {
+    if (text.empty()) {
+        json.Null();
+    } else {
+        json.String(text);
+    }
+}
+
+void Report(const FileReport& report, const ModuleAnswer& module, JsonWriter& json) {
+    json.BeginObject();
+    json.Key("file");
+    json.String(report.file);
+    json.Key("accepted");
+    json.Bool(module.accepted);
+    json.Key("bandwidth");
+    json.Integer(report.bandwidth);
+    json.Key("channel_rate");
+    json.Integer(report.channelRate);
+    json.Key("module");
+    Module(module.calls, json);
+    json.Key("format");
+    Format(report, json);
+    Measured(report, json);
+    json.Key("trailing_bytes");
+    json.Unsigned(report.trailingBytes);
+    json.Key("trailing_ms");
+    json.Number(report.trailingMs);
+    json.Key("findings");
+    json.BeginArray();
     for (const Finding& finding : report.findings) {
-        findings.push_back(
-            {{"id", finding.id}, {"text", finding.text}, {"fixable", finding.fixable}});
+        json.BeginObject();
+        json.Key("id");
+        json.String(finding.id);
+        json.Key("text");
+        json.String(finding.text);
+        json.Key("fixable");
+        json.Bool(finding.fixable);
+        json.EndObject();
     }
-    return {
-        {"file", report.file},
-        {"accepted", module.accepted},
-        {"bandwidth", report.bandwidth},
-        {"channel_rate", report.channelRate},
-        {"module", Module(module.calls)},
-        {"format", Format(report)},
-        {"levels", levels},
-        {"seam", seam},
-        {"silence", silence},
-        {"trailing_bytes", report.trailingBytes},
-        {"trailing_ms", report.trailingMs},
-        {"findings", findings},
-        {"fix", report.fix.empty() ? json(nullptr) : json(report.fix)},
-        {"sox", report.sox.empty() ? json(nullptr) : json(report.sox)},
-    };
+    json.EndArray();
+    json.Key("fix");
+    TextOrNull(report.fix, json);
+    json.Key("sox");
+    TextOrNull(report.sox, json);
+    json.EndObject();
 }
 
 }  // namespace
 
 std::string ReportJson(const std::vector<CheckedFile>& checked) {
-    json all = json::array();
-    for (const CheckedFile& one : checked) all.push_back(Report(one.file, one.module));
-    // Texts from files and the module may hold any bytes; invalid UTF-8 is replaced, not fatal.
-    return all.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    JsonWriter json;
+    json.BeginArray();
+    for (const CheckedFile& one : checked) Report(one.file, one.module, json);
+    json.EndArray();
+    return json.Finish();
 }
 
 }  // namespace tool

@@ -27,7 +27,7 @@ class ByteSource {
 };
 
 // Bytes someone else keeps, for as long as the source is used.
-class MemoryBytes : public ByteSource {
+class MemoryBytes final : public ByteSource {
   public:
     MemoryBytes(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
     uint64_t Size() const override { return size_; }

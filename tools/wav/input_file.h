@@ -9,7 +9,7 @@
 
 namespace tool {
 
-class InputFile : public ByteSource {
+class InputFile final : public ByteSource {
   public:
     InputFile() = default;
     InputFile(const InputFile&) = delete;

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Fails when docs/sonaq-host.md drifts from the code: every command's options (as the tool's own
+--help lists them from its tables) must stand in that command's section, every finding id the
+report can give and every JSON key `check --json` writes in the reference.
+
+    check_reference.py SOURCE_DIR TOOL [EMULATOR...]
+"""
+import re
+import subprocess
+import sys
+from pathlib import Path
+
+
+def sections(markdown):
+    """The text under each '## ' heading, by its first word."""
+    found = {}
+    for part in re.split(r"^## ", markdown, flags=re.M)[1:]:
+        title, _, body = part.partition("\n")
+        found[title.split()[0]] = body
+    return found
+
+
+def options_by_command(help_text):
+    options = {}
+    command = None
+    for line in help_text.splitlines():
+        heading = re.match(r"^(\w+) options:$", line)
+        if heading:
+            command = heading.group(1)
+            options[command] = []
+        elif command and re.match(r"^  --", line):
+            options[command].append(line.split()[0])
+    return options
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    root = Path(sys.argv[1])
+    tool = sys.argv[3:] + [sys.argv[2]]
+    reference = (root / "docs" / "sonaq-host.md").read_text(encoding="utf-8")
+    by_heading = sections(reference)
+    problems = []
+
+    help_text = subprocess.run(tool + ["--help"], capture_output=True, text=True, check=True).stdout
+    options = options_by_command(help_text)
+    if not options:
+        problems.append("the tool's --help lists no command's options")
+    for command, names in sorted(options.items()):
+        section = by_heading.get(command)
+        if section is None:
+            problems.append(f"no '## {command}' section")
+            continue
+        for name in names:
+            if f"`{name}" not in section:
+                problems.append(f"{command} {name} is not in the '## {command}' section")
+
+    report = root / "tools" / "report"
+    code = "".join(path.read_text(encoding="utf-8") for path in sorted(report.glob("*.cpp")))
+    ids = sorted(set(re.findall(r'AddFinding\(\s*report,\s*"([a-z0-9-]+)"', code)))
+    if not ids:
+        problems.append("no finding ids found in tools/report/")
+    findings = by_heading.get("check", "")
+    for finding in ids:
+        if f"`{finding}`" not in findings:
+            problems.append(f"finding id {finding} is not in the '## check' section")
+
+    writer = (report / "report_json.cpp").read_text(encoding="utf-8")
+    keys = set(re.findall(r'Key\("([a-z_]+)"\)', writer))
+    for listed in re.findall(r"for \(const char\* key : \{([^}]*)\}\)", writer):
+        keys.update(re.findall(r'"([a-z_]+)"', listed))
+    if not keys:
+        problems.append("no JSON keys found in tools/report/report_json.cpp")
+    json_part = findings.partition("### check --json")[2]
+    for key in sorted(keys):
+        if f"`{key}`" not in json_part:
+            problems.append(f"JSON key {key} is not in the 'check --json' part")
+
+    for problem in problems:
+        print(f"docs/sonaq-host.md: {problem}")
+    if problems:
+        return 1
+    print(f"docs/sonaq-host.md names {sum(map(len, options.values()))} options, {len(ids)} finding "
+          f"ids and {len(keys)} JSON keys")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

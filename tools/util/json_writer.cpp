@@ -1,0 +1,169 @@
+#include "util/json_writer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tool {
+namespace {
+
+// The length of the UTF-8 sequence at `at`, or 0 when the bytes there are not one.
+size_t SequenceLength(const unsigned char* at, size_t left) {
+    unsigned char lead = at[0];
+    size_t length = lead < 0x80                    ? 1
+                    : lead >= 0xC2 && lead <= 0xDF ? 2
+                    : (lead & 0xF0) == 0xE0        ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
+    if (length == 0 || length > left) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((at[i] & 0xC0) != 0x80) return 0;
+    }
+    // Overlong forms, surrogates and code points beyond U+10FFFF are no UTF-8 either.
+    if (lead == 0xE0 && at[1] < 0xA0) return 0;
+    if (lead == 0xED && at[1] >= 0xA0) return 0;
+    if (lead == 0xF0 && at[1] < 0x90) return 0;
+    if (lead == 0xF4 && at[1] >= 0x90) return 0;
+    return length;
+}
+
+}  // namespace
+
+JsonWriter::JsonWriter() {
+    // A report of a file takes a few KiB: written into one block, not grown step by step.
+    out_.reserve(4096);
+}
+
+void JsonWriter::NewLine() {
+    out_ += '\n';
+    out_.append(2 * filled_.size(), ' ');
+}
+
+void JsonWriter::BeforeValue() {
+    if (afterKey_) {
+        afterKey_ = false;
+        return;
+    }
+    if (filled_.empty()) return;
+    if (filled_.back()) out_ += ',';
+    filled_.back() = true;
+    NewLine();
+}
+
+void JsonWriter::Open(char bracket) {
+    BeforeValue();
+    out_ += bracket;
+    filled_.push_back(false);
+}
+
+void JsonWriter::Close(char bracket) {
+    bool filled = filled_.back();
+    filled_.pop_back();
+    if (filled) NewLine();
+    out_ += bracket;
+}
+
+void JsonWriter::Key(const char* key) {
+    BeforeValue();
+    // Keys are the tool's own snake_case words: nothing to escape.
+    out_ += '"';
+    out_ += key;
+    out_ += "\": ";
+    afterKey_ = true;
+}
+
+void JsonWriter::String(const std::string& text) {
+    BeforeValue();
+    Quoted(text);
+}
+
+void JsonWriter::Quoted(const std::string& text) {
+    out_ += '"';
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        // Printable ASCII but the quote and the backslash goes in as a run.
+        size_t plain = i;
+        while (plain < text.size() && bytes[plain] >= 0x20 && bytes[plain] < 0x7F &&
+               bytes[plain] != '"' && bytes[plain] != '\\') {
+            ++plain;
+        }
+        out_.append(text, i, plain - i);
+        i = plain;
+        if (i == text.size()) break;
+        unsigned char c = bytes[i];
+        size_t length = SequenceLength(bytes + i, text.size() - i);
+        if (length == 0) {
+            out_ += "\xEF\xBF\xBD";  // U+FFFD
+            ++i;
+            continue;
+        }
+        if (length > 1) {
+            out_.append(text, i, length);
+        } else if (c == '"' || c == '\\') {
+            out_ += '\\';
+            out_ += static_cast<char>(c);
+        } else if (c == '\n') {
+            out_ += "\\n";
+        } else if (c == '\t') {
+            out_ += "\\t";
+        } else if (c == '\r') {
+            out_ += "\\r";
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out_ += escaped;
+        } else {
+            out_ += static_cast<char>(c);
+        }
+        i += length;
+    }
+    out_ += '"';
+}
+
+void JsonWriter::Number(double value) {
+    BeforeValue();
+    if (!std::isfinite(value)) {
+        out_ += "null";
+        return;
+    }
+    // Every double reads back from 17 digits; %g drops trailing zeros, so a value that fits 15
+    // digits comes out as short as it is written.
+    char text[32];
+    for (int precision = 15; precision <= 17; ++precision) {
+        std::snprintf(text, sizeof text, "%.*g", precision, value);
+        if (std::strtod(text, nullptr) == value) break;
+    }
+    out_ += text;
+    // A whole double stays a number with a fraction, as it was measured.
+    if (out_.find_first_of(".eE", out_.size() - std::char_traits<char>::length(text)) ==
+        std::string::npos) {
+        out_ += ".0";
+    }
+}
+
+void JsonWriter::Integer(int64_t value) {
+    BeforeValue();
+    out_ += std::to_string(value);
+}
+
+void JsonWriter::Unsigned(uint64_t value) {
+    BeforeValue();
+    out_ += std::to_string(value);
+}
+
+void JsonWriter::Bool(bool value) {
+    BeforeValue();
+    out_ += value ? "true" : "false";
+}
+
+void JsonWriter::Null() {
+    BeforeValue();
+    out_ += "null";
+}
+
+std::string JsonWriter::Finish() {
+    out_ += '\n';
+    return std::move(out_);
+}
+
+}  // namespace tool
