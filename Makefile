@@ -7,8 +7,12 @@ PRESETS := linux32 win32 asan32 fortify32 fuzz32
 .PHONY: all build test demo demo-plot fuzz bench soak package clean wineprefix \
 	$(addprefix deps-,$(PRESETS)) $(addprefix build-,$(PRESETS)) $(addprefix test-,$(PRESETS))
 
+# Configures a preset quietly, and shows everything CMake said when it fails.
+configure = cmake --preset $(1) >build/configure-$(1).log 2>&1 || { cat build/configure-$(1).log; exit 1; }
+
 all: deps-linux32
-	cmake --preset linux32 >/dev/null
+	@mkdir -p build
+	@$(call configure,linux32)
 	cmake --build --preset linux32 -j $(JOBS) --target sonaq sonaq-host
 
 build: $(addprefix build-,$(PRESETS))
@@ -18,7 +22,8 @@ define preset_rules
 deps-$(1):
 	@bash scripts/install-deps.sh $(1)
 build-$(1): deps-$(1)
-	cmake --preset $(1) >/dev/null
+	@mkdir -p build
+	@$$(call configure,$(1))
 	cmake --build --preset $(1) -j $(JOBS)
 endef
 define test_rule

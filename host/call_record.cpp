@@ -11,8 +11,6 @@ std::string Joined(const std::string& first, const std::string& second) {
 }  // namespace
 
 std::string TranscriptLine(const CallRecord& call) {
-    // Built by appending: gcc 12 at -O2 -m32 miscompiled `line += " " + std::string(text)` in
-    // this host's callback, overrunning the stack with the text.
     std::string line;
     switch (call.kind) {
         case CallKind::kReturn:

@@ -15,7 +15,8 @@ packages_for() {
         # valgrind runs the plain Linux build's memcheck tests.
         # The plot test checks its SVG with xmllint and renders it with rsvg-convert.
         linux32) echo g++ g++-multilib valgrind libc6-dbg:i386 libxml2-utils librsvg2-bin ;;
-        win32) echo g++-mingw-w64-i686 wine wine32:i386 libxml2-utils librsvg2-bin ;;
+        # The version resources are read back by the system's Python with pefile.
+        win32) echo g++-mingw-w64-i686 wine wine32:i386 libxml2-utils librsvg2-bin python3-pefile ;;
         asan32) echo g++ g++-multilib lib32asan8 lib32ubsan1 libxml2-utils librsvg2-bin ;;
         fortify32) echo g++ g++-multilib libxml2-utils librsvg2-bin ;;
         # clang builds 32-bit code against the multilib C++ library.

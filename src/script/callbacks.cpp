@@ -15,17 +15,17 @@ struct CallbackRow {
     int32_t parameterCount;
     char parameterTypes[10];
     char arrayFlags[10];
-    bool mandatory;
 };
 
 CallbackHandle* stateCallback = nullptr;
 CallbackHandle* errorCallback = nullptr;
 
-// Both take a 32-bit code followed by a character array holding a file name.
+// Both take a 32-bit code followed by a character array holding a file name. Neither is needed:
+// a script that defines neither still plays its files, unnotified.
 const CallbackRow callbackTable[] = {
-    {"OnSonaqState", &stateCallback, 2, "LC", {0, 1}, false},
-    {"OnSonaqError", &errorCallback, 2, "LC", {0, 1}, false},
-    {nullptr, nullptr, 0, "", {}, false},
+    {"OnSonaqState", &stateCallback, 2, "LC", {0, 1}},
+    {"OnSonaqError", &errorCallback, 2, "LC", {0, 1}},
+    {nullptr, nullptr, 0, "", {}},
 };
 
 constexpr size_t kHostErrorTextSize = 200;
@@ -40,17 +40,12 @@ CallbackHandle* LookupCallback(ScriptHost* host, const CallbackRow& row) {
                                        row.arrayFlags, errorText, sizeof errorText);
     if (answer == 0 && handle != nullptr) return handle;
 
-    // Binding lines bypass the verbosity threshold: a missing callback is always worth a line.
-    char line[kBindingLineSize];
+    // Binding lines bypass the verbosity threshold: the host's reason is always worth a line.
     if (answer == kAnswerNotAvailable) {
         // The host may fill its reason up to the last byte without a terminator.
+        char line[kBindingLineSize];
         int reasonLength = static_cast<int>(BoundedLength(errorText, sizeof errorText));
         FormatText(line, sizeof line, "%s: %.*s", ModuleName(), reasonLength, errorText);
-        host->WriteMessage(kSeverityError, line);
-    }
-    if (row.mandatory) {
-        FormatText(line, sizeof line, "%s: Mandatory TOBL callback '%s()' not available",
-                   ModuleName(), row.name);
         host->WriteMessage(kSeverityError, line);
     }
     return nullptr;
@@ -64,16 +59,10 @@ void Notify(CallbackHandle* handle, int32_t code, const char* text) {
 
 }  // namespace
 
-bool RegisterCallbacks(ScriptHost* host) {
+void RegisterCallbacks(ScriptHost* host) {
     for (const CallbackRow* row = callbackTable; row->slot != nullptr; ++row) {
-        CallbackHandle* handle = LookupCallback(host, *row);
-        if (handle == nullptr && row->mandatory) {
-            ReleaseCallbacks(host);
-            return false;
-        }
-        *row->slot = handle;
+        *row->slot = LookupCallback(host, *row);
     }
-    return true;
 }
 
 void ReleaseCallbacks(ScriptHost* host) {

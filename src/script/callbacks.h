@@ -16,9 +16,8 @@ struct CallbackArguments {
 };
 static_assert(sizeof(CallbackArguments) == 12, "three 32-bit words");
 
-// Looks up every callback of the table; false (after releasing what was taken) when a mandatory
-// one is missing.
-bool RegisterCallbacks(ScriptHost* host);
+// Looks up every callback of the table; a callback the script does not define stays unset.
+void RegisterCallbacks(ScriptHost* host);
 // Gives every held handle back to `host`; nothing without a host.
 void ReleaseCallbacks(ScriptHost* host);
 

@@ -6,5 +6,6 @@
 extern "C" int32_t SONAQ_CALL RegisterTXDLL(sonaq::ScriptHost* host) {
     sonaq::VFromFile& instance = sonaq::Instance();
     instance.scriptHost = host;
-    return sonaq::RegisterCallbacks(host) ? 0 : 2;
+    sonaq::RegisterCallbacks(host);
+    return 0;
 }

@@ -55,6 +55,8 @@ const ScriptFunctionRow scriptFunctionTable[] = {
      1,
      "L",
      {0},
+     // The parameter's name as hosts read it from the table, misspelt as they know it: a host
+     // or script that names the parameter spells it so, and the table must not change under it.
      {"frequeny"}},
     {},
 };

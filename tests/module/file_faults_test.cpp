@@ -56,13 +56,6 @@ class FileFaultsTest : public ModuleTest {
     void(HOST_CALL* setFaults_)(const FileFaults*) = nullptr;
 };
 
-Bytes Repeated(const Bytes& bytes, size_t length) {
-    Bytes all;
-    while (all.size() < length) all.insert(all.end(), bytes.begin(), bytes.end());
-    all.resize(length);
-    return all;
-}
-
 struct ReadFault {
     int32_t failAt;  // reads are one per 30-byte buffer; read 4 meets the end of the file
     bool persistent;
@@ -110,12 +103,12 @@ TEST_F(FileFaultsTest, AReadErrorEndsTheBufferEarlyAndTheNextOneTriesAgain) {
                         // Every buffer goes back, the ones after the fault empty; the file is
                         // not taken to have ended.
                         EXPECT_EQ(8u, counts.size());
-                        EXPECT_EQ(Repeated(file, beforeFault), stream);
+                        EXPECT_EQ(fixtures::Repeated(file, beforeFault), stream);
                         EXPECT_EQ(0u, Count("OnSonaqError 5"));
                     } else if (repeat) {
                         EXPECT_EQ(8u, counts.size());
                         EXPECT_EQ(7u * 30, stream.size());
-                        EXPECT_EQ(Repeated(file, stream.size()), stream);
+                        EXPECT_EQ(fixtures::Repeated(file, stream.size()), stream);
                     } else {
                         EXPECT_EQ(file, stream);
                         EXPECT_EQ(1u, Count("OnSonaqError 5"));

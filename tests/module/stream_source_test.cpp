@@ -7,12 +7,6 @@ using fixtures::PairSwapped;
 using fixtures::Ramp;
 using StreamSourceTest = ModuleTest;
 
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 Bytes Slice(const Bytes& bytes, size_t from, size_t count) {
     return Bytes(bytes.begin() + from, bytes.begin() + from + count);
 }
@@ -24,7 +18,7 @@ TEST_F(StreamSourceTest, ARepeatedRawFileFillsTheBufferWithoutAGap) {
     session.SetFile("a.raw");
     session.Submit(250);
     EXPECT_EQ((Lines{"OnSonaqState 1 a.raw", "ReturnBuffer 250"}), Calls());
-    EXPECT_EQ(Concat({Ramp(100), Ramp(100), Ramp(50)}), session.buffers.Data(0));
+    EXPECT_EQ(fixtures::Concat({Ramp(100), Ramp(100), Ramp(50)}), session.buffers.Data(0));
 }
 
 TEST_F(StreamSourceTest, ARepeatedWavFileRestartsAtItsFirstSampleNeverInTheHeader) {
@@ -37,7 +31,8 @@ TEST_F(StreamSourceTest, ARepeatedWavFileRestartsAtItsFirstSampleNeverInTheHeade
     session.SetRepeat(1);
     session.SetFile("a.wav");
     session.Submit(50);
-    EXPECT_EQ(PairSwapped(Concat({Ramp(20), Ramp(20), Ramp(10)})), session.buffers.Data(0));
+    EXPECT_EQ(PairSwapped(fixtures::Concat({Ramp(20), Ramp(20), Ramp(10)})),
+              session.buffers.Data(0));
 }
 
 TEST_F(StreamSourceTest, ARepeatedFileWithoutSamplesHandsEveryBufferBackEmpty) {
@@ -141,7 +136,7 @@ TEST_F(StreamSourceTest, AnOddNumberOfSampleBytesShiftsThePairingOnEveryLoop) {
     session.SetRepeat(1);
     session.SetFile("odd.wav");
     session.Submit(10);
-    EXPECT_EQ(PairSwapped(Concat({Ramp(5), Ramp(5)})), session.buffers.Data(0));
+    EXPECT_EQ(PairSwapped(fixtures::Concat({Ramp(5), Ramp(5)})), session.buffers.Data(0));
 }
 
 TEST_F(StreamSourceTest, ReportsAMissingFileOnceUntilAnOpenIsTriedAgain) {
@@ -234,7 +229,7 @@ TEST_F(StreamSourceTest, AScriptFunctionCalledFromReturnBufferTakesEffectAtTheNe
     EXPECT_EQ((Lines{"OnSonaqState 1 a.raw", "ReturnBuffer 10", "OnSonaqState 0 a.raw",
                      "OnSonaqState 1 b.raw", "ReturnBuffer 10", "ReturnBuffer 10"}),
               Calls());
-    EXPECT_EQ(Concat({Slice(Ramp(100), 0, 10), Slice(Ramp(100, 30), 0, 20)}),
+    EXPECT_EQ(fixtures::Concat({Slice(Ramp(100), 0, 10), Slice(Ramp(100, 30), 0, 20)}),
               session.buffers.Stream());
 }
 

@@ -24,12 +24,6 @@ WavFields Plain() {
     return fields;
 }
 
-WavFields With(void (*change)(WavFields&)) {
-    WavFields fields = Plain();
-    change(fields);
-    return fields;
-}
-
 Bytes Bytes24(size_t frames, uint16_t channels) {
     Bytes out;
     for (size_t i = 0; i < frames * channels; ++i) {
@@ -52,99 +46,110 @@ TEST(CheckCommand, FindsWhatEachShapeOfFileNeeds) {
     const Shape shapes[] = {
         {"plain", Plain(), true, {}, nullptr},
         {"LIST/INFO before the data",
-         With([](WavFields& f) {
-             f.chunksBeforeData = {{"LIST", {}, Bytes(26, 'i')}};
-         }),
+         fixtures::With(Plain(),
+                        [](WavFields& f) {
+                            f.chunksBeforeData = {{"LIST", {}, Bytes(26, 'i')}};
+                        }),
          true,
          {},
          nullptr},
         {"fact and LIST before the data",
-         With([](WavFields& f) {
-             f.chunksBeforeData = {{"fact", {}, Bytes(4)}, {"LIST", {}, Bytes(26, 'i')}};
-         }),
+         fixtures::With(
+             Plain(),
+             [](WavFields& f) {
+                 f.chunksBeforeData = {{"fact", {}, Bytes(4)}, {"LIST", {}, Bytes(26, 'i')}};
+             }),
          false,
          {"two-chunks"},
          "chunks before the data chunk: fact, LIST"},
         {"bext and JUNK before the data",
-         With([](WavFields& f) {
-             f.chunksBeforeData = {{"bext", {}, Bytes(602)}, {"JUNK", {}, Bytes(28)}};
-         }),
+         fixtures::With(
+             Plain(),
+             [](WavFields& f) {
+                 f.chunksBeforeData = {{"bext", {}, Bytes(602)}, {"JUNK", {}, Bytes(28)}};
+             }),
          false,
          {"two-chunks"},
          nullptr},
         {"id3 after the data",
-         With([](WavFields& f) { f.trailer = ChunkBytes("id3 ", Bytes(128)); }),
+         fixtures::With(Plain(), [](WavFields& f) { f.trailer = ChunkBytes("id3 ", Bytes(128)); }),
          true,
          {"trailing-bytes"},
          "136 bytes after the data chunk (id3 ) would be streamed as samples"},
         {"odd data",
-         With([](WavFields& f) { f.samples.push_back(1); }),
+         fixtures::With(Plain(), [](WavFields& f) { f.samples.push_back(1); }),
          true,
          {"odd-data"},
          "odd number of bytes from the first sample to the end (19201)"},
         {"declared too large",
-         With([](WavFields& f) { f.dataSize = 100000; }),
+         fixtures::With(Plain(), [](WavFields& f) { f.dataSize = 100000; }),
          true,
          {"size-mismatch"},
          "the data chunk declares 100000 bytes but the file holds 19200"},
         {"44.1 kHz",
-         With([](WavFields& f) { f.sampleRate = 44100; }),
+         fixtures::With(Plain(), [](WavFields& f) { f.sampleRate = 44100; }),
          true,
          {"rate-mismatch"},
          "sample rate 44100 Hz differs from the channel's 48000 Hz"},
         {"11025 Hz",
-         With([](WavFields& f) { f.sampleRate = 11025; }),
+         fixtures::With(Plain(), [](WavFields& f) { f.sampleRate = 11025; }),
          true,
          {"rate-mismatch"},
          nullptr},
         {"a loop that clicks",
-         With([](WavFields& f) {
-             f.samples = fixtures::Sine16(4800, 2, 0.5, 1);
-             f.samples.resize(f.samples.size() / 4);  // stops at the crest of the sine
-         }),
+         fixtures::With(Plain(),
+                        [](WavFields& f) {
+                            f.samples = fixtures::Sine16(4800, 2, 0.5, 1);
+                            f.samples.resize(f.samples.size() /
+                                             4);  // stops at the crest of the sine
+                        }),
          true,
          {"loop-click"},
          "a loop will click"},
         {"extensible 16-bit",
-         With([](WavFields& f) {
-             f.formatTag = 0xFFFE;
-             f.fmtSize = 40;
-             f.fmtExtension = fixtures::ExtensibleExtension(16, 3, 1);
-         }),
+         fixtures::With(Plain(),
+                        [](WavFields& f) {
+                            f.formatTag = 0xFFFE;
+                            f.fmtSize = 40;
+                            f.fmtExtension = fixtures::ExtensibleExtension(16, 3, 1);
+                        }),
          false,
          {"extensible"},
          "extensible format header (tag 0xFFFE)"},
         {"extensible 6-channel 24-bit",
-         With([](WavFields& f) {
-             f.formatTag = 0xFFFE;
-             f.fmtSize = 40;
-             f.channels = 6;
-             f.bitsPerSample = 24;
-             f.fmtExtension = fixtures::ExtensibleExtension(24, 0x3F, 1);
-             f.samples = Bytes24(480, 6);
-         }),
+         fixtures::With(Plain(),
+                        [](WavFields& f) {
+                            f.formatTag = 0xFFFE;
+                            f.fmtSize = 40;
+                            f.channels = 6;
+                            f.bitsPerSample = 24;
+                            f.fmtExtension = fixtures::ExtensibleExtension(24, 0x3F, 1);
+                            f.samples = Bytes24(480, 6);
+                        }),
          false,
          {"extensible", "not-16-bit"},
          "the samples are 24-bit integer PCM"},
         {"32-bit float",
-         With([](WavFields& f) {
-             f.formatTag = 3;
-             f.bitsPerSample = 32;
-             f.samples = Bytes(4800 * 8);
-         }),
+         fixtures::With(Plain(),
+                        [](WavFields& f) {
+                            f.formatTag = 3;
+                            f.bitsPerSample = 32;
+                            f.samples = Bytes(4800 * 8);
+                        }),
          false,
          {"not-16-bit"},
          "the samples are 32-bit float"},
         {"8-bit",
-         With([](WavFields& f) {
-             f.bitsPerSample = 8;
-             f.samples = Bytes(4800 * 2, 128);
-         }),
+         fixtures::With(Plain(),
+                        [](WavFields& f) {
+                            f.bitsPerSample = 8;
+                            f.samples = Bytes(4800 * 2, 128);
+                        }),
          false,
          {"not-16-bit"},
          "fix converts them exactly"},
         {"JUNK before fmt",
-         With([](WavFields& f) { f.fmtId = "JUNK"; }),
+         fixtures::With(Plain(), [](WavFields& f) { f.fmtId = "JUNK"; }),
          false,
          {"damaged-header"},
          "no fmt chunk"},
@@ -214,10 +219,11 @@ TEST(CheckCommand, MeasuresLevelsSilenceAndTheSeam) {
 
 TEST(CheckCommand, GivesTheFixAndTheSoxCommandLines) {
     fixtures::TempDir dir;
-    std::string file = dir.Write("it's.wav", fixtures::BuildWav(With([](WavFields& f) {
-                                     f.sampleRate = 44100;
-                                     f.trailer = ChunkBytes("LIST", Bytes(10));
-                                 })));
+    std::string file =
+        dir.Write("it's.wav", fixtures::BuildWav(fixtures::With(Plain(), [](WavFields& f) {
+                      f.sampleRate = 44100;
+                      f.trailer = ChunkBytes("LIST", Bytes(10));
+                  })));
     json report = json::parse(Check({"--json", file}).out)[0];
     std::string stem = dir.Path() + "it'\\''s";
 #if !defined(_WIN32)
@@ -232,8 +238,8 @@ TEST(CheckCommand, GivesTheFixAndTheSoxCommandLines) {
 TEST(CheckCommand, ShowsTheModulesOwnLinesAndFailsWhenAnyFileIsRejected) {
     fixtures::TempDir dir;
     std::string good = dir.Write("good.wav", fixtures::BuildWav(Plain()));
-    std::string mono =
-        dir.Write("mono.wav", fixtures::BuildWav(With([](WavFields& s) { s.channels = 1; })));
+    std::string mono = dir.Write("mono.wav", fixtures::BuildWav(fixtures::With(
+                                                 Plain(), [](WavFields& s) { s.channels = 1; })));
     CommandOutcome outcome = Check({"--bandwidth", "4", good, mono});
     EXPECT_EQ(tool::kExitRejected, outcome.status);
     EXPECT_NE(std::string::npos,

@@ -31,10 +31,10 @@ Bytes Plain(const Bytes& samples = Samples(), uint16_t channels = 2, uint32_t ra
     return fixtures::BuildWav(fields);
 }
 
-WavFields With(void (*change)(WavFields&)) {
+// Stereo 48 kHz fields around the sine.
+WavFields Sine() {
     WavFields fields;
     fields.samples = Samples();
-    change(fields);
     return fields;
 }
 
@@ -55,30 +55,42 @@ TEST(FixCommand, RewritesSixteenBitFilesSampleForSample) {
     withOddByte.push_back(7);
     const Lossless cases[] = {
         {"plain", Plain()},
-        {"extensible PCM", fixtures::BuildWav(With([](WavFields& f) {
-             f.formatTag = 0xFFFE;
-             f.fmtSize = 40;
-             f.fmtExtension = fixtures::ExtensibleExtension(16, 3, 1);
-         }))},
-        {"18-byte fmt", fixtures::BuildWav(With([](WavFields& f) { f.fmtSize = 18; }))},
-        {"LIST, fact and bext before the data", fixtures::BuildWav(With([](WavFields& f) {
-             f.chunksBeforeData = {
-                 {"LIST", {}, Bytes(26, 'i')}, {"fact", {}, Bytes(4)}, {"bext", {}, Bytes(603)}};
-         }))},
-        {"id3 and LIST after the data", fixtures::BuildWav(With([](WavFields& f) {
-             f.trailer = ChunkBytes("id3 ", Bytes(127));
-             Bytes list = ChunkBytes("LIST", Bytes(9));
-             f.trailer.insert(f.trailer.end(), list.begin(), list.end());
-         }))},
+        {"extensible PCM", fixtures::BuildWav(fixtures::With(Sine(),
+                                                             [](WavFields& f) {
+                                                                 f.formatTag = 0xFFFE;
+                                                                 f.fmtSize = 40;
+                                                                 f.fmtExtension =
+                                                                     fixtures::ExtensibleExtension(
+                                                                         16, 3, 1);
+                                                             }))},
+        {"18-byte fmt",
+         fixtures::BuildWav(fixtures::With(Sine(), [](WavFields& f) { f.fmtSize = 18; }))},
+        {"LIST, fact and bext before the data",
+         fixtures::BuildWav(fixtures::With(Sine(),
+                                           [](WavFields& f) {
+                                               f.chunksBeforeData = {{"LIST", {}, Bytes(26, 'i')},
+                                                                     {"fact", {}, Bytes(4)},
+                                                                     {"bext", {}, Bytes(603)}};
+                                           }))},
+        {"id3 and LIST after the data",
+         fixtures::BuildWav(fixtures::With(Sine(),
+                                           [](WavFields& f) {
+                                               f.trailer = ChunkBytes("id3 ", Bytes(127));
+                                               Bytes list = ChunkBytes("LIST", Bytes(9));
+                                               f.trailer.insert(f.trailer.end(), list.begin(),
+                                                                list.end());
+                                           }))},
         {"wrong RIFF size", PatchRiffSize(Plain(), 12)},
         {"data declared larger than the file",
-         fixtures::BuildWav(With([](WavFields& f) { f.dataSize = 1 << 30; }))},
+         fixtures::BuildWav(fixtures::With(Sine(), [](WavFields& f) { f.dataSize = 1 << 30; }))},
         {"a trailing odd byte",
-         fixtures::BuildWav(With([](WavFields& f) { f.samples.push_back(7); }))},
-        {"garbage after a short data chunk", fixtures::BuildWav(With([](WavFields& f) {
-             f.dataSize = static_cast<uint32_t>(f.samples.size());
-             f.trailer = Bytes(33, 0xEE);
-         }))},
+         fixtures::BuildWav(fixtures::With(Sine(), [](WavFields& f) { f.samples.push_back(7); }))},
+        {"garbage after a short data chunk",
+         fixtures::BuildWav(fixtures::With(Sine(),
+                                           [](WavFields& f) {
+                                               f.dataSize = static_cast<uint32_t>(f.samples.size());
+                                               f.trailer = Bytes(33, 0xEE);
+                                           }))},
     };
     for (const Lossless& c : cases) {
         SCOPED_TRACE(c.what);
@@ -326,7 +338,8 @@ TEST(FixCommand, RefusesAHardLinkToItsInput) {
 TEST(FixCommand, ReplacesAnExistingOutputOnlyWhenDone) {
     fixtures::TempDir dir;
     std::string in = dir.Write(
-        "in.wav", fixtures::BuildWav(With([](WavFields& f) { f.trailer = Bytes(5, 1); })));
+        "in.wav",
+        fixtures::BuildWav(fixtures::With(Sine(), [](WavFields& f) { f.trailer = Bytes(5, 1); })));
     dir.Write("out.wav", Bytes{'o', 'l', 'd'});
     CommandOutcome outcome = Fix({in, dir.Path() + "out.wav"});
     EXPECT_EQ(tool::kExitOk, outcome.status) << outcome.err;

@@ -11,13 +11,6 @@ CommandOutcome Play(const std::vector<std::string>& arguments) {
     return RunInProcess(tool::PlayCommand, arguments);
 }
 
-Bytes Repeated(const Bytes& bytes, size_t length) {
-    Bytes all;
-    while (all.size() < length) all.insert(all.end(), bytes.begin(), bytes.end());
-    all.resize(length);
-    return all;
-}
-
 TEST(PlayCommand, LoopsAFileForTheSecondsAskedAndWritesTheStream) {
     fixtures::TempDir dir;
     std::string file = dir.Write("loop.raw", Ramp(1000));
@@ -30,7 +23,7 @@ TEST(PlayCommand, LoopsAFileForTheSecondsAskedAndWritesTheStream) {
             "     0.000 s  state 1  (opened) " + file, "     0.011 s  state 0  (closed) " + file,
             "8 buffers, 2048 bytes, 0.011 s of audio (48000 Hz, 4 bytes per frame)"}),
         outcome.OutLines());
-    EXPECT_EQ(Repeated(Ramp(1000), 2048), fixtures::ReadFile(dir.Path() + "out.raw"));
+    EXPECT_EQ(fixtures::Repeated(Ramp(1000), 2048), fixtures::ReadFile(dir.Path() + "out.raw"));
 }
 
 TEST(PlayCommand, PlaysTheNextFileAfterTheFirstAndStopsWhenBothEnded) {

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "fixture_files.h"
+#include "header_cases.h"
 #include "wav_builder.h"
 
 namespace sonaq {
 namespace {
 
 using fixtures::Bytes;
-using fixtures::Chunk;
 using fixtures::WavFields;
 
 struct CheckOutcome {
@@ -32,116 +32,56 @@ CheckOutcome Check(const Bytes& bytes, uint32_t bandwidth = 4, int32_t rateSelec
     return outcome;
 }
 
-WavFields Stereo() {
-    WavFields fields;
-    fields.samples = fixtures::Ramp(64);
-    return fields;
-}
+using header_cases::Cut;
+using header_cases::HeaderCase;
+using header_cases::Rejection;
+using header_cases::Stereo;
 
-WavFields With(void (*change)(WavFields&)) {
-    WavFields fields = Stereo();
-    change(fields);
-    return fields;
+const char* Text(Rejection rejection) {
+    switch (rejection) {
+        case Rejection::kNone:
+            return nullptr;
+        case Rejection::kRiffHeader:
+            return kRiffHeaderText;
+        case Rejection::kFmtChunk:
+            return kFmtChunkText;
+        case Rejection::kFmtLayout:
+            return kFmtLayoutText;
+        case Rejection::kIncompleteChunk:
+            return kIncompleteChunkText;
+        case Rejection::kDataChunk:
+            return kDataChunkText;
+        case Rejection::kChannels:
+            return kChannelsText;
+    }
+    return nullptr;
 }
-
-struct HeaderCase {
-    const char* what;
-    Bytes bytes;
-    const char* failure;  // null: passes
-    int32_t dataOffset;
-};
 
 class WavHeaderCaseTest : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(WavHeaderCaseTest, AcceptsOrRejectsWithItsText) {
     const HeaderCase& c = GetParam();
     CheckOutcome outcome = Check(c.bytes);
-    if (c.failure == nullptr) {
+    const char* failure = Text(c.rejection);
+    if (failure == nullptr) {
         EXPECT_EQ(nullptr, outcome.check.failure) << outcome.check.failure;
-        EXPECT_EQ(c.dataOffset, outcome.check.dataOffset);
-        EXPECT_EQ(c.dataOffset, outcome.position) << "the file must stand at the first sample";
+        EXPECT_EQ(static_cast<int32_t>(c.dataOffset), outcome.check.dataOffset);
+        EXPECT_EQ(static_cast<long>(c.dataOffset), outcome.position)
+            << "the file must stand at the first sample";
     } else {
         ASSERT_NE(nullptr, outcome.check.failure);
-        EXPECT_STREQ(c.failure, outcome.check.failure);
+        EXPECT_STREQ(failure, outcome.check.failure);
     }
 }
 
-Bytes Cut(Bytes bytes, size_t length) {
-    bytes.resize(length);
-    return bytes;
-}
-
-Chunk List(uint32_t size) {
-    return {"LIST", size, fixtures::Ramp(size)};
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Headers, WavHeaderCaseTest,
-    testing::Values(
-        HeaderCase{"plain", fixtures::BuildWav(Stereo()), nullptr, 44},
-        HeaderCase{"fmt 18", fixtures::BuildWav(With([](WavFields& s) { s.fmtSize = 18; })),
-                   nullptr, 46},
-        HeaderCase{"fmt 40", fixtures::BuildWav(With([](WavFields& s) { s.fmtSize = 40; })),
-                   nullptr, 68},
-        HeaderCase{"one chunk before data",
-                   fixtures::BuildWav(With([](WavFields& s) { s.chunksBeforeData = {List(10)}; })),
-                   nullptr, 62},
-        HeaderCase{"22050 Hz", fixtures::BuildWav(With([](WavFields& s) { s.sampleRate = 22050; })),
-                   nullptr, 44},
-        HeaderCase{"empty", Bytes{}, kRiffHeaderText, 0},
-        HeaderCase{"not RIFF", fixtures::BuildWav(With([](WavFields& s) { s.riff = "RIFX"; })),
-                   kRiffHeaderText, 0},
-        HeaderCase{"not WAVE", fixtures::BuildWav(With([](WavFields& s) { s.wave = "AVI "; })),
-                   kRiffHeaderText, 0},
-        HeaderCase{"cut in fmt", Cut(fixtures::BuildWav(Stereo()), 35), kFmtChunkText, 0},
-        HeaderCase{"no fmt id", fixtures::BuildWav(With([](WavFields& s) { s.fmtId = "junk"; })),
-                   kFmtChunkText, 0},
-        HeaderCase{"float", fixtures::BuildWav(With([](WavFields& s) { s.formatTag = 3; })),
-                   kFmtChunkText, 0},
-        HeaderCase{"extensible", fixtures::BuildWav(With([](WavFields& s) {
-                       s.formatTag = 0xFFFE;
-                       s.fmtSize = 40;
-                   })),
-                   kFmtChunkText, 0},
-        HeaderCase{"24 bits", fixtures::BuildWav(With([](WavFields& s) { s.bitsPerSample = 24; })),
-                   kFmtChunkText, 0},
-        HeaderCase{"fmt 20", fixtures::BuildWav(With([](WavFields& s) { s.fmtSize = 20; })),
-                   kFmtLayoutText, 0},
-        HeaderCase{"fmt 0", fixtures::BuildWav(With([](WavFields& s) { s.fmtSize = 0; })),
-                   kFmtLayoutText, 0},
-        HeaderCase{"cut after fmt", Cut(fixtures::BuildWav(Stereo()), 40), kIncompleteChunkText, 0},
-        HeaderCase{"two chunks before data", fixtures::BuildWav(With([](WavFields& s) {
-                       s.chunksBeforeData = {List(4), List(4)};
-                   })),
-                   kDataChunkText, 0},
-        HeaderCase{"odd chunk with pad byte", fixtures::BuildWav(With([](WavFields& s) {
-                       s.chunksBeforeData = {{"LIST", 3, {1, 2, 3, 0}}};
-                   })),
-                   kDataChunkText, 0},
-        HeaderCase{"odd chunk without pad byte", fixtures::BuildWav(With([](WavFields& s) {
-                       s.chunksBeforeData = {{"LIST", 3, {1, 2, 3}}};
-                   })),
-                   nullptr, 55},
-        HeaderCase{"chunk size 2^31", fixtures::BuildWav(With([](WavFields& s) {
-                       s.chunksBeforeData = {{"LIST", 0x80000000u, {}}};
-                   })),
-                   kDataChunkText, 0},
-        HeaderCase{"chunk size 0xFFFFFFF8", fixtures::BuildWav(With([](WavFields& s) {
-                       s.chunksBeforeData = {{"LIST", 0xFFFFFFF8u, {}}};
-                   })),
-                   kDataChunkText, 0},
-        HeaderCase{"chunk beyond the file", fixtures::BuildWav(With([](WavFields& s) {
-                       s.chunksBeforeData = {{"LIST", 0x7FFFF000u, {}}};
-                   })),
-                   kDataChunkText, 0},
-        HeaderCase{"mono in a stereo stream",
-                   fixtures::BuildWav(With([](WavFields& s) { s.channels = 1; })), kChannelsText,
-                   0}),
-    [](const testing::TestParamInfo<HeaderCase>& info) {
-        std::string name;
-        for (const char* c = info.param.what; *c; ++c) name += std::isalnum(*c) ? *c : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Headers, WavHeaderCaseTest, testing::ValuesIn(header_cases::Cases()),
+                         [](const testing::TestParamInfo<HeaderCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.what; *c; ++c) {
+                                 name += std::isalnum(*c) ? *c : '_';
+                             }
+                             return name;
+                         });
 
 TEST(WavHeader, ChecksTheChannelCountAgainstHalfTheBandwidth) {
     struct Row {
@@ -184,7 +124,7 @@ TEST(WavHeader, WarnsOfASampleRateThatDiffersFromTheChannel) {
 }
 
 TEST(WavHeader, AValidHeaderCutAtAnyLengthIsRejected) {
-    Bytes whole = fixtures::BuildWav(With([](WavFields& s) { s.samples.clear(); }));
+    Bytes whole = header_cases::Wav([](WavFields& s) { s.samples.clear(); });
     ASSERT_EQ(44u, whole.size());
     for (size_t length = 0; length < whole.size(); ++length) {
         CheckOutcome outcome = Check(Cut(whole, length));
