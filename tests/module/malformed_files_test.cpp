@@ -46,24 +46,8 @@ class MalformedFilesTest : public ModuleTest {
 };
 
 const char* Text(header_cases::Rejection rejection) {
-    using header_cases::Rejection;
-    switch (rejection) {
-        case Rejection::kNone:
-            return nullptr;
-        case Rejection::kRiffHeader:
-            return kRiff;
-        case Rejection::kFmtChunk:
-            return kFmt;
-        case Rejection::kFmtLayout:
-            return kLayout;
-        case Rejection::kIncompleteChunk:
-            return kChunk;
-        case Rejection::kDataChunk:
-            return kData;
-        case Rejection::kChannels:
-            return kChannels;
-    }
-    return nullptr;
+    return header_cases::TextOf(rejection,
+                                {nullptr, kRiff, kFmt, kLayout, kChunk, kData, kChannels});
 }
 
 // The header cases the unit tests give the check itself, as the script and the user see them.

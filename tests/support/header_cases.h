@@ -25,6 +25,13 @@ enum class Rejection {
     kChannels
 };
 
+// The text of a rejection, from the texts of one level in the enum's order, null for kNone:
+// TextOf(rejection, {nullptr, riffHeader, fmtChunk, fmtLayout, incompleteChunk, dataChunk,
+// channels}).
+inline const char* TextOf(Rejection rejection, const char* const (&texts)[7]) {
+    return texts[static_cast<int>(rejection)];
+}
+
 struct HeaderCase {
     const char* what;
     Bytes bytes;

@@ -256,6 +256,16 @@ TEST(CheckCommand, ShowsTheModulesOwnLinesAndFailsWhenAnyFileIsRejected) {
               reports[1]["module"][1]);
 }
 
+// A directory is no file: check says so, beside what the module said of it.
+TEST(CheckCommand, SaysADirectoryIsNoFile) {
+    fixtures::TempDir dir;
+    CommandOutcome outcome = Check({dir.Path()});
+    EXPECT_EQ(tool::kExitRejected, outcome.status);
+    EXPECT_NE(std::string::npos, outcome.out.find("  note:   a directory, not a file"))
+        << outcome.out;
+    EXPECT_EQ("  REJECTED", outcome.OutLines().back());
+}
+
 TEST(CheckCommand, WarnsOfARawNameOnARiffFile) {
     fixtures::TempDir dir;
     std::string file = dir.Write("f.raw", fixtures::BuildWav(Plain()));

@@ -38,23 +38,8 @@ using header_cases::Rejection;
 using header_cases::Stereo;
 
 const char* Text(Rejection rejection) {
-    switch (rejection) {
-        case Rejection::kNone:
-            return nullptr;
-        case Rejection::kRiffHeader:
-            return kRiffHeaderText;
-        case Rejection::kFmtChunk:
-            return kFmtChunkText;
-        case Rejection::kFmtLayout:
-            return kFmtLayoutText;
-        case Rejection::kIncompleteChunk:
-            return kIncompleteChunkText;
-        case Rejection::kDataChunk:
-            return kDataChunkText;
-        case Rejection::kChannels:
-            return kChannelsText;
-    }
-    return nullptr;
+    return header_cases::TextOf(rejection, {nullptr, kRiffHeaderText, kFmtChunkText, kFmtLayoutText,
+                                            kIncompleteChunkText, kDataChunkText, kChannelsText});
 }
 
 class WavHeaderCaseTest : public testing::TestWithParam<HeaderCase> {};

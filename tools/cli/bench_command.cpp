@@ -29,8 +29,8 @@ const CommandTable& BenchTable() {
             {"--buffer-bytes", ValueType::kWhole, "N", "1024", "bytes per stream buffer", 2,
              1 << 24},
             {"--in-flight", ValueType::kWhole, "K", "4",
-             "buffers that go round, each handed in again as it comes\nback; the module fills "
-             "each at once while the file lasts",
+             "buffers going round; the module fills each at once\nwhile the file lasts, so one "
+             "is in it at a time",
              1, 1024},
             {"--queue", ValueType::kWhole, "N", nullptr,
              "time a fill loop over N waiting buffers and a Close of N", 0, 10000000},
