@@ -95,3 +95,20 @@ TEST(PlayCommand, RefusesABadCommandLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The outputs are made only once the module is loaded: a module that cannot be loaded leaves a
+// file of an earlier run as it was.
+TEST(PlayCommand, AModuleThatCannotBeLoadedLeavesTheOutputsAlone) {
+    fixtures::TempDir dir;
+    std::string file = dir.Write("a.raw", Ramp(100));
+    std::string out = dir.Write("out.raw", Ramp(7));
+    CommandOutcome outcome = Play({"--module", dir.Path() + "none.so", "--out", out, "--out-wav",
+                                   dir.Path() + "o.wav", file});
+    EXPECT_EQ(tool::kExitSystem, outcome.status);
+    EXPECT_EQ(Ramp(7), fixtures::ReadFile(out));
+    EXPECT_TRUE(fixtures::ReadFile(dir.Path() + "o.wav").empty()) << "no WAV file was made";
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // what the module told the script and the user on the way.
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "cli/commands.h"
 #include "module/call_words.h"
@@ -79,14 +80,18 @@ class StreamOutputs final : public PlaybackWatcher {
         if (raw_ != nullptr) std::fclose(raw_);
     }
 
-    bool Open(const std::string& raw, const std::string& wav, uint16_t channels, uint32_t rate,
-              std::ostream& err) {
-        if (!raw.empty() && (raw_ = std::fopen(raw.c_str(), "wb")) == nullptr) {
-            err << "sonaq-host: cannot write " << raw << "\n";
+    StreamOutputs(std::string raw, std::string wav, uint16_t channels, uint32_t rate)
+        : rawPath_(std::move(raw)), wavPath_(std::move(wav)), channels_(channels), rate_(rate) {}
+
+    // The files are made once the module is loaded, so a module that cannot be loaded leaves
+    // them as they were.
+    bool Start(std::ostream& err) override {
+        if (!rawPath_.empty() && (raw_ = std::fopen(rawPath_.c_str(), "wb")) == nullptr) {
+            err << "sonaq-host: cannot write " << rawPath_ << "\n";
             return false;
         }
-        if (!wav.empty() && !wav_.Create(wav, channels, rate)) {
-            err << "sonaq-host: cannot write " << wav << "\n";
+        if (!wavPath_.empty() && !wav_.Create(wavPath_, channels_, rate_)) {
+            err << "sonaq-host: cannot write " << wavPath_ << "\n";
             return false;
         }
         return true;
@@ -107,6 +112,10 @@ class StreamOutputs final : public PlaybackWatcher {
     }
 
   private:
+    std::string rawPath_;
+    std::string wavPath_;
+    uint16_t channels_;
+    uint32_t rate_;
     std::FILE* raw_ = nullptr;
     bool failed_ = false;
     WavWriter wav_;
@@ -137,12 +146,9 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
     settings.bandwidth =
         bandwidth > 0 ? bandwidth : DefaultBandwidth(PathOnDisk(settings.file, settings.dir));
 
-    StreamOutputs outputs;
-    if (!outputs.Open(options.Text("--out"), options.Text("--out-wav"),
-                      static_cast<uint16_t>(settings.bandwidth / 2),
-                      static_cast<uint32_t>(settings.rate), err)) {
-        return kExitSystem;
-    }
+    StreamOutputs outputs(options.Text("--out"), options.Text("--out-wav"),
+                          static_cast<uint16_t>(settings.bandwidth / 2),
+                          static_cast<uint32_t>(settings.rate));
     std::string plotPath = options.Text("--plot");
     std::unique_ptr<PlaybackPlot> plot;
     if (!plotPath.empty()) {

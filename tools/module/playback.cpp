@@ -16,6 +16,9 @@ class Playback {
 
     bool Run(std::ostream& err) {
         if (!LoadModule(session_, settings_.modulePath, err)) return false;
+        for (PlaybackWatcher* watcher : watchers_) {
+            if (!watcher->Start(err)) return false;
+        }
         int32_t selector = host::RateSelector(settings_.rate);
         session_.stream.sampleRateSelector = selector;
         session_.transcript.keep = false;

@@ -30,6 +30,12 @@ struct PlaybackSettings {
 
 class PlaybackWatcher {
   public:
+    // The module is loaded and nothing has streamed yet: a watcher that cannot start (an output
+    // that cannot be written) says why on `err` and answers false, and nothing streams.
+    virtual bool Start(std::ostream& err) {
+        (void)err;
+        return true;
+    }
     // A notification or message line, when the stream as the bus plays it stands at
     // `streamBytes`.
     virtual void Call(const host::CallRecord& call, uint64_t streamBytes) = 0;
@@ -53,8 +59,8 @@ struct PlaybackResult {
     }
 };
 
-// False, with the reason on `err`, when the module cannot be loaded; the module's own verdict on
-// the file is in the result.
+// False, with the reason on `err`, when the module cannot be loaded or a watcher cannot start;
+// the module's own verdict on the file is in the result.
 bool Play(const PlaybackSettings& settings, const std::vector<PlaybackWatcher*>& watchers,
           std::ostream& err, PlaybackResult& result);
 

@@ -115,7 +115,7 @@ void Pcm16Converter::Convert(const uint8_t* in, size_t count, int16_t* out) {
                 out[i] = static_cast<int16_t>((in[i] - 128) * 256);
                 break;
             case SampleEncoding::kSigned16:
-                out[i] = static_cast<int16_t>(in[2 * i] | in[2 * i + 1] << 8);
+                out[i] = static_cast<int16_t>(riff::Le16(in + 2 * i));
                 break;
             case SampleEncoding::kSigned24: {
                 int32_t value = Signed24(in + 3 * i);
