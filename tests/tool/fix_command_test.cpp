@@ -348,3 +348,16 @@ TEST(FixCommand, ReplacesAnExistingOutputOnlyWhenDone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FixCommand, RefusesADirectoryAndWritesNothing) {
+    fixtures::TempDir dir;
+    std::string out = dir.Path() + "out.wav";
+    CommandOutcome outcome = Fix({dir.Path(), out});
+    EXPECT_EQ(tool::kExitRejected, outcome.status);
+    EXPECT_NE(std::string::npos, outcome.err.find("a directory, not a file")) << outcome.err;
+    EXPECT_TRUE(fixtures::ReadFile(out).empty());
+}
+
+}  // namespace
