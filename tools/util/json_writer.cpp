@@ -1,8 +1,8 @@
 #include "util/json_writer.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace tool {
 namespace {
@@ -126,19 +126,13 @@ void JsonWriter::Number(double value) {
         out_ += "null";
         return;
     }
-    // Every double reads back from 17 digits; %g drops trailing zeros, so a value that fits 15
-    // digits comes out as short as it is written.
+    // The shortest text that reads back as the same double.
     char text[32];
-    for (int precision = 15; precision <= 17; ++precision) {
-        std::snprintf(text, sizeof text, "%.*g", precision, value);
-        if (std::strtod(text, nullptr) == value) break;
-    }
-    out_ += text;
+    auto written = std::to_chars(text, text + sizeof text, value);
+    size_t length = static_cast<size_t>(written.ptr - text);
+    out_.append(text, length);
     // A whole double stays a number with a fraction, as it was measured.
-    if (out_.find_first_of(".eE", out_.size() - std::char_traits<char>::length(text)) ==
-        std::string::npos) {
-        out_ += ".0";
-    }
+    if (std::string(text, length).find_first_of(".e") == std::string::npos) out_ += ".0";
 }
 
 void JsonWriter::Integer(int64_t value) {

@@ -6,14 +6,22 @@
 namespace tool {
 
 std::string Printed(const char* format, ...) {
+    // Most figures fit a line: written once into it, and measured and written again only when
+    // they do not.
+    char line[256];
     va_list arguments;
     va_start(arguments, format);
     va_list again;
     va_copy(again, arguments);
-    int length = std::vsnprintf(nullptr, 0, format, arguments);
+    int length = std::vsnprintf(line, sizeof line, format, arguments);
     va_end(arguments);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0) std::vsnprintf(&text[0], text.size() + 1, format, again);
+    std::string text;
+    if (length > 0 && static_cast<size_t>(length) < sizeof line) {
+        text.assign(line, static_cast<size_t>(length));
+    } else if (length > 0) {
+        text.resize(static_cast<size_t>(length));
+        std::vsnprintf(&text[0], text.size() + 1, format, again);
+    }
     va_end(again);
     return text;
 }
