@@ -156,7 +156,7 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
                                               static_cast<size_t>(options.Whole("--plot-width")));
     }
     PlaybackResult result;
-    double bytesPerSecond = result.BytesPerSecond(settings);
+    double bytesPerSecond = settings.BytesPerSecond();
     bool loaded;
     {
         TimelinePrinter timeline(bytesPerSecond, out, err);

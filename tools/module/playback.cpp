@@ -47,7 +47,7 @@ class Playback {
   private:
     void Stream() {
         uint32_t size = settings_.bufferBytes;
-        double target = settings_.seconds * result_.BytesPerSecond(settings_);
+        double target = settings_.seconds * settings_.BytesPerSecond();
         auto wanted = [&] {
             return !result_.verdict.RanDry() &&
                    !(target > 0 && static_cast<double>(result_.bytes) >= target);

@@ -26,6 +26,10 @@ struct PlaybackSettings {
     uint32_t bufferBytes = 1024;
     long inFlight = 4;
     double seconds = 0;  // 0: until the module runs out of data
+
+    double BytesPerSecond() const {
+        return static_cast<double>(rate) * static_cast<double>(bandwidth);
+    }
 };
 
 class PlaybackWatcher {
@@ -54,9 +58,6 @@ struct PlaybackResult {
     unsigned long buffers = 0;  // handed back with audio
     uint64_t bytes = 0;         // of audio handed back
     uint64_t streamBytes = 0;   // every played buffer at its full length
-    double BytesPerSecond(const PlaybackSettings& settings) const {
-        return static_cast<double>(settings.rate) * static_cast<double>(settings.bandwidth);
-    }
 };
 
 // False, with the reason on `err`, when the module cannot be loaded or a watcher cannot start;

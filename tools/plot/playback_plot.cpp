@@ -29,7 +29,7 @@ void PlaybackPlot::Buffer(const uint8_t* data, uint32_t count, uint32_t length,
 bool PlaybackPlot::Write(const std::string& path, const PlaybackResult& result,
                          std::ostream& err) const {
     std::string files = settings_.file + (settings_.next.empty() ? "" : ", then " + settings_.next);
-    double seconds = static_cast<double>(result.streamBytes) / result.BytesPerSecond(settings_);
+    double seconds = static_cast<double>(result.streamBytes) / settings_.BytesPerSecond();
     std::string title = Printed("%s - %ld Hz, bandwidth %ld, %lu-byte buffers, %.3f s%s",
                                 files.c_str(), settings_.rate, settings_.bandwidth,
                                 static_cast<unsigned long>(settings_.bufferBytes), seconds,

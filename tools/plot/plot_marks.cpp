@@ -20,6 +20,11 @@ std::string Short(const std::string& line) {
     return text.size() > 40 ? text.substr(0, 37) + "..." : text;
 }
 
+// "end of file song.wav": what happened, in the words the timeline uses, and to which file.
+std::string Labelled(const char* meaning, const std::string& name) {
+    return std::string(meaning) + " " + name;
+}
+
 }  // namespace
 
 void PlotMarks::Files(const std::string& first, const std::string& firstPath,
@@ -45,21 +50,25 @@ void PlotMarks::See(const host::CallRecord& call, StreamPlot& plot) {
     std::string described = DescribeCall(call);
     std::string name = BaseName(call.text);
     if (call.IsState(host::kStateOpened)) {
-        plot.Mark(MarkKind::kFile, (ended_ ? "next file " : "opened ") + name, described);
+        plot.Mark(MarkKind::kFile,
+                  Labelled(ended_ ? "next file" : host::StateMeaning(host::kStateOpened), name),
+                  described);
         ended_ = false;
         loopLength_ = repeat_ ? LoopLength(call.text) : 0;
         nextLoop_ = plot.StreamBytes() + loopLength_;
     } else if (call.IsState(host::kStateClosed)) {
-        plot.Mark(MarkKind::kEnd, "closed " + name, described);
+        plot.Mark(MarkKind::kEnd, Labelled(host::StateMeaning(host::kStateClosed), name),
+                  described);
         loopLength_ = 0;
     } else if (call.IsError(host::kErrorEndOfFile)) {
-        plot.Mark(MarkKind::kEnd,
-                  std::string(host::ErrorMeaning(host::kErrorEndOfFile)) + " " + name, described);
+        plot.Mark(MarkKind::kEnd, Labelled(host::ErrorMeaning(host::kErrorEndOfFile), name),
+                  described);
         ended_ = true;
     } else if (call.IsError(host::kErrorNoFile)) {
         plot.Mark(MarkKind::kProblem, host::ErrorMeaning(host::kErrorNoFile), described);
     } else if (call.IsError(host::kErrorCannotOpen)) {
-        plot.Mark(MarkKind::kProblem, "rejected " + name, described);
+        plot.Mark(MarkKind::kProblem, Labelled(host::ErrorMeaning(host::kErrorCannotOpen), name),
+                  described);
     } else if (call.IsError(host::kErrorEventWithoutFile)) {
         plot.Mark(MarkKind::kProblem, host::ErrorMeaning(host::kErrorEventWithoutFile), described);
     } else if (call.kind == host::CallKind::kMessage) {
