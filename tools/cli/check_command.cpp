@@ -1,7 +1,5 @@
 // `sonaq-host check`: tells before a bench session whether the module takes each file, and what
 // about it a user should know that the module itself does not say.
-#include <sstream>
-
 #include "cli/commands.h"
 #include "cli/file_operands.h"
 #include "module/module_session.h"
