@@ -15,21 +15,16 @@ class BufferRing {
 
     // Hands each buffer that came back in again through `handIn(buffer)`, oldest first, while
     // `wanted()` holds. Stops when none is free: the module kept them all, for want of a file.
-    // Answers how many were handed in.
     template <typename HandIn, typename Wanted>
-    uint64_t Recycle(HandIn handIn, Wanted wanted) {
-        uint64_t handed = 0;
+    void Recycle(HandIn handIn, Wanted wanted) {
         while (!free_.empty() && wanted()) {
             uint8_t* buffer = free_.front();
             free_.pop_front();
             handIn(buffer);
-            ++handed;
         }
-        return handed;
     }
 
     bool Empty() const { return free_.empty(); }
-    void Clear() { free_.clear(); }
 
   private:
     std::deque<uint8_t*> free_;

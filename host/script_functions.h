@@ -2,6 +2,7 @@
 // take a number. The one list the host side keeps of them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -17,18 +18,19 @@ constexpr const char* kSetSampleFreq = "SonaqSetSampleFreq";
 constexpr const char* kTextScriptFunctions[] = {kSetFile, kSetNextFile, kSetDefaultPath};
 constexpr const char* kNumberScriptFunctions[] = {kSetRepeat, kSetVerbose, kSetSampleFreq};
 
-inline bool IsTextScriptFunction(const char* name) {
-    for (const char* function : kTextScriptFunctions) {
+template <size_t Count>
+bool IsListed(const char* name, const char* const (&list)[Count]) {
+    for (const char* function : list) {
         if (std::strcmp(name, function) == 0) return true;
     }
     return false;
 }
 
+inline bool IsTextScriptFunction(const char* name) {
+    return IsListed(name, kTextScriptFunctions);
+}
 inline bool IsNumberScriptFunction(const char* name) {
-    for (const char* function : kNumberScriptFunctions) {
-        if (std::strcmp(name, function) == 0) return true;
-    }
-    return false;
+    return IsListed(name, kNumberScriptFunctions);
 }
 
 // The selector SonaqSetSampleFreq and the streaming service's GetSampleRate speak in: 1 is

@@ -55,7 +55,6 @@ struct LeanStream {
     host::BufferRing ring;
     uint32_t count = 0;
     uint64_t bytes = 0;
-    uint64_t buffers = 0;
 
     static int32_t HOST_CALL GetVersion(HostStreamService*, int32_t* first, int32_t* second) {
         *first = 1;
@@ -68,7 +67,6 @@ struct LeanStream {
         stream->ring.Returned(static_cast<uint8_t*>(buffer));
         stream->count = count;
         stream->bytes += count;
-        stream->buffers += count > 0;
         return 0;
     }
     static int32_t HOST_CALL GetSampleRate(HostStreamService*, int32_t* selector) {

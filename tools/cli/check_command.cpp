@@ -44,9 +44,11 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
     }
 
     bool allAccepted = true;
+    long firstBandwidth = 0;
     std::vector<CheckedFile> checked;
     for (const std::string& file : files) {
         long bandwidth = givenBandwidth > 0 ? givenBandwidth : DefaultBandwidth(file);
+        if (firstBandwidth == 0) firstBandwidth = bandwidth;
         CheckedFile one;
         if (!AskModule(modulePath, file, bandwidth, rate, err, one.module)) return kExitSystem;
         one.file = InspectFile(file, bandwidth, rate);
@@ -64,7 +66,7 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
         settings.modulePath = modulePath;
         settings.file = files[0];
         settings.rate = rate;
-        settings.bandwidth = givenBandwidth > 0 ? givenBandwidth : DefaultBandwidth(files[0]);
+        settings.bandwidth = firstBandwidth;
         PlaybackPlot plot(settings, static_cast<size_t>(options.Whole("--plot-width")));
         PlaybackResult result;
         if (!Play(settings, {&plot}, err, result) || !plot.Write(plotPath, result, err)) {

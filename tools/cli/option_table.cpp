@@ -130,28 +130,28 @@ const OptionRow& ParsedArguments::Row(const std::string& name,
     throw OptionTableFault(std::string(table_.name) + " reads " + name + " as another type");
 }
 
-bool ParsedArguments::Flag(const std::string& name) const {
-    Row(name, {ValueType::kFlag});
-    return values_.count(name) != 0;
-}
-
-std::string ParsedArguments::Text(const std::string& name) const {
-    const OptionRow& option =
-        Row(name, {ValueType::kText, ValueType::kWhole, ValueType::kPositive, ValueType::kChoice});
-    auto given = values_.find(name);
+std::string ParsedArguments::Value(const OptionRow& option) const {
+    auto given = values_.find(option.name);
     if (given != values_.end()) return given->second;
     return option.defaultValue != nullptr ? option.defaultValue : "";
 }
 
+bool ParsedArguments::Flag(const std::string& name) const {
+    return values_.count(Row(name, {ValueType::kFlag}).name) != 0;
+}
+
+std::string ParsedArguments::Text(const std::string& name) const {
+    return Value(
+        Row(name, {ValueType::kText, ValueType::kWhole, ValueType::kPositive, ValueType::kChoice}));
+}
+
 long ParsedArguments::Whole(const std::string& name) const {
-    Row(name, {ValueType::kWhole, ValueType::kChoice});
-    std::string text = Text(name);
+    std::string text = Value(Row(name, {ValueType::kWhole, ValueType::kChoice}));
     return text.empty() ? 0 : std::strtol(text.c_str(), nullptr, 10);
 }
 
 double ParsedArguments::Positive(const std::string& name) const {
-    Row(name, {ValueType::kPositive});
-    std::string text = Text(name);
+    std::string text = Value(Row(name, {ValueType::kPositive}));
     return text.empty() ? 0 : std::strtod(text.c_str(), nullptr);
 }
 

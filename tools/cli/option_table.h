@@ -78,6 +78,8 @@ class ParsedArguments {
     const OptionRow* Find(const std::string& name) const;
     // The row of an option the command reads: a fault when it is missing or of another type.
     const OptionRow& Row(const std::string& name, std::initializer_list<ValueType> types) const;
+    // The value given last for the option, or its default ("" when there is none).
+    std::string Value(const OptionRow& option) const;
     void Take(const OptionRow& option, const std::string& value);
 
     const CommandTable& table_;

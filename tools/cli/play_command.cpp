@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "cli/commands.h"
-#include "module/call_words.h"
 #include "module/playback.h"
 #include "plot/playback_plot.h"
 #include "util/progress_line.h"
@@ -56,9 +55,10 @@ class TimelinePrinter final : public PlaybackWatcher {
         : bytesPerSecond_(bytesPerSecond), out_(out), progress_(err) {}
     ~TimelinePrinter() { progress_.Clear(); }
 
-    void Call(const host::CallRecord& call, uint64_t streamBytes) override {
+    void Call(const host::CallRecord&, const std::string& described,
+              uint64_t streamBytes) override {
         progress_.Clear();
-        out_ << Printed("%10.3f s  %s\n", Seconds(streamBytes), DescribeCall(call).c_str());
+        out_ << Printed("%10.3f s  %s\n", Seconds(streamBytes), described.c_str());
     }
     void Buffer(const uint8_t*, uint32_t, uint32_t length, uint64_t streamBytes,
                 bool played) override {
@@ -76,12 +76,11 @@ class TimelinePrinter final : public PlaybackWatcher {
 // The stream as the host got it, written raw (big-endian) and as a WAV file.
 class StreamOutputs final : public PlaybackWatcher {
   public:
+    StreamOutputs(std::string raw, std::string wav, uint16_t channels, uint32_t rate)
+        : rawPath_(std::move(raw)), wavPath_(std::move(wav)), channels_(channels), rate_(rate) {}
     ~StreamOutputs() {
         if (raw_ != nullptr) std::fclose(raw_);
     }
-
-    StreamOutputs(std::string raw, std::string wav, uint16_t channels, uint32_t rate)
-        : rawPath_(std::move(raw)), wavPath_(std::move(wav)), channels_(channels), rate_(rate) {}
 
     // The files are made once the module is loaded, so a module that cannot be loaded leaves
     // them as they were.
@@ -96,7 +95,7 @@ class StreamOutputs final : public PlaybackWatcher {
         }
         return true;
     }
-    void Call(const host::CallRecord&, uint64_t) override {}
+    void Call(const host::CallRecord&, const std::string&, uint64_t) override {}
     void Buffer(const uint8_t* data, uint32_t count, uint32_t, uint64_t, bool) override {
         if (count == 0) return;
         if (raw_ != nullptr && std::fwrite(data, 1, count, raw_) != count) failed_ = true;

@@ -23,6 +23,10 @@ class Playback {
         session_.stream.sampleRateSelector = selector;
         session_.transcript.keep = false;
         session_.buffers.keepHistory = false;
+        // The notifications and message lines, not a record of every hand-back.
+        session_.transcript.observedKinds = host::Transcript::KindBit(host::CallKind::kState) |
+                                            host::Transcript::KindBit(host::CallKind::kError) |
+                                            host::Transcript::KindBit(host::CallKind::kMessage);
         session_.transcript.observer = [this](const host::CallRecord& call) { OnCall(call); };
         session_.stream.onReturn = [this](uint8_t* buffer, uint32_t count) {
             OnReturn(buffer, count);
@@ -59,8 +63,11 @@ class Playback {
     void OnCall(const host::CallRecord& call) {
         result_.verdict.See(call);
         // The calls a user is shown; the rest are the host's business.
-        if (DescribeCall(call).empty()) return;
-        for (PlaybackWatcher* watcher : watchers_) watcher->Call(call, result_.streamBytes);
+        std::string described = DescribeCall(call);
+        if (described.empty()) return;
+        for (PlaybackWatcher* watcher : watchers_) {
+            watcher->Call(call, described, result_.streamBytes);
+        }
     }
 
     void OnReturn(uint8_t* buffer, uint32_t count) {

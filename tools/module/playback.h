@@ -40,9 +40,10 @@ class PlaybackWatcher {
         (void)err;
         return true;
     }
-    // A notification or message line, when the stream as the bus plays it stands at
-    // `streamBytes`.
-    virtual void Call(const host::CallRecord& call, uint64_t streamBytes) = 0;
+    // A notification or message line, `described` as the user is shown it (DescribeCall), when
+    // the stream as the bus plays it stands at `streamBytes`.
+    virtual void Call(const host::CallRecord& call, const std::string& described,
+                      uint64_t streamBytes) = 0;
     // A buffer as the host got it back: `count` bytes of its `length`, the rest silence on the
     // bus, starting at `streamBytes`. The buffers Close hands back were never played: they come
     // with `played` false and take no stream time.

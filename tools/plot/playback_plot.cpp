@@ -15,8 +15,8 @@ PlaybackPlot::PlaybackPlot(const PlaybackSettings& settings, size_t width)
                  PathOnDisk(settings.next, settings.dir), settings.repeat);
 }
 
-void PlaybackPlot::Call(const host::CallRecord& call, uint64_t) {
-    marks_.See(call, plot_);
+void PlaybackPlot::Call(const host::CallRecord& call, const std::string& described, uint64_t) {
+    marks_.See(call, described, plot_);
 }
 
 void PlaybackPlot::Buffer(const uint8_t* data, uint32_t count, uint32_t length,

@@ -17,7 +17,8 @@ class PlaybackPlot final : public PlaybackWatcher {
     // `settings` are those the playback runs with; `width` is the picture's, in pixels.
     PlaybackPlot(const PlaybackSettings& settings, size_t width);
 
-    void Call(const host::CallRecord& call, uint64_t streamBytes) override;
+    void Call(const host::CallRecord& call, const std::string& described,
+              uint64_t streamBytes) override;
     void Buffer(const uint8_t* data, uint32_t count, uint32_t length, uint64_t streamBytes,
                 bool played) override;
 

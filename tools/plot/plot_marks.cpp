@@ -1,6 +1,5 @@
 #include "plot/plot_marks.h"
 
-#include "module/call_words.h"
 #include "notification_codes.h"
 #include "wav/input_file.h"
 #include "wav/wav_layout.h"
@@ -46,8 +45,7 @@ uint64_t PlotMarks::LoopLength(const std::string& name) const {
     return file.Open(path) ? file.Size() : 0;
 }
 
-void PlotMarks::See(const host::CallRecord& call, StreamPlot& plot) {
-    std::string described = DescribeCall(call);
+void PlotMarks::See(const host::CallRecord& call, const std::string& described, StreamPlot& plot) {
     std::string name = BaseName(call.text);
     if (call.IsState(host::kStateOpened)) {
         plot.Mark(MarkKind::kFile,

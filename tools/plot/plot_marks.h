@@ -17,8 +17,9 @@ class PlotMarks {
     // on disk; whether the first one repeats.
     void Files(const std::string& first, const std::string& firstPath, const std::string& next,
                const std::string& nextPath, bool repeat);
-    // Marks the call at the plot's current stream time.
-    void See(const host::CallRecord& call, StreamPlot& plot);
+    // Marks the call at the plot's current stream time; `described` is its line (DescribeCall),
+    // for the marker's tooltip.
+    void See(const host::CallRecord& call, const std::string& described, StreamPlot& plot);
     // Marks where the playing file starts again before stream byte `end`.
     void Loops(uint64_t end, StreamPlot& plot);
 

@@ -1,10 +1,11 @@
 #include "wav/wav_writer.h"
 
-#include <vector>
+#include <utility>
 
 #include "riff_header.h"
 
 namespace tool {
+
 WavWriter::~WavWriter() {
     if (file_ != nullptr) std::fclose(file_);
 }
@@ -19,9 +20,10 @@ bool WavWriter::Create(const std::string& path, uint16_t channels, uint32_t samp
 }
 
 void WavWriter::Append(const uint8_t* stream, uint32_t count) {
-    // The stream is big-endian; a sample may be split across two hand-backs.
-    std::vector<uint8_t> bytes;
-    bytes.reserve(count + 1);
+    // The stream is big-endian; a sample may be split across two hand-backs. One block, kept
+    // between hand-backs, takes the swapped copy.
+    std::vector<uint8_t>& bytes = swapped_;
+    bytes.clear();
     if (oddByte_) bytes.push_back(heldByte_);
     bytes.insert(bytes.end(), stream, stream + count);
     oddByte_ = bytes.size() % 2 != 0;

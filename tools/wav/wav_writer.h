@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace tool {
 
@@ -22,6 +23,7 @@ class WavWriter {
     bool failed_ = false;
     bool oddByte_ = false;  // a sample split across two hand-backs
     uint8_t heldByte_ = 0;
+    std::vector<uint8_t> swapped_;
 };
 
 }  // namespace tool
