@@ -227,7 +227,8 @@ TEST(CheckCommand, GivesTheFixAndTheSoxCommandLines) {
     json report = json::parse(Check({"--json", file}).out)[0];
     std::string stem = dir.Path() + "it'\\''s";
 #if !defined(_WIN32)
-    EXPECT_EQ("sonaq-host fix '" + stem + ".wav' '" + stem + "-fixed.wav'", report["fix"]);
+    EXPECT_EQ("sonaq-host fix --rate 48000 '" + stem + ".wav' '" + stem + "-fixed.wav'",
+              report["fix"]);
     EXPECT_EQ("sox '" + stem + ".wav' -t wavpcm -b 16 -e signed-integer -r 48000 '" + stem +
                   "-fixed.wav'",
               report["sox"]);

@@ -99,7 +99,8 @@ TEST(FixCommand, RewritesSixteenBitFilesSampleForSample) {
         CommandOutcome outcome = Fix({in, dir.Path() + "out.wav"});
         EXPECT_EQ(tool::kExitOk, outcome.status) << outcome.out << outcome.err;
         EXPECT_EQ(Plain(), fixtures::ReadFile(dir.Path() + "out.wav"));
-        EXPECT_EQ("  accepted", outcome.OutLines().back()) << outcome.out;
+        EXPECT_EQ("  accepted on a 48 000 Hz channel of bandwidth 4", outcome.OutLines().back())
+            << outcome.out;
         EXPECT_NE(std::string::npos, outcome.out.find("kept 480 frames sample for sample"));
         EXPECT_EQ(c.file, fixtures::ReadFile(in));
     }
@@ -291,14 +292,9 @@ TEST(FixCommand, BadInputLeavesEveryFileAsItWas) {
          {},
          "old.wav",
          tool::kExitRejected,
-         "not a RIFF/WAVE file (raw samples or another format)"},
-        {"AIFF", aiff, {}, "old.wav", tool::kExitRejected, "an AIFF file"},
-        {"another rate",
-         Plain(Samples(), 2, 44100),
-         {"--rate", "48000"},
-         "old.wav",
-         tool::kExitRejected,
-         "sample rate 44100 Hz, not 48000 Hz; fix does not resample. With sox:"},
+         "not a WAV, AIFF or AU file (raw samples or another format)"},
+        {"an AIFF file without its COMM chunk", aiff, {}, "old.wav", tool::kExitRejected,
+         "no COMM chunk"},
         {"a bad --rate",
          wav,
          {"--rate", "32000"},

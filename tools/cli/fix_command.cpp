@@ -1,8 +1,13 @@
-// `sonaq-host fix IN OUT`: writes OUT as a file the module takes and plays exactly: plain 16-bit
-// PCM, the data chunk right after a 16-byte fmt chunk, nothing after the data, whole frames.
-// 16-bit samples are copied sample for sample; others are converted. IN is never changed, and
-// OUT appears only when it was written whole.
+// `sonaq-host fix IN OUT`: writes OUT as a file the module takes and plays exactly, on the user's
+// channel: plain 16-bit PCM at the channel's rate with its channel count, the data chunk right
+// after a 16-byte fmt chunk, nothing after the data, whole frames. 16-bit samples that need no
+// resampling or mixing are copied sample for sample; others are converted. IN is never changed,
+// and OUT appears only when it was written whole. `--out-dir DIR FILE...` does the same for many
+// files, each on its own.
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "cli/commands.h"
@@ -12,64 +17,82 @@
 #include "report/mend_lines.h"
 #include "riff_header.h"
 #include "util/text_format.h"
+#include "wav/audio_file.h"
+#include "wav/channel_map.h"
+#include "wav/compressed_formats.h"
 #include "wav/input_file.h"
-#include "wav/pcm16_converter.h"
 #include "wav/plain_wav_writer.h"
 #include "wav/replacing_file.h"
-#include "wav/wav_layout.h"
+#include "wav/sample_converter.h"
 
 namespace tool {
 
 const CommandTable& FixTable() {
     static const CommandTable table = {
         "fix",
-        "IN OUT",
-        "write OUT as a plain 16-bit PCM WAV file the module plays\nas intended, then check it "
-        "through the module",
+        "IN OUT | --out-dir DIR FILE...",
+        "write OUT as a plain 16-bit PCM WAV file the module plays\nas intended on your channel, "
+        "then check it there through the module",
         {
             ModuleOption(),
-            RateOption(nullptr, "refuse a file of another rate (fix does not resample)"),
+            RateOption(nullptr, "the channel's rate: resample to it (default: keep the file's)"),
+            {"--channels", ValueType::kWhole, "N", nullptr,
+             "the channel's 16-bit channels: map the file onto N\n(default: keep the file's)", 1,
+             256},
+            {"--bandwidth", ValueType::kWhole, "N", nullptr,
+             "the stream's bytes per frame, twice its channels\n(instead of --channels)", 1, 512},
+            {"--map", ValueType::kText, "LIST", nullptr,
+             "the input channel that feeds each output channel, 0 for\nsilence: --map 1,2 takes "
+             "the first two"},
             {"--no-dither", ValueType::kFlag, nullptr, nullptr,
-             "round deeper samples to nearest instead of adding\nTPDF dither"},
+             "round to nearest instead of adding TPDF dither"},
+            {"--out-dir", ValueType::kText, "DIR", nullptr,
+             "fix every FILE into DIR, each under its own name with .wav"},
         }};
     return table;
 }
 
 namespace {
 
+// The channel a file is fixed for, from the command line; 0 where the file's own is kept.
+struct Channel {
+    long rate = 0;
+    long channels = 0;
+    std::string map;
+    bool dither = true;
+};
+
 class Fixer {
   public:
-    Fixer(const ParsedArguments& options, std::ostream& out, std::ostream& err)
-        : options_(options), out_(out), err_(err) {}
+    Fixer(const ParsedArguments& options, const Channel& channel, bool oneLine, std::ostream& out,
+          std::ostream& err)
+        : options_(options), channel_(channel), oneLine_(oneLine), out_(out), err_(err) {}
 
-    int Run(const std::string& in, const std::string& outPath, long rate, bool dither) {
+    int Run(const std::string& in, const std::string& outPath) {
         in_ = in;
+        outPath_ = outPath;
         if (IsDirectory(in)) return Refuse("a directory, not a file");
-        if (!input_.Open(in) || !ReadWavLayout(input_, layout_)) return Refuse("cannot read it");
-        if (int refused = Judge(rate); refused != kExitOk) return refused;
+        if (!input_.Open(in) || !ReadAudioFile(input_, file_)) return Refuse("cannot read it");
+        if (int refused = Judge(); refused != kExitOk) return refused;
         if (SameFile(in, outPath)) {
             return UsageError(err_, "OUT " + outPath + " is IN: fix never writes over its input");
         }
-        Describe(dither);
+        SampleConverter converter(file_, plan_);
+        if (PlainDataBytes(converter) > 0xFFFFFFFFull - riff::kPlainWavHeaderSize) {
+            return Refuse("its samples in 16 bits would not fit a WAV file's 4 GiB");
+        }
+        if (!oneLine_) Describe(converter);
 
         ReplacingFile output;
         if (!output.Create(outPath)) return CannotWrite(outPath);
-        Pcm16Converter converter(encoding_, dither);
-        if (!WritePlainWav(input_, layout_, converter, output)) {
-            return Refuse("reading its samples failed");
-        }
+        if (!WritePlainWav(input_, converter, output)) return Refuse("reading its samples failed");
         if (!output.Commit()) return CannotWrite(outPath);
-
-        if (IsExactIn16Bits(encoding_)) {
-            out_ << "  kept " << layout_.Frames() << " frames sample for sample\n";
-        } else {
-            out_ << "  converted " << layout_.Frames() << " frames to 16 bits "
-                 << (dither ? "with TPDF dither" : "rounded to nearest") << ", "
-                 << converter.Clipped() << " samples clipped\n";
+        if (!oneLine_) {
+            Converted(converter);
+            out_ << "wrote " << outPath << " ("
+                 << PlainDataBytes(converter) + riff::kPlainWavHeaderSize << " bytes)\n";
         }
-        out_ << "wrote " << outPath << " (" << PlainDataBytes(layout_) + riff::kPlainWavHeaderSize
-             << " bytes)\n";
-        return CheckThroughModule(outPath, rate);
+        return CheckThroughModule(converter);
     }
 
   private:
@@ -84,93 +107,236 @@ class Fixer {
     }
 
     // Everything that makes the file one fix cannot write, before anything is written.
-    int Judge(long rate) {
-        if (!layout_.riff) {
-            unsigned char magic[4] = {};
-            bool aiff = input_.ReadAt(0, magic, 4) && std::memcmp(magic, "FORM", 4) == 0;
-            return Refuse(std::string("not a RIFF/WAVE file (") +
-                          (aiff ? "an AIFF file" : "raw samples or another format") +
-                          "): fix rewrites WAV files only");
-        }
-        if (!layout_.hasFormat || !layout_.hasData) return Refuse(layout_.damage);
-        encoding_ = EncodingOf(layout_);
-        if (encoding_ == SampleEncoding::kUnsupported || layout_.sampleRate == 0) {
+    int Judge() {
+        if (file_.container == Container::kUnknown) {
             return Refuse(
-                Printed("format tag 0x%04X with %u bits per sample, %u Hz: fix cannot "
-                        "convert these samples",
-                        layout_.SampleTag(), layout_.bitsPerSample, layout_.sampleRate));
+                "not a WAV, AIFF or AU file (raw samples or another format): fix rewrites "
+                "audio files only");
         }
-        if (rate != 0 && layout_.sampleRate != static_cast<uint32_t>(rate)) {
-            err_ << "sonaq-host: " << in_ << ": sample rate " << layout_.sampleRate << " Hz, not "
-                 << rate << " Hz; fix does not resample. With sox:\n  " << SoxLine(in_, rate)
-                 << "\n";
-            return kExitRejected;
+        if (!file_.compressed.empty()) {
+            return Refuse(file_.compressed + " audio, which fix does not decode; ffmpeg does:\n  " +
+                          FfmpegLine(in_, channel_.rate != 0 ? channel_.rate : 48000,
+                                     channel_.channels != 0 ? channel_.channels : 2));
         }
-        if (PlainDataBytes(layout_) > 0xFFFFFFFFull - riff::kPlainWavHeaderSize) {
-            return Refuse("its samples in 16 bits would not fit a WAV file's 4 GiB");
+        if (file_.container == Container::kWav && (!file_.wav.hasFormat || !file_.wav.hasData)) {
+            return Refuse(file_.damage);
+        }
+        if (!file_.Decodable()) {
+            return Refuse(file_.damage.empty() ? file_.Undecodable()
+                                               : file_.damage + "; " + file_.Undecodable());
+        }
+        if (file_.Frames() == 0) return Refuse("it holds no whole frame of samples: nothing to fix");
+        plan_.dither = channel_.dither;
+        plan_.outRate = static_cast<uint32_t>(channel_.rate);
+        std::string why;
+        if (!channel_.map.empty()) {
+            if (!ParseChannelMap(channel_.map, file_.channels, plan_.map, why)) {
+                return UsageError(err_, why);
+            }
+            if (channel_.channels != 0 &&
+                static_cast<long>(plan_.map.OutputChannels()) != channel_.channels) {
+                return UsageError(err_, Printed("--map names %u channels, not %ld",
+                                                plan_.map.OutputChannels(), channel_.channels));
+            }
+        } else if (channel_.channels != 0 &&
+                   !ChannelMapFor(file_.channels, static_cast<uint32_t>(channel_.channels),
+                                  plan_.map, why)) {
+            return Refuse(why);
         }
         return kExitOk;
     }
 
-    void Describe(bool dither) {
-        out_ << in_ << ": " << EncodingName(encoding_) << ", " << layout_.channels << " channels, "
-             << layout_.sampleRate << " Hz, " << layout_.Frames() << " frames\n";
-        for (const std::string& id : layout_.chunksBeforeData) {
+    void Describe(const SampleConverter& converter) {
+        out_ << in_ << ": " << ContainerName(file_.container) << ", " << EncodingName(file_.encoding)
+             << ", " << file_.channels << " channels, " << Printed("%.0f", file_.sampleRate)
+             << " Hz, " << file_.Frames() << " frames\n";
+        if (file_.container == Container::kWav) DescribeWav();
+        if (!file_.damage.empty()) out_ << "  " << file_.damage << ": kept what it holds\n";
+        uint64_t partial = file_.dataBytes % file_.FrameBytes();
+        if (partial != 0) out_ << "  dropped " << partial << " bytes of a last, partial frame\n";
+        if (converter.Resamples()) {
+            out_ << Printed("  resampled %.0f Hz to %u Hz: %llu frames become %llu\n",
+                            file_.sampleRate, converter.OutputRate(),
+                            static_cast<unsigned long long>(file_.Frames()),
+                            static_cast<unsigned long long>(converter.OutputFrames()));
+        }
+        const ChannelMap& map = plan_.map;
+        if (map.mean) {
+            out_ << "  mixed " << file_.channels << " channels into one, their mean\n";
+        } else if (!map.sources.empty() && map.sources != SameChannels(file_.channels).sources) {
+            std::string feeds;
+            for (uint32_t source : map.sources) {
+                feeds += (feeds.empty() ? "" : ", ") +
+                         (source == 0 ? std::string("silence") : std::to_string(source));
+            }
+            out_ << "  mapped " << file_.channels << " channels onto " << map.OutputChannels()
+                 << ": from " << feeds << "\n";
+            for (uint32_t input = 1; input <= file_.channels; ++input) {
+                if (map.LeavesOut(input)) {
+                    out_ << "  left out " << ChannelName(input, file_.channelMask) << "\n";
+                }
+            }
+        }
+        if (!converter.Exact() && !plan_.dither) out_ << "  rounding without dither\n";
+    }
+
+    void DescribeWav() {
+        const WavLayout& layout = file_.wav;
+        for (const std::string& id : layout.chunksBeforeData) {
             out_ << "  dropped the '" << id << "' chunk before the data\n";
         }
-        uint64_t dataEnd = layout_.dataOffset + layout_.DataBytes();
-        if (layout_.fileSize > dataEnd) {
-            out_ << "  dropped " << layout_.fileSize - dataEnd << " bytes after the data";
-            for (const std::string& id : layout_.chunksAfterData) out_ << " '" << id << "'";
+        uint64_t dataEnd = layout.dataOffset + layout.DataBytes();
+        if (layout.fileSize > dataEnd) {
+            out_ << "  dropped " << layout.fileSize - dataEnd << " bytes after the data";
+            for (const std::string& id : layout.chunksAfterData) out_ << " '" << id << "'";
             out_ << "\n";
         }
-        if (layout_.dataDeclared > layout_.Streamed()) {
-            out_ << "  the data chunk declares " << layout_.dataDeclared << " bytes but the file "
-                 << "holds " << layout_.Streamed() << ": kept those\n";
+        if (layout.dataDeclared > layout.Streamed()) {
+            out_ << "  the data chunk declares " << layout.dataDeclared << " bytes but the file "
+                 << "holds " << layout.Streamed() << ": kept those\n";
         }
-        uint64_t partial = layout_.DataBytes() % layout_.FrameBytes();
-        if (partial != 0) out_ << "  dropped " << partial << " bytes of a last, partial frame\n";
-        if (layout_.channelMask != 0) {
+        if (layout.channelMask != 0) {
             out_ << Printed(
                 "  dropped the channel mask 0x%X: plain PCM names no speaker layout; "
                 "the channels keep their order\n",
-                layout_.channelMask);
+                layout.channelMask);
         }
-        if (!IsExactIn16Bits(encoding_) && !dither) out_ << "  rounding without dither\n";
     }
 
-    int CheckThroughModule(const std::string& path, long rate) {
-        long channelRate = rate != 0 ? rate : (layout_.sampleRate == 44100 ? 44100 : 48000);
+    void Converted(const SampleConverter& converter) {
+        if (converter.Exact()) {
+            out_ << "  kept " << converter.OutputFrames() << " frames sample for sample\n";
+        } else {
+            out_ << "  converted " << converter.OutputFrames() << " frames to 16 bits "
+                 << (plan_.dither ? "with TPDF dither" : "rounded to nearest") << ", "
+                 << converter.Clipped() << " samples clipped\n";
+        }
+    }
+
+    int CheckThroughModule(const SampleConverter& converter) {
+        const long rate = converter.OutputRate();
+        const bool channelRate = rate == 44100 || rate == 48000;
+        const long bandwidth = 2L * converter.OutputChannels();
         ModuleAnswer answer;
-        if (!AskModule(options_.Text("--module"), path, 2L * layout_.channels, channelRate, err_,
-                       answer)) {
+        if (!AskModule(options_.Text("--module"), outPath_, bandwidth, channelRate ? rate : 48000,
+                       err_, answer)) {
             return kExitSystem;
         }
-        for (const host::CallRecord& call : answer.calls) {
-            out_ << "  module: " << DescribeCall(call) << "\n";
+        std::string on = Printed("on a %s Hz channel of bandwidth %ld",
+                                 Grouped(channelRate ? rate : 48000).c_str(), bandwidth);
+        if (oneLine_) {
+            out_ << in_ << " -> " << outPath_ << ": "
+                 << (answer.accepted ? "accepted " : "REJECTED ") << on;
+        } else {
+            for (const host::CallRecord& call : answer.calls) {
+                out_ << "  module: " << DescribeCall(call) << "\n";
+            }
+            if (channel_.rate == 0 || channel_.channels == 0) {
+                out_ << "  (the file keeps its own " << (channel_.rate == 0 ? "rate" : "")
+                     << (channel_.rate == 0 && channel_.channels == 0 ? " and " : "")
+                     << (channel_.channels == 0 ? "channels" : "")
+                     << "; --rate and --channels name your channel)\n";
+            }
+            out_ << "  " << (answer.accepted ? "accepted " : "REJECTED ") << on;
         }
-        out_ << "  " << (answer.accepted ? "accepted" : "REJECTED") << "\n";
+        if (answer.accepted && !channelRate) {
+            out_ << Printed(", but at %s Hz it plays at the wrong speed on every channel: give "
+                            "--rate 44100 or --rate 48000\n",
+                            Grouped(static_cast<unsigned long long>(rate)).c_str());
+            return kExitRejected;
+        }
+        out_ << "\n";
         return answer.accepted ? kExitOk : kExitRejected;
     }
 
     const ParsedArguments& options_;
+    const Channel& channel_;
+    const bool oneLine_;
     std::ostream& out_;
     std::ostream& err_;
     std::string in_;
+    std::string outPath_;
     InputFile input_;
-    WavLayout layout_;
-    SampleEncoding encoding_ = SampleEncoding::kUnsupported;
+    AudioFile file_;
+    ConversionPlan plan_;
 };
+
+// The name a file lands on in DIR: its own, with .wav for whatever it ended in.
+std::string LandingName(const std::string& dir, const std::string& file) {
+    size_t slash = file.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    char last = dir.empty() ? '/' : dir.back();
+    return dir + (last == '/' || last == '\\' ? "" : "/") + name + ".wav";
+}
+
+// Names as the file system compares them: Windows ignores case.
+std::string Comparable(std::string name) {
+#if defined(_WIN32)
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+#endif
+    return name;
+}
+
+int FixBatch(const ParsedArguments& options, const Channel& channel,
+             const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
+    const std::string dir = options.Text("--out-dir");
+    if (!IsDirectory(dir)) return UsageError(err, "--out-dir " + dir + " is no directory");
+    if (files.empty()) return UsageError(err, "fix --out-dir takes one or more files");
+    // Every clash is found before anything is written.
+    std::vector<std::string> targets;
+    std::set<std::string> seen;
+    for (const std::string& file : files) {
+        targets.push_back(LandingName(dir, file));
+        if (!seen.insert(Comparable(targets.back())).second) {
+            return UsageError(err, file + " and another input would both be written to " +
+                                       targets.back());
+        }
+    }
+    for (const std::string& target : targets) {
+        for (const std::string& file : files) {
+            if (SameFile(file, target)) {
+                return UsageError(err, target + " is the input " + file +
+                                           ": fix never writes over its input");
+            }
+        }
+    }
+    int worst = kExitOk;
+    size_t accepted = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        int status = Fixer(options, channel, true, out, err).Run(files[i], targets[i]);
+        if (status == kExitOk) ++accepted;
+        worst = std::max(worst, status);
+    }
+    out << accepted << " of " << files.size() << " files fixed and accepted in " << dir << "\n";
+    return worst;
+}
 
 }  // namespace
 
 int FixCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
     ParsedArguments options(FixTable(), arguments);
     if (options.Finished()) return options.Answer(out, err);
-    long rate = options.Whole("--rate");
+    Channel channel;
+    channel.rate = options.Whole("--rate");
+    channel.channels = options.Whole("--channels");
+    channel.map = options.Text("--map");
+    channel.dither = !options.Flag("--no-dither");
+    if (long bandwidth = options.Whole("--bandwidth"); bandwidth != 0) {
+        if (bandwidth % 2 != 0) {
+            return UsageError(err, "--bandwidth " + std::to_string(bandwidth) +
+                                       " holds no whole number of 16-bit channels");
+        }
+        if (channel.channels != 0 && channel.channels != bandwidth / 2) {
+            return UsageError(err, "--bandwidth and --channels name different channels");
+        }
+        channel.channels = bandwidth / 2;
+    }
     std::vector<std::string> files = ExpandWildcards(options.Operands());
-    if (files.size() != 2) return UsageError(err, "fix takes IN and OUT");
-    return Fixer(options, out, err).Run(files[0], files[1], rate, !options.Flag("--no-dither"));
+    if (!options.Text("--out-dir").empty()) return FixBatch(options, channel, files, out, err);
+    if (files.size() != 2) return UsageError(err, "fix takes IN and OUT, or --out-dir DIR FILE...");
+    return Fixer(options, channel, false, out, err).Run(files[0], files[1]);
 }
 
 }  // namespace tool

@@ -5,30 +5,20 @@
 #include "report/findings.h"
 #include "report/mend_lines.h"
 #include "wav/input_file.h"
+#include "wav/sample_converter.h"
 
 namespace tool {
 namespace {
 
-// Streams the data chunk's whole frames through the meter, about 64 KiB at a time.
+// Streams every whole frame through the meter, as 16-bit samples.
 void Measure(ByteSource& file, FileReport& report) {
-    const WavLayout& layout = report.layout;
-    LevelMeter meter(layout.channels);
-    const size_t frameBytes = layout.FrameBytes();
-    // No larger than the file needs: most files checked are short prompts.
-    const uint64_t most = 64 * 1024 / frameBytes + 1;
-    const size_t framesPerBlock =
-        static_cast<size_t>(layout.Frames() < most ? layout.Frames() : most);
-    std::vector<int16_t> samples(framesPerBlock * layout.channels);
-    if (!file.Seek(layout.dataOffset)) return;
-    for (uint64_t left = layout.Frames(); left > 0;) {
-        size_t frames = left < framesPerBlock ? static_cast<size_t>(left) : framesPerBlock;
-        // The file's samples are little-endian, as both targets are.
-        size_t got = file.Read(samples.data(), frames * frameBytes) / frameBytes;
-        if (got == 0) break;
-        meter.AddFrames(samples.data(), got);
-        left -= got;
-    }
-    double msPerFrame = layout.sampleRate > 0 ? 1000.0 / layout.sampleRate : 0;
+    const AudioFile& audio = report.audio;
+    ConversionPlan asStored;
+    asStored.dither = false;
+    SampleConverter converter(audio, asStored);
+    LevelMeter meter(static_cast<uint16_t>(audio.channels));
+    converter.Run(file, [&](const int16_t* frames, size_t count) { meter.AddFrames(frames, count); });
+    double msPerFrame = 1000.0 / audio.sampleRate;
     report.measured = true;
     report.levels = meter.Figures();
     report.leadMs = static_cast<double>(meter.LeadFrames()) * msPerFrame;
@@ -60,32 +50,41 @@ FileReport InspectBytes(const std::string& file, ByteSource& input, long bandwid
     report.bandwidth = bandwidth;
     report.channelRate = channelRate;
     report.wavName = IsWavName(file);
-    report.readable = ReadWavLayout(input, report.layout);
+    report.readable = ReadAudioFile(input, report.audio);
     if (!report.readable) return report;
-    const WavLayout& layout = report.layout;
-    report.encoding = EncodingOf(layout);
-    if (!report.wavName) {
+    const AudioFile& audio = report.audio;
+    report.layout = audio.wav;
+    report.encoding = audio.encoding;
+    if (audio.container == Container::kCompressed) {
+        CompressedFindings(report);
+    } else if (audio.container == Container::kWav && !report.wavName) {
+        // The module streams it raw, its header and all.
         RawFindings(report);
-    } else if (!layout.riff) {
-        AddFinding(report, "not-riff", "the name ends in .wav but the file has no RIFF/WAVE header",
-                   false);
-    } else {
-        if (!layout.damage.empty()) {
-            AddFinding(report, "damaged-header", layout.damage, layout.hasFormat && layout.hasData);
+        if (audio.Decodable() && audio.Frames() > 0) Measure(input, report);
+    } else if (audio.container == Container::kUnknown) {
+        if (report.wavName) {
+            AddFinding(report, "not-riff",
+                       "the name ends in .wav but the file has no RIFF/WAVE header", false);
+        } else {
+            RawFindings(report);
         }
-        if (layout.hasFormat) {
-            if (layout.hasData && report.encoding == SampleEncoding::kSigned16) {
-                Measure(input, report);
-            }
+    } else {
+        if (audio.container != Container::kWav) ContainerFindings(report);
+        if (!audio.damage.empty()) {
+            AddFinding(report, "damaged-header", audio.damage, audio.Decodable());
+        }
+        if (audio.Decodable() && audio.Frames() > 0) Measure(input, report);
+        if (audio.container == Container::kWav && report.layout.hasFormat) {
             FormatFindings(report);
-            if (layout.hasData) DataFindings(report);
+            if (report.layout.hasData) DataFindings(report);
+        } else if (audio.container != Container::kWav) {
+            ChannelFindings(report);
+            LevelFindings(report);
         }
     }
-    bool mendable = layout.riff && layout.hasFormat && layout.hasData &&
-                    report.encoding != SampleEncoding::kUnsupported;
     for (const Finding& finding : report.findings) {
-        if (finding.fixable && mendable) {
-            report.fix = FixLine(file);
+        if (finding.fixable && audio.Decodable() && audio.Frames() > 0) {
+            report.fix = FixLine(file, report.fixRate, report.fixChannels);
             break;
         }
     }

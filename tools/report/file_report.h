@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "report/level_meter.h"
+#include "wav/audio_file.h"
 #include "wav/byte_source.h"
-#include "wav/pcm16_converter.h"
 #include "wav/wav_layout.h"
 
 namespace tool {
@@ -28,9 +28,11 @@ struct FileReport {
     bool readable = false;
     bool directory = false;  // the name is a directory's
     bool wavName = false;
-    WavLayout layout;
+    AudioFile audio;   // any container's format and samples
+    WavLayout layout;  // a WAV file's own chunks, as the module reads them
     SampleEncoding encoding = SampleEncoding::kUnsupported;
-    // Levels, silence and seam are measured on 16-bit PCM data only.
+    // Levels, silence and seam, measured on every file whose samples the tool decodes, as they
+    // are in 16 bits (rounded to nearest, undithered).
     bool measured = false;
     std::vector<ChannelFigures> levels;
     double leadMs = 0;
@@ -40,8 +42,12 @@ struct FileReport {
     double trailingMs = 0;
 
     std::vector<Finding> findings;
-    std::string fix;  // the `sonaq-host fix` command line; empty when there is nothing to mend
-    std::string sox;  // the `sox` command line where the samples need resampling; else empty
+    // What the file needs to fit the channel: its rate, its channel count; 0 when it fits.
+    long fixRate = 0;
+    long fixChannels = 0;
+    std::string fix;     // the `sonaq-host fix` command line; empty when there is nothing to mend
+    std::string sox;     // the `sox` command line where the samples need resampling; else empty
+    std::string ffmpeg;  // the `ffmpeg` command line that decodes compressed audio; else empty
 };
 
 // Reads and measures the file named `file`, streaming, and draws the findings.

@@ -36,6 +36,54 @@ void RawFindings(FileReport& report) {
     }
 }
 
+void CompressedFindings(FileReport& report) {
+    long channels = report.bandwidth % 2 == 0 ? report.bandwidth / 2 : 2;
+    report.ffmpeg = FfmpegLine(report.file, report.channelRate, channels);
+    AddFinding(report, "compressed",
+               report.audio.compressed +
+                   " audio: neither the module nor fix decodes it; ffmpeg does: " + report.ffmpeg,
+               false);
+}
+
+void ContainerFindings(FileReport& report) {
+    const AudioFile& audio = report.audio;
+    std::string what = std::string("an ") + ContainerName(audio.container) + " file (" +
+                       EncodingName(audio.encoding) + ", " + audio.coding + ")";
+    if (!audio.Decodable()) {
+        AddFinding(report, "unsupported-encoding", what + ": " + audio.Undecodable(), false);
+        return;
+    }
+    AddFinding(report, "not-wav",
+               what + ": the module plays WAV files and raw 16-bit samples only" +
+                   (report.wavName ? "" : ", and would stream this one raw, its header and all") +
+                   "; fix rewrites it as a WAV file",
+               true);
+}
+
+void ChannelFindings(FileReport& report) {
+    const AudioFile& audio = report.audio;
+    bool decodable = audio.Decodable();
+    if (audio.sampleRate != static_cast<double>(report.channelRate)) {
+        AddFinding(report, "rate-mismatch",
+                   Printed("sample rate %.0f Hz differs from the channel's %ld Hz: it would sound "
+                           "high- or low-pitched; fix resamples it",
+                           audio.sampleRate, report.channelRate),
+                   decodable);
+        report.fixRate = report.channelRate;
+        report.sox = SoxLine(report.file, report.channelRate);
+    }
+    if (audio.channels == 0 || 2L * static_cast<long>(audio.channels) == report.bandwidth) return;
+    bool fits = report.bandwidth % 2 == 0 && report.bandwidth / 2 <= static_cast<long>(kMostChannels);
+    if (fits) report.fixChannels = report.bandwidth / 2;
+    AddFinding(report, "channel-mismatch",
+               Printed("%u channel%s, but a stream of bandwidth %ld carries ", audio.channels,
+                       audio.channels == 1 ? "" : "s", report.bandwidth) +
+                   (fits ? Printed("%ld 16-bit channels: fix maps the file onto them",
+                                   report.bandwidth / 2)
+                         : std::string("no whole number of 16-bit channels")),
+               decodable && fits);
+}
+
 void FormatFindings(FileReport& report) {
     const WavLayout& layout = report.layout;
     bool convertible = report.encoding != SampleEncoding::kUnsupported;
@@ -46,7 +94,9 @@ void FormatFindings(FileReport& report) {
                    "sample",
                    convertible);
     }
-    if (!convertible) {
+    if (!report.audio.compressed.empty()) {
+        CompressedFindings(report);
+    } else if (!convertible) {
         AddFinding(report, "unsupported-encoding",
                    Printed("format tag 0x%04X with %u bits per sample: neither the module nor "
                            "fix takes these samples",
@@ -70,19 +120,33 @@ void FormatFindings(FileReport& report) {
                        " bytes, which the module rejects: it takes 16, 18 or 40",
                    convertible);
     }
-    if (layout.sampleRate != static_cast<uint32_t>(report.channelRate)) {
-        AddFinding(report, "rate-mismatch",
-                   "sample rate " + std::to_string(layout.sampleRate) +
-                       " Hz differs from the channel's " + std::to_string(report.channelRate) +
-                       " Hz: it would sound high- or low-pitched; resample it (fix does not)",
-                   false);
-        report.sox = SoxLine(report.file, report.channelRate);
-    }
+    ChannelFindings(report);
     if (layout.chunksBeforeData.size() > 1) {
         AddFinding(report, "two-chunks",
                    "chunks before the data chunk: " + Join(layout.chunksBeforeData) +
                        "; the module skips only one",
                    true);
+    }
+}
+
+void LevelFindings(FileReport& report) {
+    if (!report.measured) return;
+    if (report.clicks) {
+        std::string steps;
+        for (size_t i = 0; i < report.levels.size(); ++i) {
+            steps += Printed("%s%.3f", i == 0 ? "" : ", ", report.levels[i].seamStep);
+        }
+        AddFinding(report, "loop-click",
+                   "a loop will click: the last frame jumps to the first by " + steps +
+                       " of full scale per channel, more than any step within the file",
+                   false);
+    }
+    uint64_t clipped = 0;
+    for (const ChannelFigures& channel : report.levels) clipped += channel.clipped;
+    if (clipped > 0) {
+        AddFinding(report, "clipping",
+                   std::to_string(clipped) + " samples at full scale: the recording may clip",
+                   false);
     }
 }
 
@@ -118,24 +182,7 @@ void DataFindings(FileReport& report) {
                        "): a loop shifts the byte pairing at every restart",
                    true);
     }
-    if (!report.measured) return;
-    if (report.clicks) {
-        std::string steps;
-        for (size_t i = 0; i < report.levels.size(); ++i) {
-            steps += Printed("%s%.3f", i == 0 ? "" : ", ", report.levels[i].seamStep);
-        }
-        AddFinding(report, "loop-click",
-                   "a loop will click: the last frame jumps to the first by " + steps +
-                       " of full scale per channel, more than any step within the file",
-                   false);
-    }
-    uint64_t clipped = 0;
-    for (const ChannelFigures& channel : report.levels) clipped += channel.clipped;
-    if (clipped > 0) {
-        AddFinding(report, "clipping",
-                   std::to_string(clipped) + " samples at full scale: the recording may clip",
-                   false);
-    }
+    LevelFindings(report);
 }
 
 }  // namespace tool

@@ -12,6 +12,14 @@ void AddFinding(FileReport& report, const char* id, const std::string& text, boo
 
 // A file the module streams as raw samples.
 void RawFindings(FileReport& report);
+// Compressed audio, named by its signature or its WAV format tag.
+void CompressedFindings(FileReport& report);
+// An AIFF or AU file, which the module does not read.
+void ContainerFindings(FileReport& report);
+// The file's rate and channel count against the channel's.
+void ChannelFindings(FileReport& report);
+// What the levels and the seam show.
+void LevelFindings(FileReport& report);
 // A WAV file's format chunk, as the module and the channel see it.
 void FormatFindings(FileReport& report);
 // A WAV file's data: its size, what follows it, its seam and levels.

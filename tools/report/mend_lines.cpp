@@ -13,13 +13,21 @@ std::string FixedName(const std::string& file) {
     return stem + "-fixed.wav";
 }
 
-std::string FixLine(const std::string& file) {
-    return "sonaq-host fix " + ShellWord(file) + " " + ShellWord(FixedName(file));
+std::string FixLine(const std::string& file, long rate, long channels) {
+    std::string line = "sonaq-host fix";
+    if (rate != 0) line += " --rate " + std::to_string(rate);
+    if (channels != 0) line += " --channels " + std::to_string(channels);
+    return line + " " + ShellWord(file) + " " + ShellWord(FixedName(file));
 }
 
 std::string SoxLine(const std::string& file, long rate) {
     return "sox " + ShellWord(file) + " -t wavpcm -b 16 -e signed-integer -r " +
            std::to_string(rate) + " " + ShellWord(FixedName(file));
+}
+
+std::string FfmpegLine(const std::string& file, long rate, long channels) {
+    return "ffmpeg -i " + ShellWord(file) + " -c:a pcm_s16le -ar " + std::to_string(rate) +
+           " -ac " + std::to_string(channels) + " " + ShellWord(FixedName(file));
 }
 
 }  // namespace tool

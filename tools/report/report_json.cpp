@@ -27,14 +27,43 @@ void Module(const std::vector<host::CallRecord>& calls, JsonWriter& json) {
     json.EndArray();
 }
 
+void ContainerFormat(const FileReport& report, JsonWriter& json) {
+    const AudioFile& audio = report.audio;
+    json.Key("container");
+    json.Text(ContainerName(audio.container));
+    if (audio.container == Container::kCompressed) {
+        json.Key("compressed");
+        json.String(audio.compressed);
+        return;
+    }
+    json.Key("coding");
+    json.String(audio.coding);
+    json.Key("encoding");
+    json.Text(EncodingName(audio.encoding));
+    json.Key("channels");
+    json.Unsigned(audio.channels);
+    json.Key("sample_rate");
+    json.Number(audio.sampleRate);
+    json.Key("frames");
+    json.Unsigned(audio.Frames());
+    json.Key("duration_s");
+    json.Number(audio.sampleRate > 0 ? static_cast<double>(audio.Frames()) / audio.sampleRate
+                                     : 0.0);
+}
+
 void Format(const FileReport& report, JsonWriter& json) {
     const WavLayout& layout = report.layout;
-    if (!report.readable || !layout.riff) {
+    const AudioFile& audio = report.audio;
+    if (!report.readable || audio.container == Container::kUnknown) {
         json.Null();
         return;
     }
     json.BeginObject();
-    if (layout.hasFormat) {
+    if (audio.container != Container::kWav) {
+        ContainerFormat(report, json);
+    } else if (layout.hasFormat) {
+        json.Key("container");
+        json.Text(ContainerName(audio.container));
         json.Key("tag");
         json.Unsigned(layout.formatTag);
         json.Key("encoding");
@@ -61,7 +90,7 @@ void Format(const FileReport& report, JsonWriter& json) {
     }
     json.Key("chunks");
     json.BeginArray();
-    for (const ChunkInfo& chunk : layout.chunks) {
+    for (const ChunkInfo& chunk : audio.chunks) {
         json.BeginObject();
         json.Key("id");
         json.String(chunk.id);
@@ -173,6 +202,8 @@ void Report(const FileReport& report, const ModuleAnswer& module, JsonWriter& js
     TextOrNull(report.fix, json);
     json.Key("sox");
     TextOrNull(report.sox, json);
+    json.Key("ffmpeg");
+    TextOrNull(report.ffmpeg, json);
     json.EndObject();
 }
 

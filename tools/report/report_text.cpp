@@ -1,5 +1,6 @@
 // The report as `check` prints it for people, after the module's own lines.
 #include <cmath>
+#include <vector>
 
 #include "module/call_words.h"
 #include "report/check_report.h"
@@ -24,6 +25,17 @@ std::string FormatLine(const FileReport& report) {
                    layout.bitsPerSample, static_cast<unsigned long long>(layout.Frames()), seconds);
 }
 
+// An AIFF or AU file's format, in the same words.
+std::string ContainerLine(const FileReport& report) {
+    const AudioFile& audio = report.audio;
+    double seconds =
+        audio.sampleRate > 0 ? static_cast<double>(audio.Frames()) / audio.sampleRate : 0;
+    return Printed("%s, %s (%s), %u channels, %.0f Hz, %llu frames, %.3f s",
+                   ContainerName(audio.container), EncodingName(audio.encoding),
+                   audio.coding.c_str(), audio.channels, audio.sampleRate,
+                   static_cast<unsigned long long>(audio.Frames()), seconds);
+}
+
 }  // namespace
 
 std::string ReportText(const FileReport& report, const ModuleAnswer& module) {
@@ -33,15 +45,24 @@ std::string ReportText(const FileReport& report, const ModuleAnswer& module) {
         text += "  module: " + DescribeCall(call) + "\n";
     }
     const WavLayout& layout = report.layout;
+    const AudioFile& audio = report.audio;
+    std::vector<ChunkInfo> chunks;
     if (report.readable && layout.riff) {
         if (layout.hasFormat) text += "  format: " + FormatLine(report) + "\n";
-        std::string chunks;
-        for (const ChunkInfo& chunk : layout.chunks) {
-            chunks +=
-                Printed("%s'%s' at %llu (%u bytes)", chunks.empty() ? "" : ", ", chunk.id.c_str(),
-                        static_cast<unsigned long long>(chunk.offset), chunk.size);
+        chunks = layout.chunks;
+    } else if (audio.container == Container::kCompressed) {
+        text += "  format: " + audio.compressed + " (compressed)\n";
+    } else if (audio.container != Container::kUnknown) {
+        text += "  format: " + ContainerLine(report) + "\n";
+        chunks = audio.chunks;
+    }
+    if (!chunks.empty() || (report.readable && layout.riff)) {
+        std::string list;
+        for (const ChunkInfo& chunk : chunks) {
+            list += Printed("%s'%s' at %llu (%u bytes)", list.empty() ? "" : ", ", chunk.id.c_str(),
+                            static_cast<unsigned long long>(chunk.offset), chunk.size);
         }
-        text += "  chunks: " + chunks + "\n";
+        text += "  chunks: " + list + "\n";
     }
     if (report.measured) {
         for (size_t i = 0; i < report.levels.size(); ++i) {
@@ -65,7 +86,8 @@ std::string ReportText(const FileReport& report, const ModuleAnswer& module) {
         text += "  note:   " + finding.text + "\n";
     }
     if (!report.fix.empty()) text += "  fix:    " + report.fix + "\n";
-    if (!report.sox.empty()) text += "  resample with sox: " + report.sox + "\n";
+    if (!report.sox.empty()) text += "  or with sox: " + report.sox + "\n";
+    if (!report.ffmpeg.empty()) text += "  decode:  " + report.ffmpeg + "\n";
     text += std::string("  ") + (module.accepted ? "accepted" : "REJECTED") + "\n";
     return text;
 }

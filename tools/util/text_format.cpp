@@ -26,4 +26,10 @@ std::string Printed(const char* format, ...) {
     return text;
 }
 
+std::string Grouped(unsigned long long value) {
+    std::string digits = std::to_string(value);
+    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, " ");
+    return digits;
+}
+
 }  // namespace tool

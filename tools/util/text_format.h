@@ -15,4 +15,7 @@ namespace tool {
 
 std::string Printed(const char* format, ...) __attribute__((format(TOOL_PRINTF_FORMAT, 1, 2)));
 
+// A whole number in groups of three digits with a space between them, as "44 100".
+std::string Grouped(unsigned long long value);
+
 }  // namespace tool

@@ -1,0 +1,114 @@
+#include "wav/audio_file.h"
+
+#include <cstring>
+
+#include "util/text_format.h"
+#include "wav/compressed_formats.h"
+
+namespace tool {
+namespace {
+
+constexpr uint16_t kFormatALaw = 6;
+constexpr uint16_t kFormatMuLaw = 7;
+
+SampleEncoding WavEncoding(const WavLayout& layout) {
+    uint32_t bits = layout.BytesPerSample() * 8;
+    switch (layout.SampleTag()) {
+        case kFormatPcm:
+            if (bits == 8) return SampleEncoding::kUnsigned8;
+            if (bits == 16) return SampleEncoding::kSigned16;
+            if (bits == 24) return SampleEncoding::kSigned24;
+            if (bits == 32) return SampleEncoding::kSigned32;
+            break;
+        case kFormatFloat:
+            if (bits == 32) return SampleEncoding::kFloat32;
+            if (bits == 64) return SampleEncoding::kFloat64;
+            break;
+        case kFormatMuLaw:
+            if (bits == 8) return SampleEncoding::kMuLaw;
+            break;
+        case kFormatALaw:
+            if (bits == 8) return SampleEncoding::kALaw;
+            break;
+    }
+    return SampleEncoding::kUnsupported;
+}
+
+void FromWav(ByteSource& bytes, AudioFile& file) {
+    ReadWavLayout(bytes, file.wav);
+    const WavLayout& wav = file.wav;
+    file.container = Container::kWav;
+    file.chunks = wav.chunks;
+    file.damage = wav.damage;
+    if (!wav.hasFormat) return;
+    file.encoding = WavEncoding(wav);
+    file.channels = wav.channels;
+    file.sampleRate = wav.sampleRate;
+    file.channelMask = wav.channelMask;
+    file.coding = wav.formatTag == kFormatExtensible
+                      ? Printed("extensible, sub-format %u", wav.subFormat)
+                      : Printed("tag %u", wav.formatTag);
+    file.compressed = CompressedWavTag(wav.SampleTag());
+    if (!file.compressed.empty()) file.compressed += " in a WAV file";
+    if (wav.hasData) {
+        file.dataOffset = wav.dataOffset;
+        file.dataBytes = wav.DataBytes();
+    }
+}
+
+}  // namespace
+
+bool AudioFile::Decodable() const { return Undecodable().empty(); }
+
+std::string AudioFile::Undecodable() const {
+    if (container == Container::kUnknown) return "not an audio file this tool reads";
+    if (!compressed.empty()) return compressed + " audio, which needs decoding first";
+    if (encoding == SampleEncoding::kUnsupported) {
+        return "samples stored as " + (coding.empty() ? std::string("nothing known") : coding) +
+               ", which this tool does not decode";
+    }
+    if (channels == 0 || channels > kMostChannels) {
+        return Printed("%u channels: this tool takes 1 to %u", channels, kMostChannels);
+    }
+    if (!(sampleRate >= kLowestRate && sampleRate <= kHighestRate)) {
+        return Printed("a sample rate of %.0f Hz, which no audio file has", sampleRate);
+    }
+    return "";
+}
+
+const char* ContainerName(Container container) {
+    switch (container) {
+        case Container::kWav:
+            return "WAV";
+        case Container::kAiff:
+            return "AIFF";
+        case Container::kAifc:
+            return "AIFF-C";
+        case Container::kAu:
+            return "Sun/NeXT AU";
+        case Container::kCompressed:
+            return "compressed audio";
+        case Container::kUnknown:
+            break;
+    }
+    return "raw samples or another format";
+}
+
+bool ReadAudioFile(ByteSource& bytes, AudioFile& file) {
+    file = AudioFile{};
+    uint8_t head[12] = {};
+    bool whole = bytes.ReadAt(0, head, sizeof head);
+    if (whole && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) {
+        FromWav(bytes, file);
+        return true;
+    }
+    if (ReadAiff(bytes, file) || ReadAu(bytes, file)) return true;
+    file = AudioFile{};
+    file.compressed = CompressedFormat(bytes);
+    if (!file.compressed.empty()) file.container = Container::kCompressed;
+    // The WAV layout of anything else says it is no RIFF file, for the raw findings.
+    ReadWavLayout(bytes, file.wav);
+    return true;
+}
+
+}  // namespace tool

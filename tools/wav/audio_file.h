@@ -1,0 +1,59 @@
+// What the tool reads of any audio file a user brings: the container (WAV, AIFF, AIFF-C, Sun/NeXT
+// AU), how its samples are stored and where they are. Every size is checked against the file's
+// length before it is used: a header that lies is described, not followed. Compressed audio is
+// named when an unambiguous signature says what it is.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "wav/byte_source.h"
+#include "wav/sample_encoding.h"
+#include "wav/wav_layout.h"
+
+namespace tool {
+
+enum class Container { kUnknown, kWav, kAiff, kAifc, kAu, kCompressed };
+
+// More channels than any recording has would only make figures nobody reads, slowly.
+constexpr uint32_t kMostChannels = 256;
+// The sample rates the tool converts from; beyond them a rate is a damaged header.
+constexpr double kLowestRate = 1000;
+constexpr double kHighestRate = 768000;
+
+struct AudioFile {
+    Container container = Container::kUnknown;
+    WavLayout wav;                  // a WAV file's chunks and format, for its own findings
+    std::vector<ChunkInfo> chunks;  // every container's chunks (WAV's, AIFF's), in order
+    SampleEncoding encoding = SampleEncoding::kUnsupported;
+    bool bigEndian = false;
+    uint32_t channels = 0;
+    double sampleRate = 0;  // as stored: AIFF's may have a fraction
+    uint64_t dataOffset = 0;
+    uint64_t dataBytes = 0;  // the samples the file really holds
+    uint32_t channelMask = 0;
+    std::string coding;      // how the header names the samples: "tag 1", "'sowt'", "encoding 3"
+    std::string damage;      // sizes that do not add up, in words; empty when all is well
+    std::string compressed;  // "FLAC", "MP3", "GSM 6.10 in a WAV file", ...
+
+    uint32_t FrameBytes() const { return static_cast<uint32_t>(SampleBytes(encoding)) * channels; }
+    uint64_t Frames() const { return FrameBytes() == 0 ? 0 : dataBytes / FrameBytes(); }
+    // Whether `fix` can decode the samples: a known encoding, channels and rate in range.
+    bool Decodable() const;
+    // Why not, in words; empty when it can.
+    std::string Undecodable() const;
+};
+
+// "WAV", "AIFF", "AIFF-C", "Sun/NeXT AU", ...
+const char* ContainerName(Container container);
+
+// False when the bytes cannot be read at all.
+bool ReadAudioFile(ByteSource& bytes, AudioFile& file);
+
+// Readers of the single containers, for ReadAudioFile: each answers false when the file is not
+// one of its kind, and fills `file` otherwise.
+bool ReadAiff(ByteSource& bytes, AudioFile& file);
+bool ReadAu(ByteSource& bytes, AudioFile& file);
+
+}  // namespace tool

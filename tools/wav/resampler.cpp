@@ -1,0 +1,243 @@
+#include "wav/resampler.h"
+
+#include <emmintrin.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace tool {
+namespace {
+
+// The filter's edges as fractions of the lower rate's Nyquist frequency, and its stopband
+// attenuation. At the passband edge the ripple is still 1e-5; the response falls by 0.1 dB only
+// near 0.91, so 20 kHz between 44 100 and 48 000 Hz loses less than that.
+constexpr double kPassEdge = 0.89;
+constexpr double kStopEdge = 1.0;
+constexpr double kAttenuationDb = 105;
+// A ratio L/M with L at most this gets L exact phases; others the fine table.
+constexpr uint64_t kMostExactPhases = 1024;
+constexpr uint64_t kInterpolatedPhases = 1024;
+
+double BesselI0(double x) {
+    // The power series converges fast for the arguments a Kaiser window gives (below 20).
+    double sum = 1;
+    double term = 1;
+    for (int k = 1; k < 64; ++k) {
+        double half = x / (2.0 * k);
+        term *= half * half;
+        sum += term;
+        if (term < sum * 1e-17) break;
+    }
+    return sum;
+}
+
+uint64_t Gcd(uint64_t a, uint64_t b) {
+    while (b != 0) {
+        uint64_t r = a % b;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+// The sum of `count` products, four lanes at a time; `count` is a multiple of 8 and
+// `coefficients` is 16-byte aligned. Four sums run side by side, so that each addition need not
+// wait for the one before it.
+float Dot(const float* samples, const float* coefficients, size_t count) {
+    __m128 sums[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        for (size_t lane = 0; lane < 4; ++lane) {
+            sums[lane] = _mm_add_ps(sums[lane], _mm_mul_ps(_mm_loadu_ps(samples + i + 4 * lane),
+                                                           _mm_load_ps(coefficients + i + 4 * lane)));
+        }
+    }
+    if (i < count) {
+        sums[0] = _mm_add_ps(sums[0],
+                             _mm_mul_ps(_mm_loadu_ps(samples + i), _mm_load_ps(coefficients + i)));
+        sums[1] = _mm_add_ps(sums[1], _mm_mul_ps(_mm_loadu_ps(samples + i + 4),
+                                                 _mm_load_ps(coefficients + i + 4)));
+    }
+    __m128 sum = _mm_add_ps(_mm_add_ps(sums[0], sums[1]), _mm_add_ps(sums[2], sums[3]));
+    sum = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));
+    sum = _mm_add_ss(sum, _mm_shuffle_ps(sum, sum, 1));
+    return _mm_cvtss_f32(sum);
+}
+
+}  // namespace
+
+ResamplingFilter::ResamplingFilter(double inRate, double outRate)
+    : inRate_(inRate), outRate_(outRate) {
+    double in = std::floor(inRate);
+    double out = std::floor(outRate);
+    if (in == inRate && out == outRate && in < 4294967296.0 && out < 4294967296.0) {
+        uint64_t whole = static_cast<uint64_t>(in);
+        uint64_t wholeOut = static_cast<uint64_t>(out);
+        uint64_t divisor = Gcd(whole, wholeOut);
+        if (wholeOut / divisor <= kMostExactPhases) {
+            exact_ = true;
+            phases_ = wholeOut / divisor;
+            step_ = whole / divisor;
+            stepWhole_ = step_ / phases_;
+            stepPhases_ = step_ % phases_;
+        }
+    }
+    if (!exact_) {
+        phases_ = kInterpolatedPhases;
+        fixedStep_ = static_cast<uint64_t>(std::llround(inRate / outRate * 4294967296.0));
+    }
+    Design();
+}
+
+void ResamplingFilter::Design() {
+    const double lowNyquist = (inRate_ < outRate_ ? inRate_ : outRate_) / 2;
+    // In cycles per input sample.
+    const double pass = kPassEdge * lowNyquist / inRate_;
+    const double stop = kStopEdge * lowNyquist / inRate_;
+    const double cutoff = (pass + stop) / 2;
+    const double beta = 0.1102 * (kAttenuationDb - 8.7);
+    size_t taps = static_cast<size_t>(std::ceil((kAttenuationDb - 7.95) / (14.36 * (stop - pass))));
+    taps_ = (taps + 7) / 8 * 8;
+    const double half = taps_ / 2.0;
+    const double windowScale = 1.0 / BesselI0(beta);
+    const size_t rows = exact_ ? phases_ : phases_ + 1;
+    // Four floats more, so that the rows can start on a 16-byte boundary whatever the vector's.
+    coefficients_.assign(rows * taps_ + 4, 0.0f);
+    table_ = coefficients_.data();
+    while (reinterpret_cast<uintptr_t>(table_) % 16 != 0) ++table_;
+    std::vector<double> row(taps_);
+    for (size_t p = 0; p < rows; ++p) {
+        // Output at input position `base + offset`, offset in [0, 1); tap n reads input sample
+        // base - (half - 1) + n.
+        double offset = static_cast<double>(p) / static_cast<double>(phases_);
+        double sum = 0;
+        for (size_t n = 0; n < taps_; ++n) {
+            double tau = offset + (half - 1) - static_cast<double>(n);
+            double ratio = tau / half;
+            double window =
+                ratio <= -1 || ratio >= 1 ? 0 : BesselI0(beta * std::sqrt(1 - ratio * ratio));
+            double x = 2 * cutoff * tau;
+            double sinc = x == 0 ? 1 : std::sin(M_PI * x) / (M_PI * x);
+            row[n] = 2 * cutoff * sinc * window * windowScale;
+            sum += row[n];
+        }
+        // Each phase passes DC at unit gain, so no phase modulates a steady level.
+        for (size_t n = 0; n < taps_; ++n) {
+            table_[p * taps_ + n] = static_cast<float>(row[n] / sum);
+        }
+    }
+}
+
+uint64_t ResamplingFilter::OutputFrames(uint64_t inFrames) const {
+    if (exact_) return (inFrames * phases_ + step_ / 2) / step_;
+    return static_cast<uint64_t>(std::llround(static_cast<double>(inFrames) * outRate_ / inRate_));
+}
+
+Resampler::Resampler(const ResamplingFilter& filter) : filter_(filter) {
+    // Primed with the silence before the first sample, so the first output is centred on it.
+    size_t lead = filter_.taps_ / 2 - 1;
+    history_.assign(filter_.taps_ * 4 + 4096, 0.0f);
+    held_ = lead;
+    base_ = -static_cast<int64_t>(lead);
+}
+
+size_t Resampler::MostOutput(size_t count) const {
+    double ratio = filter_.outRate_ / filter_.inRate_;
+    return static_cast<size_t>(std::ceil((static_cast<double>(held_) + count) * ratio)) + 2;
+}
+
+float Resampler::OutputAt(uint64_t first, uint64_t phase, uint32_t fraction) const {
+    const float* samples = &history_[first];
+    const size_t taps = filter_.taps_;
+    const float* table = filter_.table_;
+    float value = Dot(samples, table + phase * taps, taps);
+    if (filter_.exact_ || fraction == 0) return value;
+    float next = Dot(samples, table + (phase + 1) * taps, taps);
+    float weight = static_cast<float>(fraction / 4294967296.0);
+    return value + (next - value) * weight;
+}
+
+size_t Resampler::Produce(float* out, size_t capacity, uint64_t limit) {
+    const size_t taps = filter_.taps_;
+    const size_t reach = taps / 2;  // samples needed beyond the output's whole position
+    size_t written = 0;
+    while (written < capacity && produced_ < limit) {
+        uint64_t whole;
+        uint64_t phase;
+        uint32_t fraction = 0;
+        if (filter_.exact_) {
+            whole = whole_;
+            phase = phase_;
+        } else {
+            // A 32.32 position: the whole part, then the phase and what lies between phases.
+            whole = whole_ >> 32;
+            uint64_t below = whole_ & 0xFFFFFFFFull;
+            phase = below >> 22;  // 1024 phases: the top ten bits
+            fraction = static_cast<uint32_t>((below & 0x3FFFFFull) << 10);
+        }
+        // history_ holds input samples base_ .. base_ + held_ - 1.
+        int64_t firstTap = static_cast<int64_t>(whole) - static_cast<int64_t>(reach - 1);
+        if (firstTap + static_cast<int64_t>(taps) > base_ + static_cast<int64_t>(held_)) break;
+        out[written++] = OutputAt(static_cast<size_t>(firstTap - base_), phase, fraction);
+        ++produced_;
+        if (filter_.exact_) {
+            // No division per sample: 64-bit division is a library call on i386.
+            whole_ += filter_.stepWhole_;
+            phase_ += filter_.stepPhases_;
+            if (phase_ >= filter_.phases_) {
+                phase_ -= filter_.phases_;
+                ++whole_;
+            }
+        } else {
+            whole_ += filter_.fixedStep_;
+        }
+    }
+    return written;
+}
+
+size_t Resampler::Append(const float* in, size_t count) {
+    // Drops what no output needs any more, keeping the window's reach behind the next one.
+    uint64_t whole = filter_.exact_ ? whole_ : whole_ >> 32;
+    int64_t needed = static_cast<int64_t>(whole) - static_cast<int64_t>(filter_.taps_ / 2 - 1);
+    if (needed > base_) {
+        size_t drop = static_cast<size_t>(needed - base_);
+        if (drop > held_) drop = held_;
+        std::memmove(history_.data(), history_.data() + drop, (held_ - drop) * sizeof(float));
+        held_ -= drop;
+        base_ += static_cast<int64_t>(drop);
+    }
+    size_t room = history_.size() - held_;
+    size_t taken = count < room ? count : room;
+    if (in == nullptr) {
+        std::memset(history_.data() + held_, 0, taken * sizeof(float));
+    } else {
+        std::memcpy(history_.data() + held_, in, taken * sizeof(float));
+    }
+    held_ += taken;
+    return taken;
+}
+
+size_t Resampler::Push(const float* in, size_t count, float* out) {
+    size_t written = 0;
+    while (count > 0) {
+        size_t taken = Append(in, count);
+        in += taken;
+        count -= taken;
+        written += Produce(out + written, static_cast<size_t>(-1), UINT64_MAX);
+    }
+    return written;
+}
+
+size_t Resampler::Finish(uint64_t inFrames, float* out, size_t capacity) {
+    const uint64_t owed = filter_.OutputFrames(inFrames);
+    size_t written = 0;
+    while (written < capacity && produced_ < owed) {
+        size_t made = Produce(out + written, capacity - written, owed);
+        written += made;
+        // The silence after the last sample, as much as the window reaches.
+        if (made == 0 || written < capacity) Append(nullptr, filter_.taps_);
+    }
+    return written;
+}
+
+}  // namespace tool

@@ -1,0 +1,114 @@
+#include "wav/sample_converter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tool {
+
+SampleConverter::SampleConverter(const AudioFile& file, const ConversionPlan& plan)
+    : file_(file) {
+    ChannelMap map = plan.map;
+    if (!map.mean && map.sources.empty()) map = SameChannels(file.channels);
+    outChannels_ = map.OutputChannels();
+    if (map.mean) {
+        signals_.push_back(0);
+        feeds_.push_back(0);
+    } else {
+        for (uint32_t source : map.sources) {
+            if (source == 0) {
+                feeds_.push_back(-1);
+                continue;
+            }
+            auto known = std::find(signals_.begin(), signals_.end(), source);
+            feeds_.push_back(static_cast<int>(known - signals_.begin()));
+            if (known == signals_.end()) signals_.push_back(source);
+        }
+    }
+    uint32_t rate = static_cast<uint32_t>(file.sampleRate);
+    outRate_ = plan.outRate != 0 ? plan.outRate : rate;
+    if (outRate_ != file.sampleRate) {
+        filter_.reset(new ResamplingFilter(file.sampleRate, outRate_));
+    }
+    exact_ = IsExactIn16Bits(file.encoding) && !Resamples() && !(map.mean && file.channels > 1);
+    planar_.resize(signals_.size());
+    resampled_.resize(signals_.size());
+    for (size_t s = 0; s < signals_.size(); ++s) {
+        quantizers_.emplace_back(plan.dither && !exact_, static_cast<uint32_t>(s));
+        if (filter_) resamplers_.emplace_back(new Resampler(*filter_));
+    }
+}
+
+uint64_t SampleConverter::OutputFrames() const {
+    return filter_ ? filter_->OutputFrames(file_.Frames()) : file_.Frames();
+}
+
+uint64_t SampleConverter::Clipped() const {
+    // A signal copied into several channels clips in each of them.
+    uint64_t clipped = 0;
+    for (int feed : feeds_) {
+        if (feed >= 0) clipped += quantizers_[static_cast<size_t>(feed)].Clipped();
+    }
+    return clipped;
+}
+
+size_t SampleConverter::Convert(const uint8_t* stored, size_t frames) {
+    const uint32_t channels = file_.channels;
+    decoded_.resize(frames * channels);
+    DecodeSamples(file_.encoding, file_.bigEndian, stored, frames * channels, decoded_.data());
+    size_t made = frames;
+    for (size_t s = 0; s < signals_.size(); ++s) {
+        std::vector<float>& signal = planar_[s];
+        signal.resize(frames);
+        if (signals_[s] == 0) {
+            const float share = 1.0f / static_cast<float>(channels);
+            for (size_t f = 0; f < frames; ++f) {
+                float sum = 0;
+                for (uint32_t c = 0; c < channels; ++c) sum += decoded_[f * channels + c];
+                signal[f] = sum * share;
+            }
+        } else {
+            const uint32_t c = signals_[s] - 1;
+            for (size_t f = 0; f < frames; ++f) signal[f] = decoded_[f * channels + c];
+        }
+        if (filter_) {
+            resampled_[s].resize(resamplers_[s]->MostOutput(frames));
+            made = resamplers_[s]->Push(signal.data(), frames, resampled_[s].data());
+        }
+    }
+    return Quantize(made);
+}
+
+size_t SampleConverter::Finish() {
+    if (!filter_) return 0;
+    const size_t block = 4096;
+    size_t made = 0;
+    for (size_t s = 0; s < signals_.size(); ++s) {
+        resampled_[s].resize(block);
+        made = resamplers_[s]->Finish(file_.Frames(), resampled_[s].data(), block);
+    }
+    return made == 0 ? 0 : Quantize(made);
+}
+
+size_t SampleConverter::Quantize(size_t frames) {
+    out_.assign(frames * outChannels_, 0);
+    std::vector<int> firstChannel(signals_.size(), -1);
+    for (uint32_t c = 0; c < outChannels_; ++c) {
+        int feed = feeds_[c];
+        if (feed < 0) continue;
+        size_t s = static_cast<size_t>(feed);
+        if (firstChannel[s] >= 0) {
+            // Already rounded into another channel: the same samples.
+            for (size_t f = 0; f < frames; ++f) {
+                out_[f * outChannels_ + c] =
+                    out_[f * outChannels_ + static_cast<size_t>(firstChannel[s])];
+            }
+            continue;
+        }
+        firstChannel[s] = static_cast<int>(c);
+        const float* signal = filter_ ? resampled_[s].data() : planar_[s].data();
+        quantizers_[s].Quantize(signal, frames, out_.data() + c, outChannels_);
+    }
+    return frames;
+}
+
+}  // namespace tool

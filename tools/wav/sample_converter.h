@@ -1,0 +1,89 @@
+// Turns a file's stored samples into the 16-bit PCM frames `fix` writes, a block at a time, in
+// memory that does not grow with the file: decoded to floats, mapped onto the output channels,
+// resampled, then rounded to 16 bits (with dither unless that is exact anyway, or not wanted).
+// A signal that feeds several output channels is rounded once and copied, so they stay alike.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "wav/audio_file.h"
+#include "wav/byte_source.h"
+#include "wav/channel_map.h"
+#include "wav/pcm16_quantizer.h"
+#include "wav/resampler.h"
+
+namespace tool {
+
+struct ConversionPlan {
+    uint32_t outRate = 0;  // 0 keeps the file's rate
+    ChannelMap map;        // empty sources and no mean keep the file's channels
+    bool dither = true;
+};
+
+class SampleConverter {
+  public:
+    // `file` must be Decodable().
+    SampleConverter(const AudioFile& file, const ConversionPlan& plan);
+    SampleConverter(const SampleConverter&) = delete;
+    SampleConverter& operator=(const SampleConverter&) = delete;
+
+    uint32_t OutputChannels() const { return outChannels_; }
+    uint32_t OutputRate() const { return outRate_; }
+    uint64_t OutputFrames() const;
+    bool Resamples() const { return filter_ != nullptr; }
+    // Whether every output sample is an input sample, unchanged.
+    bool Exact() const { return exact_; }
+    uint64_t Clipped() const;
+
+    // Reads the file's whole frames from `bytes` and hands the output on in blocks of frames;
+    // false when the file could not be read to its end (cut short as it was read).
+    template <typename Sink>
+    bool Run(ByteSource& bytes, Sink&& sink);
+
+  private:
+    // Converts `frames` stored frames; answers the output frames now in out_.
+    size_t Convert(const uint8_t* stored, size_t frames);
+    // The resampler's last output, once all frames are in.
+    size_t Finish();
+    size_t Quantize(size_t frames);
+
+    const AudioFile& file_;
+    uint32_t outChannels_;
+    uint32_t outRate_;
+    bool exact_;
+    // The distinct signals the output is made of: an input channel from 1, or 0 for the mean.
+    std::vector<uint32_t> signals_;
+    // For each output channel the signal that feeds it, or -1 for silence.
+    std::vector<int> feeds_;
+    std::unique_ptr<ResamplingFilter> filter_;
+    std::vector<std::unique_ptr<Resampler>> resamplers_;
+    std::vector<Pcm16Quantizer> quantizers_;
+    std::vector<float> decoded_;               // interleaved, the file's channels
+    std::vector<std::vector<float>> planar_;   // per signal
+    std::vector<std::vector<float>> resampled_;
+    std::vector<int16_t> out_;                 // interleaved output frames
+    uint64_t clipped_ = 0;
+};
+
+template <typename Sink>
+bool SampleConverter::Run(ByteSource& bytes, Sink&& sink) {
+    const size_t frameBytes = file_.FrameBytes();
+    const uint64_t total = file_.Frames();
+    // About 64 KiB at a time; no more than the file holds, as most files are short prompts.
+    const uint64_t most = 64 * 1024 / frameBytes + 1;
+    const size_t block = static_cast<size_t>(total < most ? total : most);
+    std::vector<uint8_t> stored(block * frameBytes);
+    if (!bytes.Seek(file_.dataOffset)) return false;
+    for (uint64_t left = total; left > 0;) {
+        size_t frames = left < block ? static_cast<size_t>(left) : block;
+        if (bytes.Read(stored.data(), frames * frameBytes) != frames * frameBytes) return false;
+        if (size_t made = Convert(stored.data(), frames); made > 0) sink(out_.data(), made);
+        left -= frames;
+    }
+    while (size_t made = Finish()) sink(out_.data(), made);
+    return true;
+}
+
+}  // namespace tool
