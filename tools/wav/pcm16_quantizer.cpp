@@ -32,13 +32,21 @@ void Pcm16Quantizer::Quantize(const float* in, size_t count, int16_t* out, size_
     const __m128 highest = _mm_set1_ps(40000.0f);
     const __m128 lowest = _mm_set1_ps(-40000.0f);
     const __m128 one = _mm_set1_ps(1.0f);
-    alignas(16) int32_t rounded[4];
-    alignas(16) int32_t missing[4];
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128i top = _mm_set1_epi32(32767);
+    const __m128i bottom = _mm_set1_epi32(-32768);
+    alignas(16) int16_t rounded[8];
     for (size_t i = 0; i < count; i += 4) {
         size_t lanes = count - i < 4 ? count - i : 4;
-        alignas(16) float block[4] = {0, 0, 0, 0};
-        for (size_t k = 0; k < lanes; ++k) block[k] = in[i + k];
-        __m128 value = _mm_mul_ps(_mm_load_ps(block), scale);
+        __m128 value;
+        if (lanes == 4) {
+            value = _mm_loadu_ps(in + i);
+        } else {
+            alignas(16) float block[4] = {0, 0, 0, 0};
+            for (size_t k = 0; k < lanes; ++k) block[k] = in[i + k];
+            value = _mm_load_ps(block);
+        }
+        value = _mm_mul_ps(value, scale);
         if (dither_) {
             first = NextRandom(first);
             second = NextRandom(second);
@@ -50,20 +58,18 @@ void Pcm16Quantizer::Quantize(const float* in, size_t count, int16_t* out, size_
         value = _mm_min_ps(_mm_max_ps(value, lowest), highest);
         // To nearest, halves up: the floor of value + 0.5, which truncation gives but one too
         // high where it rounded a negative number towards zero.
-        value = _mm_add_ps(value, _mm_set1_ps(0.5f));
+        value = _mm_add_ps(value, half);
         __m128i whole = _mm_cvttps_epi32(value);
         __m128 above = _mm_cmpgt_ps(_mm_cvtepi32_ps(whole), value);
         whole = _mm_add_epi32(whole, _mm_castps_si128(above));
-        _mm_store_si128(reinterpret_cast<__m128i*>(rounded), whole);
-        _mm_store_si128(reinterpret_cast<__m128i*>(missing), _mm_castps_si128(number));
-        for (size_t k = 0; k < lanes; ++k) {
-            int32_t sample = rounded[k];
-            if (sample > 32767 || sample < -32768 || missing[k] == 0) {
-                ++clipped_;
-                sample = sample > 32767 ? 32767 : (sample < -32768 ? -32768 : sample);
-            }
-            out[(i + k) * stride] = static_cast<int16_t>(sample);
-        }
+        __m128i outside = _mm_or_si128(_mm_cmpgt_epi32(whole, top), _mm_cmplt_epi32(whole, bottom));
+        outside = _mm_or_si128(outside, _mm_xor_si128(_mm_castps_si128(number), _mm_set1_epi32(-1)));
+        int clippedLanes = _mm_movemask_ps(_mm_castsi128_ps(outside)) & ((1 << lanes) - 1);
+        clipped_ += static_cast<uint64_t>(__builtin_popcount(static_cast<unsigned>(clippedLanes)));
+        // Packing saturates to 16 bits: the clamp.
+        _mm_store_si128(reinterpret_cast<__m128i*>(rounded), _mm_packs_epi32(whole, whole));
+        int16_t* at = out + i * stride;
+        for (size_t k = 0; k < lanes; ++k) at[k * stride] = rounded[k];
     }
     _mm_store_si128(reinterpret_cast<__m128i*>(random_), first);
     _mm_store_si128(reinterpret_cast<__m128i*>(random_ + 4), second);

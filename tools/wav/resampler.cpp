@@ -64,6 +64,30 @@ float Dot(const float* samples, const float* coefficients, size_t count) {
     return _mm_cvtss_f32(sum);
 }
 
+// Two signals through the same coefficients at once: each coefficient is loaded once for both.
+void Dot2(const float* first, const float* second, const float* coefficients, size_t count,
+          float& firstSum, float& secondSum) {
+    __m128 a0 = _mm_setzero_ps();
+    __m128 a1 = _mm_setzero_ps();
+    __m128 b0 = _mm_setzero_ps();
+    __m128 b1 = _mm_setzero_ps();
+    for (size_t i = 0; i < count; i += 8) {
+        __m128 c0 = _mm_load_ps(coefficients + i);
+        __m128 c1 = _mm_load_ps(coefficients + i + 4);
+        a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_loadu_ps(first + i), c0));
+        a1 = _mm_add_ps(a1, _mm_mul_ps(_mm_loadu_ps(first + i + 4), c1));
+        b0 = _mm_add_ps(b0, _mm_mul_ps(_mm_loadu_ps(second + i), c0));
+        b1 = _mm_add_ps(b1, _mm_mul_ps(_mm_loadu_ps(second + i + 4), c1));
+    }
+    // Both sums folded together: a's lanes in the low half, b's in the high.
+    __m128 a = _mm_add_ps(a0, a1);
+    __m128 b = _mm_add_ps(b0, b1);
+    __m128 pairs = _mm_add_ps(_mm_unpacklo_ps(a, b), _mm_unpackhi_ps(a, b));  // a01 b01 a23 b23
+    __m128 sums = _mm_add_ps(pairs, _mm_movehl_ps(pairs, pairs));            // a b
+    firstSum = _mm_cvtss_f32(sums);
+    secondSum = _mm_cvtss_f32(_mm_shuffle_ps(sums, sums, 1));
+}
+
 }  // namespace
 
 ResamplingFilter::ResamplingFilter(double inRate, double outRate)
@@ -133,10 +157,12 @@ uint64_t ResamplingFilter::OutputFrames(uint64_t inFrames) const {
     return static_cast<uint64_t>(std::llround(static_cast<double>(inFrames) * outRate_ / inRate_));
 }
 
-Resampler::Resampler(const ResamplingFilter& filter) : filter_(filter) {
+Resampler::Resampler(const ResamplingFilter& filter, size_t channels)
+    : filter_(filter), channels_(channels) {
     // Primed with the silence before the first sample, so the first output is centred on it.
     size_t lead = filter_.taps_ / 2 - 1;
-    history_.assign(filter_.taps_ * 4 + 4096, 0.0f);
+    capacity_ = filter_.taps_ * 4 + 4096;
+    history_.assign(capacity_ * channels_, 0.0f);
     held_ = lead;
     base_ = -static_cast<int64_t>(lead);
 }
@@ -146,96 +172,123 @@ size_t Resampler::MostOutput(size_t count) const {
     return static_cast<size_t>(std::ceil((static_cast<double>(held_) + count) * ratio)) + 2;
 }
 
-float Resampler::OutputAt(uint64_t first, uint64_t phase, uint32_t fraction) const {
-    const float* samples = &history_[first];
+inline void Resampler::OutputAt(size_t first, uint64_t phase, uint32_t fraction, float* const* out,
+                         size_t index) const {
     const size_t taps = filter_.taps_;
-    const float* table = filter_.table_;
-    float value = Dot(samples, table + phase * taps, taps);
-    if (filter_.exact_ || fraction == 0) return value;
-    float next = Dot(samples, table + (phase + 1) * taps, taps);
-    float weight = static_cast<float>(fraction / 4294967296.0);
-    return value + (next - value) * weight;
+    const float* row = filter_.table_ + phase * taps;
+    const float* samples = &history_[first];
+    size_t c = 0;
+    for (; c + 2 <= channels_; c += 2) {
+        float a;
+        float b;
+        Dot2(samples + c * capacity_, samples + (c + 1) * capacity_, row, taps, a, b);
+        if (!filter_.exact_ && fraction != 0) {
+            float nextA;
+            float nextB;
+            Dot2(samples + c * capacity_, samples + (c + 1) * capacity_, row + taps, taps, nextA,
+                 nextB);
+            float weight = static_cast<float>(fraction / 4294967296.0);
+            a += (nextA - a) * weight;
+            b += (nextB - b) * weight;
+        }
+        out[c][index] = a;
+        out[c + 1][index] = b;
+    }
+    if (c < channels_) {
+        float value = Dot(samples + c * capacity_, row, taps);
+        if (!filter_.exact_ && fraction != 0) {
+            float next = Dot(samples + c * capacity_, row + taps, taps);
+            value += (next - value) * static_cast<float>(fraction / 4294967296.0);
+        }
+        out[c][index] = value;
+    }
 }
 
-size_t Resampler::Produce(float* out, size_t capacity, uint64_t limit) {
-    const size_t taps = filter_.taps_;
-    const size_t reach = taps / 2;  // samples needed beyond the output's whole position
+size_t Resampler::Produce(float* const* out, size_t offset, size_t capacity, uint64_t limit) {
+    const int64_t reach = static_cast<int64_t>(filter_.taps_ / 2) - 1;
+    const int64_t end = base_ + static_cast<int64_t>(held_) - static_cast<int64_t>(filter_.taps_);
+    // The position in locals, so that the loop keeps it in registers.
+    uint64_t position = whole_;
+    uint32_t phase = static_cast<uint32_t>(phase_);
+    const uint32_t phases = static_cast<uint32_t>(filter_.phases_);
+    const uint32_t stepPhases = static_cast<uint32_t>(filter_.stepPhases_);
+    const uint64_t stepWhole = filter_.exact_ ? filter_.stepWhole_ : filter_.fixedStep_;
+    size_t most = capacity;
+    if (limit - produced_ < most) most = static_cast<size_t>(limit - produced_);
     size_t written = 0;
-    while (written < capacity && produced_ < limit) {
-        uint64_t whole;
-        uint64_t phase;
+    for (; written < most; ++written) {
+        uint64_t whole = position;
+        uint32_t row = phase;
         uint32_t fraction = 0;
-        if (filter_.exact_) {
-            whole = whole_;
-            phase = phase_;
-        } else {
+        if (!filter_.exact_) {
             // A 32.32 position: the whole part, then the phase and what lies between phases.
-            whole = whole_ >> 32;
-            uint64_t below = whole_ & 0xFFFFFFFFull;
-            phase = below >> 22;  // 1024 phases: the top ten bits
-            fraction = static_cast<uint32_t>((below & 0x3FFFFFull) << 10);
+            whole = position >> 32;
+            uint32_t below = static_cast<uint32_t>(position);
+            row = below >> 22;  // 1024 phases: the top ten bits
+            fraction = (below & 0x3FFFFFu) << 10;
         }
-        // history_ holds input samples base_ .. base_ + held_ - 1.
-        int64_t firstTap = static_cast<int64_t>(whole) - static_cast<int64_t>(reach - 1);
-        if (firstTap + static_cast<int64_t>(taps) > base_ + static_cast<int64_t>(held_)) break;
-        out[written++] = OutputAt(static_cast<size_t>(firstTap - base_), phase, fraction);
-        ++produced_;
+        // The history holds input samples base_ .. base_ + held_ - 1.
+        int64_t firstTap = static_cast<int64_t>(whole) - reach;
+        if (firstTap > end) break;
+        OutputAt(static_cast<size_t>(firstTap - base_), row, fraction, out, offset + written);
+        // No division per sample: 64-bit division is a library call on i386.
+        position += stepWhole;
         if (filter_.exact_) {
-            // No division per sample: 64-bit division is a library call on i386.
-            whole_ += filter_.stepWhole_;
-            phase_ += filter_.stepPhases_;
-            if (phase_ >= filter_.phases_) {
-                phase_ -= filter_.phases_;
-                ++whole_;
+            phase += stepPhases;
+            if (phase >= phases) {
+                phase -= phases;
+                ++position;
             }
-        } else {
-            whole_ += filter_.fixedStep_;
         }
     }
+    whole_ = position;
+    phase_ = phase;
+    produced_ += written;
     return written;
 }
 
-size_t Resampler::Append(const float* in, size_t count) {
+size_t Resampler::Append(const float* const* in, size_t from, size_t count) {
     // Drops what no output needs any more, keeping the window's reach behind the next one.
     uint64_t whole = filter_.exact_ ? whole_ : whole_ >> 32;
     int64_t needed = static_cast<int64_t>(whole) - static_cast<int64_t>(filter_.taps_ / 2 - 1);
+    size_t drop = 0;
     if (needed > base_) {
-        size_t drop = static_cast<size_t>(needed - base_);
+        drop = static_cast<size_t>(needed - base_);
         if (drop > held_) drop = held_;
-        std::memmove(history_.data(), history_.data() + drop, (held_ - drop) * sizeof(float));
-        held_ -= drop;
-        base_ += static_cast<int64_t>(drop);
     }
-    size_t room = history_.size() - held_;
+    size_t room = capacity_ - (held_ - drop);
     size_t taken = count < room ? count : room;
-    if (in == nullptr) {
-        std::memset(history_.data() + held_, 0, taken * sizeof(float));
-    } else {
-        std::memcpy(history_.data() + held_, in, taken * sizeof(float));
+    for (size_t c = 0; c < channels_; ++c) {
+        float* history = &history_[c * capacity_];
+        if (drop > 0) std::memmove(history, history + drop, (held_ - drop) * sizeof(float));
+        if (in == nullptr) {
+            std::memset(history + held_ - drop, 0, taken * sizeof(float));
+        } else {
+            std::memcpy(history + held_ - drop, in[c] + from, taken * sizeof(float));
+        }
     }
-    held_ += taken;
+    held_ += taken - drop;
+    base_ += static_cast<int64_t>(drop);
     return taken;
 }
 
-size_t Resampler::Push(const float* in, size_t count, float* out) {
+size_t Resampler::Push(const float* const* in, size_t count, float* const* out) {
     size_t written = 0;
-    while (count > 0) {
-        size_t taken = Append(in, count);
-        in += taken;
-        count -= taken;
-        written += Produce(out + written, static_cast<size_t>(-1), UINT64_MAX);
+    for (size_t from = 0; from < count;) {
+        from += Append(in, from, count - from);
+        written += Produce(out, written, static_cast<size_t>(-1), UINT64_MAX);
     }
     return written;
 }
 
-size_t Resampler::Finish(uint64_t inFrames, float* out, size_t capacity) {
+size_t Resampler::Finish(uint64_t inFrames, float* const* out, size_t capacity) {
     const uint64_t owed = filter_.OutputFrames(inFrames);
     size_t written = 0;
     while (written < capacity && produced_ < owed) {
-        size_t made = Produce(out + written, capacity - written, owed);
+        size_t made = Produce(out, written, capacity - written, owed);
         written += made;
         // The silence after the last sample, as much as the window reaches.
-        if (made == 0 || written < capacity) Append(nullptr, filter_.taps_);
+        if (made == 0 || written < capacity) Append(nullptr, 0, filter_.taps_);
     }
     return written;
 }

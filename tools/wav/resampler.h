@@ -52,34 +52,38 @@ class ResamplingFilter {
     float* table_ = nullptr;           // the first row, on a 16-byte boundary within them
 };
 
-// One channel's resampling state.
+// The resampling state of a file's channels, which move in step.
 class Resampler {
   public:
-    explicit Resampler(const ResamplingFilter& filter);
+    Resampler(const ResamplingFilter& filter, size_t channels);
 
-    // The most output samples one call to Push with `count` input samples can write.
+    // The most output samples per channel one call to Push with `count` input samples can
+    // write.
     size_t MostOutput(size_t count) const;
-    // Takes the next `count` input samples and writes the output samples they complete;
-    // answers how many.
-    size_t Push(const float* in, size_t count, float* out);
+    // Takes the next `count` input samples of each channel (in[c][0..count)) and writes the
+    // output samples they complete to out[c]; answers how many per channel.
+    size_t Push(const float* const* in, size_t count, float* const* out);
     // At the end of the input: writes the output samples still owed for `inFrames` input frames
-    // in all (the input's last samples are followed by silence). At most `capacity`; answers how
-    // many. Call until it answers 0.
-    size_t Finish(uint64_t inFrames, float* out, size_t capacity);
+    // in all (the input's last samples are followed by silence), at most `capacity` per
+    // channel; answers how many. Call until it answers 0.
+    size_t Finish(uint64_t inFrames, float* const* out, size_t capacity);
 
   private:
-    // Keeps `count` more input samples (silence for a null `in`) after dropping what no output
-    // needs any more; answers how many fitted.
-    size_t Append(const float* in, size_t count);
-    // Output samples computable from the history held now.
-    size_t Produce(float* out, size_t capacity, uint64_t limit);
-    float OutputAt(uint64_t first, uint64_t phase, uint32_t fraction) const;
+    // Keeps `count` more input samples of each channel from in[c] + from (silence for a null
+    // `in`) after dropping what no output needs any more; answers how many fitted.
+    size_t Append(const float* const* in, size_t from, size_t count);
+    // Output samples computable from the history held now, written from out[c] + offset.
+    size_t Produce(float* const* out, size_t offset, size_t capacity, uint64_t limit);
+    void OutputAt(size_t first, uint64_t phase, uint32_t fraction, float* const* out,
+                  size_t index) const;
 
     const ResamplingFilter& filter_;
-    std::vector<float> history_;  // input from history_[0] = input sample base_
-    size_t held_ = 0;             // samples in history_
-    int64_t base_ = 0;            // input index of history_[0]; negative while primed with zeros
-    uint64_t produced_ = 0;       // output samples written
+    size_t channels_;
+    size_t capacity_ = 0;         // samples of history per channel
+    std::vector<float> history_;  // channel c's from c * capacity_; input sample base_ first
+    size_t held_ = 0;             // samples in each channel's history
+    int64_t base_ = 0;            // input index of the first; negative while primed with zeros
+    uint64_t produced_ = 0;       // output samples written per channel
     // Where the next output stands: exact, whole input samples plus a phase of phases_; else a
     // 32.32 fixed-point input position.
     uint64_t whole_ = 0;

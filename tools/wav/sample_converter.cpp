@@ -34,8 +34,10 @@ SampleConverter::SampleConverter(const AudioFile& file, const ConversionPlan& pl
     resampled_.resize(signals_.size());
     for (size_t s = 0; s < signals_.size(); ++s) {
         quantizers_.emplace_back(plan.dither && !exact_, static_cast<uint32_t>(s));
-        if (filter_) resamplers_.emplace_back(new Resampler(*filter_));
     }
+    if (filter_) resampler_.reset(new Resampler(*filter_, signals_.size()));
+    planarIn_.resize(signals_.size());
+    resampledOut_.resize(signals_.size());
 }
 
 uint64_t SampleConverter::OutputFrames() const {
@@ -71,21 +73,23 @@ size_t SampleConverter::Convert(const uint8_t* stored, size_t frames) {
             for (size_t f = 0; f < frames; ++f) signal[f] = decoded_[f * channels + c];
         }
         if (filter_) {
-            resampled_[s].resize(resamplers_[s]->MostOutput(frames));
-            made = resamplers_[s]->Push(signal.data(), frames, resampled_[s].data());
+            resampled_[s].resize(resampler_->MostOutput(frames));
+            planarIn_[s] = signal.data();
+            resampledOut_[s] = resampled_[s].data();
         }
     }
+    if (filter_) made = resampler_->Push(planarIn_.data(), frames, resampledOut_.data());
     return Quantize(made);
 }
 
 size_t SampleConverter::Finish() {
     if (!filter_) return 0;
     const size_t block = 4096;
-    size_t made = 0;
     for (size_t s = 0; s < signals_.size(); ++s) {
         resampled_[s].resize(block);
-        made = resamplers_[s]->Finish(file_.Frames(), resampled_[s].data(), block);
+        resampledOut_[s] = resampled_[s].data();
     }
+    size_t made = resampler_->Finish(file_.Frames(), resampledOut_.data(), block);
     return made == 0 ? 0 : Quantize(made);
 }
 

@@ -58,7 +58,9 @@ class SampleConverter {
     // For each output channel the signal that feeds it, or -1 for silence.
     std::vector<int> feeds_;
     std::unique_ptr<ResamplingFilter> filter_;
-    std::vector<std::unique_ptr<Resampler>> resamplers_;
+    std::unique_ptr<Resampler> resampler_;
+    std::vector<const float*> planarIn_;  // the signals, as the resampler takes them
+    std::vector<float*> resampledOut_;
     std::vector<Pcm16Quantizer> quantizers_;
     std::vector<float> decoded_;               // interleaved, the file's channels
     std::vector<std::vector<float>> planar_;   // per signal
