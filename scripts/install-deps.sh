@@ -14,11 +14,12 @@ packages_for() {
     case $1 in
         # valgrind runs the plain Linux build's memcheck tests.
         # The plot test checks its SVG with xmllint and renders it with rsvg-convert.
-        linux32) echo g++ g++-multilib valgrind libc6-dbg:i386 libxml2-utils librsvg2-bin ;;
+        # sox is the reference the conversions are measured against.
+        linux32) echo g++ g++-multilib valgrind libc6-dbg:i386 libxml2-utils librsvg2-bin sox ;;
         # The version resources are read back by the system's Python with pefile.
-        win32) echo g++-mingw-w64-i686 wine wine32:i386 libxml2-utils librsvg2-bin python3-pefile ;;
-        asan32) echo g++ g++-multilib lib32asan8 lib32ubsan1 libxml2-utils librsvg2-bin ;;
-        fortify32) echo g++ g++-multilib libxml2-utils librsvg2-bin ;;
+        win32) echo g++-mingw-w64-i686 wine wine32:i386 libxml2-utils librsvg2-bin python3-pefile sox ;;
+        asan32) echo g++ g++-multilib lib32asan8 lib32ubsan1 libxml2-utils librsvg2-bin sox ;;
+        fortify32) echo g++ g++-multilib libxml2-utils librsvg2-bin sox ;;
         # clang builds 32-bit code against the multilib C++ library.
         fuzz32) echo g++-multilib "clang-$clang_version" "libclang-rt-$clang_version-dev" ;;
         *) echo "install-deps: unknown preset '$1'" >&2; return 1 ;;

@@ -1,0 +1,115 @@
+#include "wav/resampler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "tone_fit.h"
+
+namespace {
+
+// The whole signal through one channel, in pushes of `block` samples.
+std::vector<double> Resample(const std::vector<double>& in, double from, double to,
+                             size_t block = 4096) {
+    tool::ResamplingFilter filter(from, to);
+    tool::Resampler resampler(filter, 1);
+    std::vector<float> input(in.begin(), in.end());
+    std::vector<double> out;
+    std::vector<float> made(resampler.MostOutput(block));
+    for (size_t at = 0; at < input.size(); at += block) {
+        size_t count = std::min(block, input.size() - at);
+        const float* channel = input.data() + at;
+        float* into = made.data();
+        size_t got = resampler.Push(&channel, count, &into);
+        out.insert(out.end(), made.begin(), made.begin() + static_cast<long>(got));
+    }
+    made.resize(1000);
+    float* into = made.data();
+    while (size_t got = resampler.Finish(input.size(), &into, made.size())) {
+        out.insert(out.end(), made.begin(), made.begin() + static_cast<long>(got));
+    }
+    return out;
+}
+
+double Db(double ratio) { return 20 * std::log10(ratio); }
+
+// The resampler's own output, before any rounding, for -1 dBFS tones made at 24 bits.
+TEST(Resampler, KeepsTonesWithinATenthOfADecibelAndTheirResidueBelow100Db) {
+    struct Row {
+        double from, to, frequency, amplitudeDb;
+    };
+    const Row rows[] = {
+        {44100, 48000, 997, 0.01},   {44100, 48000, 9973, 0.01},  {44100, 48000, 17987, 0.01},
+        {44100, 48000, 19997, 0.1},  {48000, 44100, 997, 0.01},   {48000, 44100, 9973, 0.01},
+        {48000, 44100, 17987, 0.01}, {48000, 44100, 19997, 0.1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.from << " -> " << row.to << ", " << row.frequency);
+        std::vector<double> in = Sine24(row.from, row.frequency, 1.0, -1);
+        ToneFit fit = FitTone(Resample(in, row.from, row.to), row.to, row.frequency);
+        EXPECT_NEAR(0, Db(fit.amplitude / std::pow(10.0, -1.0 / 20)), row.amplitudeDb);
+        EXPECT_LT(fit.thdnDb, -100);
+    }
+}
+
+TEST(Resampler, StopsWhatLiesAboveTheNewNyquistFrequency) {
+    // 23 kHz, with 20 ms raised-cosine fades so that its edges do not splatter below 22 050 Hz.
+    std::vector<double> in = Sine24(48000, 23000, 0.5, 0);
+    const size_t fade = 960;
+    for (size_t i = 0; i < fade; ++i) {
+        double gain = 0.5 - 0.5 * std::cos(M_PI * static_cast<double>(i) / fade);
+        in[i] *= gain;
+        in[in.size() - 1 - i] *= gain;
+    }
+    std::vector<double> out = Resample(in, 48000, 44100);
+    double peak = 0;
+    for (double sample : out) peak = std::max(peak, std::fabs(sample));
+    EXPECT_LT(Db(peak), -100);
+}
+
+// Every rate users bring, to either channel rate: the length is the input's duration at the new
+// rate, and a click comes out where it went in.
+TEST(Resampler, KeepsLengthAndTimingForEveryCommonRate) {
+    for (double from : {8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000}) {
+        for (double to : {44100, 48000}) {
+            SCOPED_TRACE(testing::Message() << from << " -> " << to);
+            const size_t frames = static_cast<size_t>(from * 0.3) + 7;
+            std::vector<double> in(frames, 0.0);
+            const size_t click = frames / 3;
+            in[click] = 0.9;
+            std::vector<double> out = Resample(in, from, to, 1000);
+            EXPECT_EQ(static_cast<size_t>(std::llround(frames * to / from)), out.size());
+            size_t loudest = static_cast<size_t>(
+                std::max_element(out.begin(), out.end(),
+                                 [](double a, double b) { return std::fabs(a) < std::fabs(b); }) -
+                out.begin());
+            EXPECT_NEAR(click * to / from, static_cast<double>(loudest), 1.0);
+        }
+    }
+}
+
+TEST(Resampler, TakesAnyRatioAsCleanlyAsAFraction) {
+    // A clock 100 ppm fast: no fraction of small numbers, so the table's phases are interpolated.
+    const double to = 48000 * (1 + 100e-6);
+    std::vector<double> in = Sine24(48000, 9973, 1.0, -1);
+    ToneFit fit = FitTone(Resample(in, 48000, to), to, 9973);
+    EXPECT_NEAR(0, Db(fit.amplitude / std::pow(10.0, -1.0 / 20)), 0.01);
+    EXPECT_LT(fit.thdnDb, -100);
+}
+
+TEST(Resampler, GivesTheSameOutputWhateverTheBlocks) {
+    std::vector<double> in = Sine24(44100, 997, 0.2, -3);
+    std::vector<double> whole = Resample(in, 44100, 48000, in.size());
+    std::vector<double> small = Resample(in, 44100, 48000, 17);
+    EXPECT_EQ(whole, small);
+}
+
+TEST(Resampler, MakesAFewFramesOfAVeryShortInput) {
+    // One frame at 16 kHz is three at 48 kHz; an empty input makes nothing.
+    EXPECT_EQ(3u, Resample({0.5}, 16000, 48000).size());
+    EXPECT_EQ(0u, Resample({}, 16000, 48000).size());
+}
+
+}  // namespace
