@@ -95,7 +95,10 @@ TEST(FixChannels, MakesATelephonePromptPlayOnAStereo48kChannel) {
     fields.bitsPerSample = 8;
     fields.channels = 1;
     fields.sampleRate = 16000;
-    for (int i = 0; i < 1600; ++i) fields.samples.push_back(static_cast<uint8_t>(i * 7));
+    // Quiet noise: codes of the four lowest segments, both signs.
+    for (int i = 0; i < 1600; ++i) {
+        fields.samples.push_back(static_cast<uint8_t>((i % 2 == 0 ? 0x40 : 0xC0) | ((i * 7) & 0x3F)));
+    }
     std::string prompt = dir.Write("prompt.wav", fixtures::BuildWav(fields));
     std::string fixed = dir.Path() + "prompt-fixed.wav";
 
