@@ -1,6 +1,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "audio_builders.h"
 #include "fixture_files.h"
 #include "module_texts.h"
 #include "tool_test_support.h"
@@ -273,6 +274,62 @@ TEST(CheckCommand, WarnsOfARawNameOnARiffFile) {
     CommandOutcome outcome = Check({file});
     EXPECT_EQ(tool::kExitOk, outcome.status);
     EXPECT_NE(std::string::npos, outcome.out.find("starts with a RIFF header")) << outcome.out;
+}
+
+// Every container and encoding check reads: the findings it gives, and levels wherever it can
+// decode the samples.
+TEST(CheckCommand, NamesEachContainerAndWhatItNeeds) {
+    builders::AiffFields aiff;
+    aiff.channels = 2;
+    aiff.rate = 48000;
+    aiff.samples = Bytes(400, 0x10);
+    builders::AiffFields sowt = aiff;
+    sowt.compression = "sowt";
+    builders::AuFields au;
+    au.encoding = 27;  // A-law
+    au.rate = 8000;
+    au.samples = Bytes(800, 0xD5);
+    WavFields master = Plain();
+    master.bitsPerSample = 24;
+    master.samples = Bytes(2 * 3 * 480, 0);
+    WavFields adpcm = Plain();
+    adpcm.formatTag = 0x11;
+    adpcm.bitsPerSample = 4;
+    Bytes flac = {'f', 'L', 'a', 'C', 0, 0, 0, 34};
+    flac.resize(200, 0);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::vector<std::string> ids;
+        bool levels;
+        const char* fix;  // the start of the fix line, or null for none
+    };
+    const Case cases[] = {
+        {"a.aiff", builders::BuildAiff(aiff), {"not-wav"}, true, "sonaq-host fix "},
+        {"a.aifc", builders::BuildAiff(sowt), {"not-wav"}, true, "sonaq-host fix "},
+        {"a.au", builders::BuildAu(au), {"not-wav", "rate-mismatch", "channel-mismatch"}, true,
+         "sonaq-host fix --rate 48000 --channels 2 "},
+        {"master.wav", fixtures::BuildWav(master), {"not-16-bit"}, true, "sonaq-host fix "},
+        {"adpcm.wav", fixtures::BuildWav(adpcm), {"compressed"}, false, nullptr},
+        {"song.flac", flac, {"compressed"}, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::TempDir dir;
+        std::string file = dir.Write(c.name, c.bytes);
+        CommandOutcome outcome = Check({"--json", "--bandwidth", "4", file});
+        json report = json::parse(outcome.out)[0];
+        std::vector<std::string> ids;
+        for (const json& finding : report["findings"]) ids.push_back(finding["id"]);
+        EXPECT_EQ(c.ids, ids) << outcome.out;
+        EXPECT_EQ(c.levels, !report["levels"].is_null());
+        if (c.fix == nullptr) {
+            EXPECT_TRUE(report["fix"].is_null());
+            EXPECT_NE(std::string::npos, report["ffmpeg"].get<std::string>().find("ffmpeg -i "));
+        } else {
+            EXPECT_EQ(0u, report["fix"].get<std::string>().find(c.fix)) << report["fix"];
+        }
+    }
 }
 
 }  // namespace
