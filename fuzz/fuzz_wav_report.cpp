@@ -1,7 +1,8 @@
-// The tool's own WAV reading and its report, as `check` and `fix` use them, on arbitrary bytes
-// read from memory through the same code that reads files: it reads only within the bytes,
-// whatever the headers claim, and the report renders as text and as JSON that parses back. No
-// module is loaded: what the module says is asked apart.
+// The tool's own reading of audio files (WAV, AIFF, AIFF-C, AU, compressed signatures) and its
+// report, as `check` and `fix` use them, on arbitrary bytes read from memory through the same code
+// that reads files: it reads only within the bytes, whatever the headers claim, the samples it
+// decodes convert to the frames it says, and the report renders as text and as JSON that parses
+// back. No module is loaded: what the module says is asked apart.
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,7 @@
 #include "report/check_report.h"
 #include "report/file_report.h"
 #include "wav/byte_source.h"
+#include "wav/sample_converter.h"
 
 // A run makes about a hundred small allocations. AddressSanitizer would record the stack of each,
 // a tenth of every run: a finding is shown without where its memory was allocated (run it again
@@ -32,8 +34,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const tool::ChunkInfo& chunk : layout.chunks) {
         Require(chunk.offset + 8 <= size, "every chunk header lies within the file");
     }
+    const tool::AudioFile& audio = report.audio;
+    Require(audio.dataOffset + audio.dataBytes <= size || audio.dataBytes == 0,
+            "the samples lie within the file");
+    Require(audio.Frames() * audio.FrameBytes() <= audio.dataBytes,
+            "whole frames lie within the samples");
     if (!report.fix.empty()) {
-        Require(layout.hasFormat && layout.hasData, "a fix is offered for a file it can read");
+        Require(audio.Decodable() && audio.Frames() > 0, "a fix is offered for a file it can read");
+    }
+    if (audio.Decodable()) {
+        // Mapped onto a stereo stream as fix maps it, at the file's own rate: the resampler has
+        // tests of its own, and designing its filter each run would be most of the run.
+        tool::ConversionPlan plan;
+        std::string why;
+        if (!tool::ChannelMapFor(audio.channels, 2, plan.map, why))
+            plan.map = tool::SameChannels(2);
+        tool::SampleConverter converter(audio, plan);
+        uint64_t frames = 0;
+        converter.Run(bytes, [&](const int16_t*, size_t count) { frames += count; });
+        Require(frames == converter.OutputFrames(), "every frame is converted");
     }
     std::vector<tool::CheckedFile> checked(1);
     tool::ReportText(report, checked[0].module);

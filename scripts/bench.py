@@ -2,8 +2,9 @@
 """`make bench`: streams a 256 MiB WAV file through the module with sonaq-host bench and, in the
 same run, reads it with dd conv=swab, cat and the project's bare fread-and-swap loop; prints one
 table of MB/s and the module's ratios, the same figures for the Windows DLL (sonaq-host.exe under
-wine), instructions per streamed byte from callgrind, and how the queue scales. Every figure is
-the best of five runs; MB = 10^6 bytes."""
+wine), instructions per streamed byte from callgrind, and how the queue scales. Then `fix`'s
+conversions beside sox's on the same files, in turn: 24 to 16 bits with dither, 44 100 to
+48 000 Hz and 48 000 to 44 100 Hz. Every figure is the best of five runs; MB = 10^6 bytes."""
 import datetime
 import os
 import platform
@@ -88,6 +89,39 @@ def queue(count, path):
     return [float(x) for x in re.findall(r"\(([\d.]+) ns per buffer\)", out)]
 
 
+def timed(command):
+    start = time.perf_counter()
+    run(command)
+    return time.perf_counter() - start
+
+
+def conversions():
+    """fix beside sox on the same inputs, each pair run in turn; sox dithers to 16 bits as fix
+    does. Answers the rows: what, fix's seconds, sox's seconds."""
+    sources = {
+        "24-bit": (OUT / "fix-24bit-48k-300s.wav", ["-r", "48000", "-b", "24"], 300),
+        "cd": (OUT / "fix-16bit-44k-180s.wav", ["-r", "44100", "-b", "16"], 180),
+        "dat": (OUT / "fix-16bit-48k-180s.wav", ["-r", "48000", "-b", "16"], 180),
+    }
+    for path, format_, seconds in sources.values():
+        if not path.exists():
+            run(["sox", "-n", *format_, "-c", "2", str(path), "synth", str(seconds), "sine",
+                 "997", "sine", "5003", "gain", "-3"])
+    fixed, soxed = OUT / "fix-out.wav", OUT / "sox-out.wav"
+    rows = [
+        ("24 to 16 bits, dithered, 48 kHz stereo, 86 MB", sources["24-bit"][0], []),
+        ("44 100 to 48 000 Hz, 16-bit stereo, 3 min", sources["cd"][0], ["48000"]),
+        ("48 000 to 44 100 Hz, 16-bit stereo, 3 min", sources["dat"][0], ["44100"]),
+    ]
+    results = []
+    for what, source, rate in rows:
+        ours = [str(HOST), "fix", *(["--rate", rate[0]] if rate else []), str(source), str(fixed)]
+        theirs = ["sox", str(source), "-b", "16", str(soxed), *(["rate", rate[0]] if rate else [])]
+        times = [(timed(ours), timed(theirs)) for _ in range(RUNS)]
+        results.append((what, min(t[0] for t in times), min(t[1] for t in times)))
+    return results
+
+
 def machine():
     model = "unknown processor"
     try:
@@ -141,6 +175,13 @@ def main():
     print(f"queue of 100,000: fill loop {q1[0]:.1f} ns, Close {q1[1]:.1f} ns per buffer; of 200,000: "
           f"{q2[0]:.1f} ns, {q2[1]:.1f} ns (per-buffer ratio {q2[0] / q1[0]:.2f}, {q2[1] / q1[1]:.2f})")
 
+    print(f"\nfix beside sox {run(['sox', '--version']).stdout.split()[-1]} on the same file, in "
+          f"turn, both dithering to 16 bits; whole process, best of {RUNS}")
+    print(f"{'conversion':<48} {'fix s':>7} {'sox s':>7} {'fix/sox':>8}")
+    converted = conversions()
+    for what, ours, theirs in converted:
+        print(f"{what:<48} {ours:>7.3f} {theirs:>7.3f} {ours / theirs:>8.2f}")
+
     k1, k64 = rows[1024], rows[65536]
     checks = [
         ("1 KiB: at least 3.5 times dd", k1[0] / k1[3] >= 3.5, f"{k1[0] / k1[3]:.2f}"),
@@ -152,6 +193,8 @@ def main():
         ("queue stays linear (per-buffer ratio below 1.5)",
          q2[0] / q1[0] < 1.5 and q2[1] / q1[1] < 1.5, f"{q2[0] / q1[0]:.2f}, {q2[1] / q1[1]:.2f}"),
     ]
+    checks += [(f"fix at least as fast as sox: {what}", ours <= theirs, f"{ours / theirs:.2f}")
+               for what, ours, theirs in converted]
     print()
     for text, holds, figure in checks:
         print(f"{'met ' if holds else 'MISS'}  {text}: {figure}")

@@ -26,8 +26,8 @@ struct AiffFields {
     uint16_t channels = 1;
     uint16_t bits = 16;
     double rate = 44100;
-    std::string compression;  // empty: plain AIFF; else AIFF-C with this type
-    Bytes samples;            // as stored
+    std::string compression;   // empty: plain AIFF; else AIFF-C with this type
+    Bytes samples;             // as stored
     long declaredFrames = -1;  // -1: what the samples hold
     long ssndSize = -1;        // -1: what the samples need
 };
@@ -36,8 +36,8 @@ inline Bytes BuildAiff(const AiffFields& f) {
     Bytes comm;
     PutBe(comm, f.channels, 2);
     long frameBytes = f.channels * ((f.bits + 7) / 8);
-    long frames = f.declaredFrames >= 0 ? f.declaredFrames
-                                        : static_cast<long>(f.samples.size()) / frameBytes;
+    long frames =
+        f.declaredFrames >= 0 ? f.declaredFrames : static_cast<long>(f.samples.size()) / frameBytes;
     PutBe(comm, static_cast<uint64_t>(frames), 4);
     PutBe(comm, f.bits, 2);
     PutExtended(comm, f.rate);
@@ -51,7 +51,8 @@ inline Bytes BuildAiff(const AiffFields& f) {
     PutBe(body, comm.size(), 4);
     body.insert(body.end(), comm.begin(), comm.end());
     body.insert(body.end(), {'S', 'S', 'N', 'D'});
-    PutBe(body, static_cast<uint64_t>(f.ssndSize >= 0 ? f.ssndSize : 8 + long(f.samples.size())), 4);
+    PutBe(body, static_cast<uint64_t>(f.ssndSize >= 0 ? f.ssndSize : 8 + long(f.samples.size())),
+          4);
     PutBe(body, 0, 8);  // offset and block size
     body.insert(body.end(), f.samples.begin(), f.samples.end());
     if (f.samples.size() % 2 != 0) body.push_back(0);

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <vector>
 
+constexpr double kPi = 3.14159265358979323846;
+
 struct ToneFit {
     double amplitude;  // of the fitted tone, full scale 1
     double thdnDb;
@@ -19,7 +21,7 @@ inline ToneFit FitTone(const std::vector<double>& signal, double rate, double fr
     // Normal equations of [sin, cos, 1].
     double m[3][4] = {};
     for (size_t i = first; i < last; ++i) {
-        double w = 2 * M_PI * frequency * static_cast<double>(i) / rate;
+        double w = 2 * kPi * frequency * static_cast<double>(i) / rate;
         double v[3] = {std::sin(w), std::cos(w), 1};
         for (int a = 0; a < 3; ++a) {
             m[a][3] += v[a] * signal[i];
@@ -41,7 +43,7 @@ inline ToneFit FitTone(const std::vector<double>& signal, double rate, double fr
     double residual = 0;
     double tone = 0;
     for (size_t i = first; i < last; ++i) {
-        double w = 2 * M_PI * frequency * static_cast<double>(i) / rate;
+        double w = 2 * kPi * frequency * static_cast<double>(i) / rate;
         double fitted = x[0] * std::sin(w) + x[1] * std::cos(w);
         double left = signal[i] - fitted - x[2];
         residual += left * left;
@@ -55,7 +57,7 @@ inline std::vector<double> Sine24(double rate, double frequency, double seconds,
     std::vector<double> samples(static_cast<size_t>(rate * seconds));
     double amplitude = std::pow(10.0, dbfs / 20);
     for (size_t i = 0; i < samples.size(); ++i) {
-        double value = amplitude * std::sin(2 * M_PI * frequency * static_cast<double>(i) / rate);
+        double value = amplitude * std::sin(2 * kPi * frequency * static_cast<double>(i) / rate);
         samples[i] = std::round(value * 8388608) / 8388608;
     }
     return samples;

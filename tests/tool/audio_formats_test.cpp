@@ -15,6 +15,7 @@ namespace {
 
 using builders::Bytes;
 
+#if !defined(_WIN32)
 // The file's samples as floats, decoded by the tool.
 std::vector<float> Decoded(const std::string& path, tool::AudioFile& file) {
     tool::InputFile input;
@@ -39,12 +40,12 @@ Bytes Source24() {
         random = random * 1664525u + 1013904223u;
         double value = 0.6 * std::sin(i * 0.01) + ((random >> 8) / 16777216.0 - 0.5) * 0.3;
         auto sample = static_cast<int32_t>(std::lround(value * 8388607));
-        for (int b = 0; b < 3; ++b) fields.samples.push_back(static_cast<uint8_t>(sample >> (8 * b)));
+        for (int b = 0; b < 3; ++b)
+            fields.samples.push_back(static_cast<uint8_t>(sample >> (8 * b)));
     }
     return fixtures::BuildWav(fields);
 }
 
-#if !defined(_WIN32)
 // sox's own decoding of a file: 32-bit floats, little-endian.
 std::vector<float> SoxDecoded(const std::string& command) {
     fixtures::TempDir dir;
@@ -119,12 +120,9 @@ TEST(AudioFormats, DecodesAiffcCompressionTypesAsSoxDecodesTheSameBytes) {
         uint16_t bits;
         const char* raw;
     };
-    const Type types[] = {{"ulaw", 8, "-e mu-law -b 8"},
-                          {"ULAW", 8, "-e mu-law -b 8"},
-                          {"alaw", 8, "-e a-law -b 8"},
-                          {"sowt", 16, "-e signed -b 16 -L"},
-                          {"twos", 16, "-e signed -b 16 -B"},
-                          {"NONE", 8, "-e signed -b 8"}};
+    const Type types[] = {{"ulaw", 8, "-e mu-law -b 8"},      {"ULAW", 8, "-e mu-law -b 8"},
+                          {"alaw", 8, "-e a-law -b 8"},       {"sowt", 16, "-e signed -b 16 -L"},
+                          {"twos", 16, "-e signed -b 16 -B"}, {"NONE", 8, "-e signed -b 8"}};
     fixtures::TempDir dir;
     std::string raw = dir.Write("codes.raw", codes);
     for (const Type& type : types) {
@@ -204,29 +202,56 @@ TEST(AudioFormats, FixSaysWhatIsWrongWithEachBadHeader) {
         Bytes file;
         std::vector<std::string> options;
         int status;
-        const char* said;       // in what fix prints, out or err
-        long framesWritten;     // -1: no file
+        const char* said;    // in what fix prints, out or err
+        long framesWritten;  // -1: no file
     };
     const Case cases[] = {
-        {"AIFF frames that lie", builders::BuildAiff(lyingFrames), {"--rate", "44100"}, 0,
-         "declares 1000 frames but the SSND chunk holds 3", 3},
-        {"AIFF chunk that lies", builders::BuildAiff(lyingChunk), {"--rate", "44100"}, 0,
-         "declares 4000 bytes but the file ends", 3},
+        {"AIFF frames that lie",
+         builders::BuildAiff(lyingFrames),
+         {"--rate", "44100"},
+         0,
+         "declares 1000 frames but the SSND chunk holds 3",
+         3},
+        {"AIFF chunk that lies",
+         builders::BuildAiff(lyingChunk),
+         {"--rate", "44100"},
+         0,
+         "declares 4000 bytes but the file ends",
+         3},
         {"AU of unknown size", builders::BuildAu(unknownSize), {}, 0, "5 frames", 5},
         {"a rate of 0", builders::BuildAu(zeroRate), {}, 1, "a sample rate of 0 Hz", -1},
-        {"a rate of 4 000 000 000", builders::BuildAu(hugeRate), {}, 1,
-         "a sample rate of 4000000000 Hz", -1},
-        {"zero frames", builders::BuildAu(noFrames), {}, 1, "no whole frame", -1},
-        {"odd µ-law stereo data", builders::BuildAu(oddMuLaw), {}, 0,
-         "dropped 1 bytes of a last, partial frame", 3},
-        {"one frame at 16 kHz", builders::BuildAu(oneFrame), {"--rate", "48000"}, 0,
-         "1 frames become 3", 3},
-        {"--map naming a channel the file lacks", builders::BuildAu(unknownSize),
-         {"--map", "1,2"}, 2, "--map names channel 2 but the file has 1", -1},
-        {"--channels 0", builders::BuildAu(unknownSize), {"--channels", "0"}, 2, "--channels",
+        {"a rate of 4 000 000 000",
+         builders::BuildAu(hugeRate),
+         {},
+         1,
+         "a sample rate of 4000000000 Hz",
          -1},
-        {"an odd --bandwidth", builders::BuildAu(unknownSize), {"--bandwidth", "3"}, 2,
-         "no whole number of 16-bit channels", -1},
+        {"zero frames", builders::BuildAu(noFrames), {}, 1, "no whole frame", -1},
+        {"odd µ-law stereo data",
+         builders::BuildAu(oddMuLaw),
+         {},
+         0,
+         "dropped 1 bytes of a last, partial frame",
+         3},
+        {"one frame at 16 kHz",
+         builders::BuildAu(oneFrame),
+         {"--rate", "48000"},
+         0,
+         "1 frames become 3",
+         3},
+        {"--map naming a channel the file lacks",
+         builders::BuildAu(unknownSize),
+         {"--map", "1,2"},
+         2,
+         "--map names channel 2 but the file has 1",
+         -1},
+        {"--channels 0", builders::BuildAu(unknownSize), {"--channels", "0"}, 2, "--channels", -1},
+        {"an odd --bandwidth",
+         builders::BuildAu(unknownSize),
+         {"--bandwidth", "3"},
+         2,
+         "no whole number of 16-bit channels",
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

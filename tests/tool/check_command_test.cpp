@@ -307,7 +307,10 @@ TEST(CheckCommand, NamesEachContainerAndWhatItNeeds) {
     const Case cases[] = {
         {"a.aiff", builders::BuildAiff(aiff), {"not-wav"}, true, "sonaq-host fix "},
         {"a.aifc", builders::BuildAiff(sowt), {"not-wav"}, true, "sonaq-host fix "},
-        {"a.au", builders::BuildAu(au), {"not-wav", "rate-mismatch", "channel-mismatch"}, true,
+        {"a.au",
+         builders::BuildAu(au),
+         {"not-wav", "rate-mismatch", "channel-mismatch"},
+         true,
          "sonaq-host fix --rate 48000 --channels 2 "},
         {"master.wav", fixtures::BuildWav(master), {"not-16-bit"}, true, "sonaq-host fix "},
         {"adpcm.wav", fixtures::BuildWav(adpcm), {"compressed"}, false, nullptr},

@@ -1,7 +1,6 @@
 // fix on the user's channel: channel counts mapped, a telephone prompt made to play on a 48 kHz
 // stereo stream, and batches of files each written on its own.
 #include <nlohmann/json.hpp>
-
 #include <set>
 
 #include "audio_builders.h"
@@ -52,14 +51,26 @@ TEST(FixChannels, MapsTheFileOntoTheChannelsAsked) {
         const char* said;
     };
     const Case cases[] = {
-        {"mono copied to stereo", Wav16(1, {100, -7}), {"--channels", "2"}, {100, 100, -7, -7},
-         "mapped 1 channels onto 2: from 1, 1"},
-        {"stereo into mono, the mean", Wav16(2, {100, 201, -3, -4}), {"--channels", "1", "--no-dither"},
-         {151, -3}, "mixed 2 channels into one"},
+        {"mono copied to stereo",
+         Wav16(1, {100, -7}),
+         {"--channels", "2"},
+         {100, 100, -7, -7},
+         "mapped 1 channel onto 2: from 1, 1"},
+        {"stereo into mono, the mean",
+         Wav16(2, {100, 201, -3, -4}),
+         {"--channels", "1", "--no-dither"},
+         {151, -3},
+         "mixed 2 channels into one"},
         {"--bandwidth names the channel", Wav16(1, {5}), {"--bandwidth", "4"}, {5, 5}, "onto 2"},
-        {"the first two of six", Wav16(6, {1, 2, 3, 4, 5, 6}, 48000, 0x3F), {"--map", "1,2"},
-         {1, 2}, "left out channel 3 (front centre)"},
-        {"swapped, with silence", Wav16(2, {1, 2}), {"--map", "2,1,0"}, {2, 1, 0},
+        {"the first two of six",
+         Wav16(6, {1, 2, 3, 4, 5, 6}, 48000, 0x3F),
+         {"--map", "1,2"},
+         {1, 2},
+         "left out channel 3 (front centre)"},
+        {"swapped, with silence",
+         Wav16(2, {1, 2}),
+         {"--map", "2,1,0"},
+         {2, 1, 0},
          "from 2, 1, silence"},
     };
     for (const Case& c : cases) {
@@ -74,6 +85,31 @@ TEST(FixChannels, MapsTheFileOntoTheChannelsAsked) {
         EXPECT_NE(std::string::npos, outcome.out.find(c.said)) << outcome.out;
         EXPECT_NE(std::string::npos, outcome.OutLines().back().find("accepted on a 48 000 Hz"))
             << outcome.out;
+    }
+}
+
+// Without --rate and --channels the file keeps its own, and the last line says which channel it
+// was checked on; a rate no channel has is said to play at the wrong speed.
+TEST(FixChannels, NamesTheChannelItCheckedOn) {
+    struct Case {
+        uint32_t rate;
+        int status;
+        const char* last;
+    };
+    const Case cases[] = {
+        {44100, tool::kExitOk, "  accepted on a 44 100 Hz channel of bandwidth 2"},
+        {22050, tool::kExitRejected,
+         "  accepted on a 48 000 Hz channel of bandwidth 2, but at 22 050 Hz it plays at the wrong "
+         "speed on every channel: give --rate 44100 or --rate 48000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        fixtures::TempDir dir;
+        CommandOutcome outcome =
+            Fix({dir.Write("in.wav", Wav16(1, {1, 2, 3}, c.rate)), dir.Path() + "out.wav"});
+        EXPECT_EQ(c.status, outcome.status);
+        EXPECT_EQ(c.last, outcome.OutLines().back());
+        EXPECT_NE(std::string::npos, outcome.out.find("--rate and --channels name your channel"));
     }
 }
 
@@ -97,7 +133,8 @@ TEST(FixChannels, MakesATelephonePromptPlayOnAStereo48kChannel) {
     fields.sampleRate = 16000;
     // Quiet noise: codes of the four lowest segments, both signs.
     for (int i = 0; i < 1600; ++i) {
-        fields.samples.push_back(static_cast<uint8_t>((i % 2 == 0 ? 0x40 : 0xC0) | ((i * 7) & 0x3F)));
+        fields.samples.push_back(
+            static_cast<uint8_t>((i % 2 == 0 ? 0x40 : 0xC0) | ((i * 7) & 0x3F)));
     }
     std::string prompt = dir.Write("prompt.wav", fixtures::BuildWav(fields));
     std::string fixed = dir.Path() + "prompt-fixed.wav";

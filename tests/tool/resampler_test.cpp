@@ -33,7 +33,9 @@ std::vector<double> Resample(const std::vector<double>& in, double from, double 
     return out;
 }
 
-double Db(double ratio) { return 20 * std::log10(ratio); }
+double Db(double ratio) {
+    return 20 * std::log10(ratio);
+}
 
 // The resampler's own output, before any rounding, for -1 dBFS tones made at 24 bits.
 TEST(Resampler, KeepsTonesWithinATenthOfADecibelAndTheirResidueBelow100Db) {
@@ -41,8 +43,8 @@ TEST(Resampler, KeepsTonesWithinATenthOfADecibelAndTheirResidueBelow100Db) {
         double from, to, frequency, amplitudeDb;
     };
     const Row rows[] = {
-        {44100, 48000, 997, 0.01},   {44100, 48000, 9973, 0.01},  {44100, 48000, 17987, 0.01},
-        {44100, 48000, 19997, 0.1},  {48000, 44100, 997, 0.01},   {48000, 44100, 9973, 0.01},
+        {44100, 48000, 997, 0.01},   {44100, 48000, 9973, 0.01}, {44100, 48000, 17987, 0.01},
+        {44100, 48000, 19997, 0.1},  {48000, 44100, 997, 0.01},  {48000, 44100, 9973, 0.01},
         {48000, 44100, 17987, 0.01}, {48000, 44100, 19997, 0.1},
     };
     for (const Row& row : rows) {
@@ -59,7 +61,7 @@ TEST(Resampler, StopsWhatLiesAboveTheNewNyquistFrequency) {
     std::vector<double> in = Sine24(48000, 23000, 0.5, 0);
     const size_t fade = 960;
     for (size_t i = 0; i < fade; ++i) {
-        double gain = 0.5 - 0.5 * std::cos(M_PI * static_cast<double>(i) / fade);
+        double gain = 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / fade);
         in[i] *= gain;
         in[in.size() - 1 - i] *= gain;
     }

@@ -21,7 +21,8 @@ Bytes Wav24(const std::vector<double>& samples, uint32_t rate) {
     for (double sample : samples) {
         auto value = static_cast<int32_t>(std::lround(sample * 8388608));
         if (value > 8388607) value = 8388607;
-        for (int b = 0; b < 3; ++b) fields.samples.push_back(static_cast<uint8_t>(value >> (8 * b)));
+        for (int b = 0; b < 3; ++b)
+            fields.samples.push_back(static_cast<uint8_t>(value >> (8 * b)));
     }
     return fixtures::BuildWav(fields);
 }
@@ -47,8 +48,8 @@ Both Resampled(const std::vector<double>& in, uint32_t from, uint32_t to) {
         tool::FixCommand,
         {"--rate", std::to_string(to), "--no-dither", source, dir.Path() + "ours.wav"});
     EXPECT_EQ(0, outcome.status) << outcome.err;
-    EXPECT_TRUE(Shell("sox -D " + source + " -b 16 " + dir.Path() + "sox.wav rate " +
-                      std::to_string(to)));
+    EXPECT_TRUE(
+        Shell("sox -D " + source + " -b 16 " + dir.Path() + "sox.wav rate " + std::to_string(to)));
     return {Samples16(fixtures::ReadFile(dir.Path() + "ours.wav")),
             Samples16(fixtures::ReadFile(dir.Path() + "sox.wav")), outcome.out};
 }
@@ -60,8 +61,8 @@ TEST(SoxReference, ResamplesTonesAsCleanlyAsSox) {
         double frequency, amplitudeDb;
     };
     const Row rows[] = {
-        {44100, 48000, 997, 0.01},   {44100, 48000, 9973, 0.01},  {44100, 48000, 17987, 0.01},
-        {44100, 48000, 19997, 0.1},  {48000, 44100, 997, 0.01},   {48000, 44100, 9973, 0.01},
+        {44100, 48000, 997, 0.01},   {44100, 48000, 9973, 0.01}, {44100, 48000, 17987, 0.01},
+        {44100, 48000, 19997, 0.1},  {48000, 44100, 997, 0.01},  {48000, 44100, 9973, 0.01},
         {48000, 44100, 17987, 0.01}, {48000, 44100, 19997, 0.1},
     };
     for (const Row& row : rows) {
@@ -70,10 +71,11 @@ TEST(SoxReference, ResamplesTonesAsCleanlyAsSox) {
         Both both = Resampled(in, row.from, row.to);
         ToneFit ours = FitTone(both.ours, row.to, row.frequency);
         ToneFit sox = FitTone(both.sox, row.to, row.frequency);
-        std::printf("%5u -> %5u Hz, %5.0f Hz: THD+N ours %.1f dB, sox %.1f dB; level ours %+.4f dB, "
-                    "sox %+.4f dB\n",
-                    row.from, row.to, row.frequency, ours.thdnDb, sox.thdnDb,
-                    20 * std::log10(ours.amplitude) + 1, 20 * std::log10(sox.amplitude) + 1);
+        std::printf(
+            "%5u -> %5u Hz, %5.0f Hz: THD+N ours %.1f dB, sox %.1f dB; level ours %+.4f dB, "
+            "sox %+.4f dB\n",
+            row.from, row.to, row.frequency, ours.thdnDb, sox.thdnDb,
+            20 * std::log10(ours.amplitude) + 1, 20 * std::log10(sox.amplitude) + 1);
         EXPECT_NEAR(-1, 20 * std::log10(ours.amplitude), row.amplitudeDb);
         EXPECT_LT(ours.thdnDb, -95);
         EXPECT_LT(ours.thdnDb, sox.thdnDb + 1);
@@ -106,11 +108,11 @@ TEST(SoxReference, KeepsClicksAndBurstsWhereTheyWereAndTheLengthOfTheFile) {
             const size_t burst = from / 4;
             const size_t length = from / 20;
             for (size_t i = 0; i < length; ++i) {
-                double envelope = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / length);
+                double envelope = 0.5 - 0.5 * std::cos(2 * kPi * static_cast<double>(i) / length);
                 double t = static_cast<double>(i) / from;
                 double sound = 0;
                 for (double f : {443.0, 1237.0, 2351.0, 3467.0, 5003.0, 6389.0}) {
-                    sound += std::sin(2 * M_PI * f * t + f);
+                    sound += std::sin(2 * kPi * f * t + f);
                 }
                 in[burst + i] = 0.12 * envelope * sound;
             }

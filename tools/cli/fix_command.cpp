@@ -125,7 +125,8 @@ class Fixer {
             return Refuse(file_.damage.empty() ? file_.Undecodable()
                                                : file_.damage + "; " + file_.Undecodable());
         }
-        if (file_.Frames() == 0) return Refuse("it holds no whole frame of samples: nothing to fix");
+        if (file_.Frames() == 0)
+            return Refuse("it holds no whole frame of samples: nothing to fix");
         plan_.dither = channel_.dither;
         plan_.outRate = static_cast<uint32_t>(channel_.rate);
         std::string why;
@@ -147,9 +148,9 @@ class Fixer {
     }
 
     void Describe(const SampleConverter& converter) {
-        out_ << in_ << ": " << ContainerName(file_.container) << ", " << EncodingName(file_.encoding)
-             << ", " << file_.channels << " channels, " << Printed("%.0f", file_.sampleRate)
-             << " Hz, " << file_.Frames() << " frames\n";
+        out_ << in_ << ": " << ContainerName(file_.container) << ", "
+             << EncodingName(file_.encoding) << ", " << Counted(file_.channels, "channel") << ", "
+             << Printed("%.0f", file_.sampleRate) << " Hz, " << file_.Frames() << " frames\n";
         if (file_.container == Container::kWav) DescribeWav();
         if (!file_.damage.empty()) out_ << "  " << file_.damage << ": kept what it holds\n";
         uint64_t partial = file_.dataBytes % file_.FrameBytes();
@@ -169,8 +170,8 @@ class Fixer {
                 feeds += (feeds.empty() ? "" : ", ") +
                          (source == 0 ? std::string("silence") : std::to_string(source));
             }
-            out_ << "  mapped " << file_.channels << " channels onto " << map.OutputChannels()
-                 << ": from " << feeds << "\n";
+            out_ << "  mapped " << Counted(file_.channels, "channel") << " onto "
+                 << map.OutputChannels() << ": from " << feeds << "\n";
             for (uint32_t input = 1; input <= file_.channels; ++input) {
                 if (map.LeavesOut(input)) {
                     out_ << "  left out " << ChannelName(input, file_.channelMask) << "\n";
@@ -240,9 +241,10 @@ class Fixer {
             out_ << "  " << (answer.accepted ? "accepted " : "REJECTED ") << on;
         }
         if (answer.accepted && !channelRate) {
-            out_ << Printed(", but at %s Hz it plays at the wrong speed on every channel: give "
-                            "--rate 44100 or --rate 48000\n",
-                            Grouped(static_cast<unsigned long long>(rate)).c_str());
+            out_ << Printed(
+                ", but at %s Hz it plays at the wrong speed on every channel: give "
+                "--rate 44100 or --rate 48000\n",
+                Grouped(static_cast<unsigned long long>(rate)).c_str());
             return kExitRejected;
         }
         out_ << "\n";
@@ -290,15 +292,15 @@ int FixBatch(const ParsedArguments& options, const Channel& channel,
     for (const std::string& file : files) {
         targets.push_back(LandingName(dir, file));
         if (!seen.insert(Comparable(targets.back())).second) {
-            return UsageError(err, file + " and another input would both be written to " +
-                                       targets.back());
+            return UsageError(
+                err, file + " and another input would both be written to " + targets.back());
         }
     }
     for (const std::string& target : targets) {
         for (const std::string& file : files) {
             if (SameFile(file, target)) {
-                return UsageError(err, target + " is the input " + file +
-                                           ": fix never writes over its input");
+                return UsageError(
+                    err, target + " is the input " + file + ": fix never writes over its input");
             }
         }
     }

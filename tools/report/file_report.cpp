@@ -17,7 +17,8 @@ void Measure(ByteSource& file, FileReport& report) {
     asStored.dither = false;
     SampleConverter converter(audio, asStored);
     LevelMeter meter(static_cast<uint16_t>(audio.channels));
-    converter.Run(file, [&](const int16_t* frames, size_t count) { meter.AddFrames(frames, count); });
+    converter.Run(file,
+                  [&](const int16_t* frames, size_t count) { meter.AddFrames(frames, count); });
     double msPerFrame = 1000.0 / audio.sampleRate;
     report.measured = true;
     report.levels = meter.Figures();

@@ -72,12 +72,16 @@ void ChannelFindings(FileReport& report) {
         report.fixRate = report.channelRate;
         report.sox = SoxLine(report.file, report.channelRate);
     }
-    if (audio.channels == 0 || 2L * static_cast<long>(audio.channels) == report.bandwidth) return;
-    bool fits = report.bandwidth % 2 == 0 && report.bandwidth / 2 <= static_cast<long>(kMostChannels);
+    if (audio.channels == 0 ||
+        2ull * audio.channels == static_cast<unsigned long long>(report.bandwidth)) {
+        return;
+    }
+    bool fits =
+        report.bandwidth % 2 == 0 && report.bandwidth / 2 <= static_cast<long>(kMostChannels);
     if (fits) report.fixChannels = report.bandwidth / 2;
     AddFinding(report, "channel-mismatch",
-               Printed("%u channel%s, but a stream of bandwidth %ld carries ", audio.channels,
-                       audio.channels == 1 ? "" : "s", report.bandwidth) +
+               Counted(audio.channels, "channel") +
+                   Printed(", but a stream of bandwidth %ld carries ", report.bandwidth) +
                    (fits ? Printed("%ld 16-bit channels: fix maps the file onto them",
                                    report.bandwidth / 2)
                          : std::string("no whole number of 16-bit channels")),

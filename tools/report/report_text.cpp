@@ -20,8 +20,9 @@ std::string FormatLine(const FileReport& report) {
     std::string tag = layout.formatTag == kFormatExtensible
                           ? Printed("extensible, sub-format %u", layout.subFormat)
                           : Printed("tag %u", layout.formatTag);
-    return Printed("%s (%s), %u channels, %u Hz, %u bits, %llu frames, %.3f s",
-                   EncodingName(report.encoding), tag.c_str(), layout.channels, layout.sampleRate,
+    return Printed("%s (%s), %s, %u Hz, %u bits, %llu frames, %.3f s",
+                   EncodingName(report.encoding), tag.c_str(),
+                   Counted(layout.channels, "channel").c_str(), layout.sampleRate,
                    layout.bitsPerSample, static_cast<unsigned long long>(layout.Frames()), seconds);
 }
 
@@ -30,9 +31,9 @@ std::string ContainerLine(const FileReport& report) {
     const AudioFile& audio = report.audio;
     double seconds =
         audio.sampleRate > 0 ? static_cast<double>(audio.Frames()) / audio.sampleRate : 0;
-    return Printed("%s, %s (%s), %u channels, %.0f Hz, %llu frames, %.3f s",
-                   ContainerName(audio.container), EncodingName(audio.encoding),
-                   audio.coding.c_str(), audio.channels, audio.sampleRate,
+    return Printed("%s, %s (%s), %s, %.0f Hz, %llu frames, %.3f s", ContainerName(audio.container),
+                   EncodingName(audio.encoding), audio.coding.c_str(),
+                   Counted(audio.channels, "channel").c_str(), audio.sampleRate,
                    static_cast<unsigned long long>(audio.Frames()), seconds);
 }
 

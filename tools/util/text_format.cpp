@@ -26,6 +26,10 @@ std::string Printed(const char* format, ...) {
     return text;
 }
 
+std::string Counted(unsigned long long count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string Grouped(unsigned long long value) {
     std::string digits = std::to_string(value);
     for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, " ");

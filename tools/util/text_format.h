@@ -15,6 +15,9 @@ namespace tool {
 
 std::string Printed(const char* format, ...) __attribute__((format(TOOL_PRINTF_FORMAT, 1, 2)));
 
+// "1 channel", "2 channels": a count and its noun, plural where it is not one.
+std::string Counted(unsigned long long count, const char* noun);
+
 // A whole number in groups of three digits with a space between them, as "44 100".
 std::string Grouped(unsigned long long value);
 

@@ -98,10 +98,11 @@ bool ReadAiff(ByteSource& bytes, AudioFile& file) {
         }
         if (body + info.size > size) {
             if (file.damage.empty()) {
-                file.damage = Printed("the %s chunk at byte %llu declares %u bytes but the file "
-                                      "ends %llu bytes into it",
-                                      info.id.c_str(), static_cast<unsigned long long>(position),
-                                      info.size, static_cast<unsigned long long>(size - body));
+                file.damage = Printed(
+                    "the %s chunk at byte %llu declares %u bytes but the file "
+                    "ends %llu bytes into it",
+                    info.id.c_str(), static_cast<unsigned long long>(position), info.size,
+                    static_cast<unsigned long long>(size - body));
             }
             break;
         }

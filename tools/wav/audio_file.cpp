@@ -1,6 +1,6 @@
 #include "wav/audio_file.h"
 
-#include <cstring>
+#include <utility>
 
 #include "util/text_format.h"
 #include "wav/compressed_formats.h"
@@ -34,8 +34,7 @@ SampleEncoding WavEncoding(const WavLayout& layout) {
     return SampleEncoding::kUnsupported;
 }
 
-void FromWav(ByteSource& bytes, AudioFile& file) {
-    ReadWavLayout(bytes, file.wav);
+void FromWav(AudioFile& file) {
     const WavLayout& wav = file.wav;
     file.container = Container::kWav;
     file.chunks = wav.chunks;
@@ -58,7 +57,9 @@ void FromWav(ByteSource& bytes, AudioFile& file) {
 
 }  // namespace
 
-bool AudioFile::Decodable() const { return Undecodable().empty(); }
+bool AudioFile::Decodable() const {
+    return Undecodable().empty();
+}
 
 std::string AudioFile::Undecodable() const {
     if (container == Container::kUnknown) return "not an audio file this tool reads";
@@ -96,18 +97,19 @@ const char* ContainerName(Container container) {
 
 bool ReadAudioFile(ByteSource& bytes, AudioFile& file) {
     file = AudioFile{};
-    uint8_t head[12] = {};
-    bool whole = bytes.ReadAt(0, head, sizeof head);
-    if (whole && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) {
-        FromWav(bytes, file);
+    // The WAV layout of every file, which says of any other that it is no RIFF file.
+    ReadWavLayout(bytes, file.wav);
+    if (file.wav.riff) {
+        FromWav(file);
         return true;
     }
-    if (ReadAiff(bytes, file) || ReadAu(bytes, file)) return true;
-    file = AudioFile{};
-    file.compressed = CompressedFormat(bytes);
-    if (!file.compressed.empty()) file.container = Container::kCompressed;
-    // The WAV layout of anything else says it is no RIFF file, for the raw findings.
-    ReadWavLayout(bytes, file.wav);
+    WavLayout wav = std::move(file.wav);
+    if (!ReadAiff(bytes, file) && !ReadAu(bytes, file)) {
+        file = AudioFile{};
+        file.compressed = CompressedFormat(bytes);
+        if (!file.compressed.empty()) file.container = Container::kCompressed;
+    }
+    file.wav = std::move(wav);
     return true;
 }
 

@@ -40,13 +40,13 @@ bool ParseChannelMap(const std::string& text, uint32_t from, ChannelMap& map, st
     size_t start = 0;
     while (start <= text.size()) {
         size_t comma = text.find(',', start);
-        std::string word = text.substr(start, comma == std::string::npos ? std::string::npos
-                                                                          : comma - start);
+        std::string word =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         char* end = nullptr;
         unsigned long source = word.empty() ? 0 : std::strtoul(word.c_str(), &end, 10);
         if (word.empty() || *end != '\0' || word[0] == '-' || word[0] == '+') {
-            why = "--map takes input channel numbers separated by commas, 0 for silence: '" +
-                  text + "'";
+            why = "--map takes input channel numbers separated by commas, 0 for silence: '" + text +
+                  "'";
             return false;
         }
         if (source > from) {
@@ -66,11 +66,11 @@ bool ParseChannelMap(const std::string& text, uint32_t from, ChannelMap& map, st
 
 std::string ChannelName(uint32_t input, uint32_t mask) {
     static const char* const kSpeakers[] = {
-        "front left",          "front right",       "front centre",    "low frequency",
-        "back left",           "back right",        "front left of centre", "front right of centre",
-        "back centre",         "side left",         "side right",      "top centre",
-        "top front left",      "top front centre",  "top front right", "top back left",
-        "top back centre",     "top back right"};
+        "front left",      "front right",      "front centre",         "low frequency",
+        "back left",       "back right",       "front left of centre", "front right of centre",
+        "back centre",     "side left",        "side right",           "top centre",
+        "top front left",  "top front centre", "top front right",      "top back left",
+        "top back centre", "top back right"};
     std::string name = "channel " + std::to_string(input);
     // The mask's set bits name the channels in order.
     uint32_t seen = 0;

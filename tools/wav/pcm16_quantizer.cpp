@@ -63,7 +63,8 @@ void Pcm16Quantizer::Quantize(const float* in, size_t count, int16_t* out, size_
         __m128 above = _mm_cmpgt_ps(_mm_cvtepi32_ps(whole), value);
         whole = _mm_add_epi32(whole, _mm_castps_si128(above));
         __m128i outside = _mm_or_si128(_mm_cmpgt_epi32(whole, top), _mm_cmplt_epi32(whole, bottom));
-        outside = _mm_or_si128(outside, _mm_xor_si128(_mm_castps_si128(number), _mm_set1_epi32(-1)));
+        outside =
+            _mm_or_si128(outside, _mm_xor_si128(_mm_castps_si128(number), _mm_set1_epi32(-1)));
         int clippedLanes = _mm_movemask_ps(_mm_castsi128_ps(outside)) & ((1 << lanes) - 1);
         clipped_ += static_cast<uint64_t>(__builtin_popcount(static_cast<unsigned>(clippedLanes)));
         // Packing saturates to 16 bits: the clamp.

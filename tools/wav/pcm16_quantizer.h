@@ -1,6 +1,6 @@
-// Turns float samples (full scale at +-1) into 16-bit PCM: rounded to nearest (halves up), with TPDF dither
-// of +-1 LSB unless asked not to. Samples beyond 16-bit full scale are clamped and counted; a
-// sample that is no number at all is silence, and counted too.
+// Turns float samples (full scale at +-1) into 16-bit PCM: rounded to nearest (halves up), with
+// TPDF dither of +-1 LSB unless asked not to. Samples beyond 16-bit full scale are clamped and
+// counted; a sample that is no number at all is silence, and counted too.
 #pragma once
 
 #include <cstddef>

@@ -17,6 +17,7 @@ constexpr double kAttenuationDb = 105;
 // A ratio L/M with L at most this gets L exact phases; others the fine table.
 constexpr uint64_t kMostExactPhases = 1024;
 constexpr uint64_t kInterpolatedPhases = 1024;
+constexpr double kPi = 3.14159265358979323846;
 
 double BesselI0(double x) {
     // The power series converges fast for the arguments a Kaiser window gives (below 20).
@@ -48,15 +49,16 @@ float Dot(const float* samples, const float* coefficients, size_t count) {
     size_t i = 0;
     for (; i + 16 <= count; i += 16) {
         for (size_t lane = 0; lane < 4; ++lane) {
-            sums[lane] = _mm_add_ps(sums[lane], _mm_mul_ps(_mm_loadu_ps(samples + i + 4 * lane),
-                                                           _mm_load_ps(coefficients + i + 4 * lane)));
+            sums[lane] =
+                _mm_add_ps(sums[lane], _mm_mul_ps(_mm_loadu_ps(samples + i + 4 * lane),
+                                                  _mm_load_ps(coefficients + i + 4 * lane)));
         }
     }
     if (i < count) {
         sums[0] = _mm_add_ps(sums[0],
                              _mm_mul_ps(_mm_loadu_ps(samples + i), _mm_load_ps(coefficients + i)));
-        sums[1] = _mm_add_ps(sums[1], _mm_mul_ps(_mm_loadu_ps(samples + i + 4),
-                                                 _mm_load_ps(coefficients + i + 4)));
+        sums[1] = _mm_add_ps(
+            sums[1], _mm_mul_ps(_mm_loadu_ps(samples + i + 4), _mm_load_ps(coefficients + i + 4)));
     }
     __m128 sum = _mm_add_ps(_mm_add_ps(sums[0], sums[1]), _mm_add_ps(sums[2], sums[3]));
     sum = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));
@@ -83,7 +85,7 @@ void Dot2(const float* first, const float* second, const float* coefficients, si
     __m128 a = _mm_add_ps(a0, a1);
     __m128 b = _mm_add_ps(b0, b1);
     __m128 pairs = _mm_add_ps(_mm_unpacklo_ps(a, b), _mm_unpackhi_ps(a, b));  // a01 b01 a23 b23
-    __m128 sums = _mm_add_ps(pairs, _mm_movehl_ps(pairs, pairs));            // a b
+    __m128 sums = _mm_add_ps(pairs, _mm_movehl_ps(pairs, pairs));             // a b
     firstSum = _mm_cvtss_f32(sums);
     secondSum = _mm_cvtss_f32(_mm_shuffle_ps(sums, sums, 1));
 }
@@ -141,7 +143,7 @@ void ResamplingFilter::Design() {
             double window =
                 ratio <= -1 || ratio >= 1 ? 0 : BesselI0(beta * std::sqrt(1 - ratio * ratio));
             double x = 2 * cutoff * tau;
-            double sinc = x == 0 ? 1 : std::sin(M_PI * x) / (M_PI * x);
+            double sinc = x == 0 ? 1 : std::sin(kPi * x) / (kPi * x);
             row[n] = 2 * cutoff * sinc * window * windowScale;
             sum += row[n];
         }
@@ -173,7 +175,7 @@ size_t Resampler::MostOutput(size_t count) const {
 }
 
 inline void Resampler::OutputAt(size_t first, uint64_t phase, uint32_t fraction, float* const* out,
-                         size_t index) const {
+                                size_t index) const {
     const size_t taps = filter_.taps_;
     const float* row = filter_.table_ + phase * taps;
     const float* samples = &history_[first];

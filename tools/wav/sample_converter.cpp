@@ -1,12 +1,12 @@
 #include "wav/sample_converter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace tool {
 
-SampleConverter::SampleConverter(const AudioFile& file, const ConversionPlan& plan)
-    : file_(file) {
+SampleConverter::SampleConverter(const AudioFile& file, const ConversionPlan& plan) : file_(file) {
     ChannelMap map = plan.map;
     if (!map.mean && map.sources.empty()) map = SameChannels(file.channels);
     outChannels_ = map.OutputChannels();
@@ -24,9 +24,11 @@ SampleConverter::SampleConverter(const AudioFile& file, const ConversionPlan& pl
             if (known == signals_.end()) signals_.push_back(source);
         }
     }
-    uint32_t rate = static_cast<uint32_t>(file.sampleRate);
-    outRate_ = plan.outRate != 0 ? plan.outRate : rate;
-    if (outRate_ != file.sampleRate) {
+    // A rate kept is written as the whole number nearest the header's (AIFF stores a fraction):
+    // a file is resampled only when asked to be.
+    outRate_ =
+        plan.outRate != 0 ? plan.outRate : static_cast<uint32_t>(std::lround(file.sampleRate));
+    if (plan.outRate != 0 && plan.outRate != file.sampleRate) {
         filter_.reset(new ResamplingFilter(file.sampleRate, outRate_));
     }
     exact_ = IsExactIn16Bits(file.encoding) && !Resamples() && !(map.mean && file.channels > 1);
@@ -94,6 +96,7 @@ size_t SampleConverter::Finish() {
 }
 
 size_t SampleConverter::Quantize(size_t frames) {
+    if (frames == 0) return 0;  // the resampler's window is still filling
     out_.assign(frames * outChannels_, 0);
     std::vector<int> firstChannel(signals_.size(), -1);
     for (uint32_t c = 0; c < outChannels_; ++c) {

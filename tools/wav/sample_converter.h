@@ -62,11 +62,10 @@ class SampleConverter {
     std::vector<const float*> planarIn_;  // the signals, as the resampler takes them
     std::vector<float*> resampledOut_;
     std::vector<Pcm16Quantizer> quantizers_;
-    std::vector<float> decoded_;               // interleaved, the file's channels
-    std::vector<std::vector<float>> planar_;   // per signal
+    std::vector<float> decoded_;              // interleaved, the file's channels
+    std::vector<std::vector<float>> planar_;  // per signal
     std::vector<std::vector<float>> resampled_;
-    std::vector<int16_t> out_;                 // interleaved output frames
-    uint64_t clipped_ = 0;
+    std::vector<int16_t> out_;  // interleaved output frames
 };
 
 template <typename Sink>

@@ -15,25 +15,27 @@ void DecodeInteger(size_t bytes, const uint8_t* in, size_t count, float* out) {
         case 2:
             for (size_t i = 0; i < count; ++i) {
                 const uint8_t* b = in + 2 * i;
-                int16_t value = static_cast<int16_t>(BigEndian ? b[0] << 8 | b[1] : b[1] << 8 | b[0]);
+                int16_t value =
+                    static_cast<int16_t>(BigEndian ? b[0] << 8 | b[1] : b[1] << 8 | b[0]);
                 out[i] = value * (1.0f / 32768);
             }
             break;
         case 3:
             for (size_t i = 0; i < count; ++i) {
                 const uint8_t* b = in + 3 * i;
-                uint32_t value = BigEndian ? uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8
-                                           : uint32_t(b[2]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[0]) << 8;
+                uint32_t value =
+                    BigEndian ? uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8
+                              : uint32_t(b[2]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[0]) << 8;
                 out[i] = static_cast<float>(static_cast<int32_t>(value)) * (1.0f / 2147483648.0f);
             }
             break;
         case 4:
             for (size_t i = 0; i < count; ++i) {
                 const uint8_t* b = in + 4 * i;
-                uint32_t value = BigEndian ? uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 |
-                                                 uint32_t(b[2]) << 8 | b[3]
-                                           : uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 |
-                                                 uint32_t(b[1]) << 8 | b[0];
+                uint32_t value =
+                    BigEndian
+                        ? uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]
+                        : uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0];
                 out[i] = static_cast<float>(static_cast<double>(static_cast<int32_t>(value)) *
                                             (1.0 / 2147483648.0));
             }
