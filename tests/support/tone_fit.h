@@ -52,6 +52,19 @@ inline ToneFit FitTone(const std::vector<double>& signal, double rate, double fr
     return {std::hypot(x[0], x[1]), 10 * std::log10(residual / tone)};
 }
 
+// The tones a resampler is measured on between the two channel rates: frequencies that divide
+// neither rate, so that the rounding error is noise-like and the figures steady; the level must
+// stay within `amplitudeDb` of the input's.
+struct ToneRow {
+    unsigned from, to;
+    double frequency, amplitudeDb;
+};
+constexpr ToneRow kToneRows[] = {
+    {44100, 48000, 997, 0.01},   {44100, 48000, 9973, 0.01}, {44100, 48000, 17987, 0.01},
+    {44100, 48000, 19997, 0.1},  {48000, 44100, 997, 0.01},  {48000, 44100, 9973, 0.01},
+    {48000, 44100, 17987, 0.01}, {48000, 44100, 19997, 0.1},
+};
+
 // A sine at `dbfs` made at 24 bits: each sample rounded to a 24-bit step.
 inline std::vector<double> Sine24(double rate, double frequency, double seconds, double dbfs) {
     std::vector<double> samples(static_cast<size_t>(rate * seconds));

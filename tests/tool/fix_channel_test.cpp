@@ -34,14 +34,6 @@ Bytes Wav16(uint16_t channels, const std::vector<int>& samples, uint32_t rate = 
     return fixtures::BuildWav(fields);
 }
 
-std::vector<int> SamplesOf(const Bytes& wav) {
-    std::vector<int> values;
-    for (size_t i = 44; i + 1 < wav.size(); i += 2) {
-        values.push_back(static_cast<int16_t>(wav[i] | wav[i + 1] << 8));
-    }
-    return values;
-}
-
 TEST(FixChannels, MapsTheFileOntoTheChannelsAsked) {
     struct Case {
         const char* what;

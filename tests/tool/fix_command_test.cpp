@@ -179,14 +179,6 @@ Bytes Pcm16(const std::vector<int>& values) {
     return out;
 }
 
-std::vector<int> SamplesOf(const Bytes& wav) {
-    std::vector<int> values;
-    for (size_t i = 44; i + 1 < wav.size(); i += 2) {
-        values.push_back(static_cast<int16_t>(wav[i] | wav[i + 1] << 8));
-    }
-    return values;
-}
-
 TEST(FixCommand, ConvertsDeeperSamplesByTheStatedRounding) {
     for (const Converted& c : ConversionCases()) {
         for (bool extensible : {false, true}) {

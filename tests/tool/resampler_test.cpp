@@ -39,15 +39,7 @@ double Db(double ratio) {
 
 // The resampler's own output, before any rounding, for -1 dBFS tones made at 24 bits.
 TEST(Resampler, KeepsTonesWithinATenthOfADecibelAndTheirResidueBelow100Db) {
-    struct Row {
-        double from, to, frequency, amplitudeDb;
-    };
-    const Row rows[] = {
-        {44100, 48000, 997, 0.01},   {44100, 48000, 9973, 0.01}, {44100, 48000, 17987, 0.01},
-        {44100, 48000, 19997, 0.1},  {48000, 44100, 997, 0.01},  {48000, 44100, 9973, 0.01},
-        {48000, 44100, 17987, 0.01}, {48000, 44100, 19997, 0.1},
-    };
-    for (const Row& row : rows) {
+    for (const ToneRow& row : kToneRows) {
         SCOPED_TRACE(testing::Message() << row.from << " -> " << row.to << ", " << row.frequency);
         std::vector<double> in = Sine24(row.from, row.frequency, 1.0, -1);
         ToneFit fit = FitTone(Resample(in, row.from, row.to), row.to, row.frequency);

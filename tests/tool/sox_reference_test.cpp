@@ -29,9 +29,7 @@ Bytes Wav24(const std::vector<double>& samples, uint32_t rate) {
 
 std::vector<double> Samples16(const Bytes& wav) {
     std::vector<double> samples;
-    for (size_t i = 44; i + 1 < wav.size(); i += 2) {
-        samples.push_back(static_cast<int16_t>(wav[i] | wav[i + 1] << 8) / 32768.0);
-    }
+    for (int sample : SamplesOf(wav)) samples.push_back(sample / 32768.0);
     return samples;
 }
 
@@ -56,16 +54,7 @@ Both Resampled(const std::vector<double>& in, uint32_t from, uint32_t to) {
 
 TEST(SoxReference, ResamplesTonesAsCleanlyAsSox) {
     if (!HaveSox()) GTEST_SKIP() << "sox is not installed";
-    struct Row {
-        uint32_t from, to;
-        double frequency, amplitudeDb;
-    };
-    const Row rows[] = {
-        {44100, 48000, 997, 0.01},   {44100, 48000, 9973, 0.01}, {44100, 48000, 17987, 0.01},
-        {44100, 48000, 19997, 0.1},  {48000, 44100, 997, 0.01},  {48000, 44100, 9973, 0.01},
-        {48000, 44100, 17987, 0.01}, {48000, 44100, 19997, 0.1},
-    };
-    for (const Row& row : rows) {
+    for (const ToneRow& row : kToneRows) {
         SCOPED_TRACE(testing::Message() << row.from << " -> " << row.to << ", " << row.frequency);
         std::vector<double> in = Sine24(row.from, row.frequency, 1.0, -1);
         Both both = Resampled(in, row.from, row.to);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,4 +29,14 @@ inline CommandOutcome RunInProcess(tool::CommandFunction command,
     std::ostringstream err;
     int status = command(arguments, out, err);
     return {status, out.str(), err.str()};
+}
+
+// The samples of a plain 16-bit PCM WAV file as fix writes it: everything after its 44-byte
+// header.
+inline std::vector<int> SamplesOf(const std::vector<uint8_t>& wav) {
+    std::vector<int> values;
+    for (size_t i = 44; i + 1 < wav.size(); i += 2) {
+        values.push_back(static_cast<int16_t>(wav[i] | wav[i + 1] << 8));
+    }
+    return values;
 }

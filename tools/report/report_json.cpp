@@ -1,5 +1,7 @@
 // The reports as one JSON document for test pipelines. Keys are snake_case; numbers are JSON
 // numbers; a figure that has no value (the level of a silent channel) is null.
+#include <cmath>
+
 #include "report/check_report.h"
 #include "util/json_writer.h"
 
@@ -27,6 +29,26 @@ void Module(const std::vector<host::CallRecord>& calls, JsonWriter& json) {
     json.EndArray();
 }
 
+// What every container says of its samples.
+void Samples(SampleEncoding encoding, uint32_t channels, double rate, uint64_t frames,
+             JsonWriter& json) {
+    json.Key("encoding");
+    json.Text(EncodingName(encoding));
+    json.Key("channels");
+    json.Unsigned(channels);
+    json.Key("sample_rate");
+    // A whole number of hertz, as WAV and AU store it; AIFF's may have a fraction.
+    if (rate >= 0 && rate < 4294967296.0 && rate == std::floor(rate)) {
+        json.Unsigned(static_cast<uint64_t>(rate));
+    } else {
+        json.Number(rate);
+    }
+    json.Key("frames");
+    json.Unsigned(frames);
+    json.Key("duration_s");
+    json.Number(rate > 0 ? static_cast<double>(frames) / rate : 0.0);
+}
+
 void ContainerFormat(const FileReport& report, JsonWriter& json) {
     const AudioFile& audio = report.audio;
     json.Key("container");
@@ -38,17 +60,7 @@ void ContainerFormat(const FileReport& report, JsonWriter& json) {
     }
     json.Key("coding");
     json.String(audio.coding);
-    json.Key("encoding");
-    json.Text(EncodingName(audio.encoding));
-    json.Key("channels");
-    json.Unsigned(audio.channels);
-    json.Key("sample_rate");
-    json.Number(audio.sampleRate);
-    json.Key("frames");
-    json.Unsigned(audio.Frames());
-    json.Key("duration_s");
-    json.Number(audio.sampleRate > 0 ? static_cast<double>(audio.Frames()) / audio.sampleRate
-                                     : 0.0);
+    Samples(audio.encoding, audio.channels, audio.sampleRate, audio.Frames(), json);
 }
 
 void Format(const FileReport& report, JsonWriter& json) {
@@ -66,19 +78,9 @@ void Format(const FileReport& report, JsonWriter& json) {
         json.Text(ContainerName(audio.container));
         json.Key("tag");
         json.Unsigned(layout.formatTag);
-        json.Key("encoding");
-        json.Text(EncodingName(report.encoding));
-        json.Key("channels");
-        json.Unsigned(layout.channels);
-        json.Key("sample_rate");
-        json.Unsigned(layout.sampleRate);
         json.Key("bits_per_sample");
         json.Unsigned(layout.bitsPerSample);
-        json.Key("frames");
-        json.Unsigned(layout.Frames());
-        json.Key("duration_s");
-        json.Number(layout.sampleRate > 0 ? static_cast<double>(layout.Frames()) / layout.sampleRate
-                                          : 0.0);
+        Samples(report.encoding, layout.channels, layout.sampleRate, layout.Frames(), json);
         if (layout.formatTag == kFormatExtensible) {
             json.Key("sub_format");
             json.Unsigned(layout.subFormat);

@@ -4,18 +4,15 @@
 
 #include "util/text_format.h"
 #include "wav/audio_file.h"
+#include "wav/big_endian.h"
 
 namespace tool {
 namespace {
 
-uint32_t Be32(const uint8_t* b) {
-    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
-}
-
 // The 80-bit extended float AIFF stores its rate in: sign and 15-bit exponent, then a 64-bit
 // mantissa with its integer bit.
 double Extended(const uint8_t* b) {
-    int exponent = ((b[0] & 0x7F) << 8 | b[1]) - 16383 - 63;
+    int exponent = (Be16(b) & 0x7FFF) - 16383 - 63;
     uint64_t mantissa = uint64_t(Be32(b + 2)) << 32 | Be32(b + 6);
     double value = std::ldexp(static_cast<double>(mantissa), exponent);
     return (b[0] & 0x80) != 0 ? -value : value;
@@ -74,9 +71,9 @@ bool ReadAiff(ByteSource& bytes, AudioFile& file) {
                 return true;
             }
             common = true;
-            file.channels = static_cast<uint32_t>(comm[0] << 8 | comm[1]);
+            file.channels = Be16(comm);
             declaredFrames = Be32(comm + 2);
-            bits = static_cast<uint32_t>(comm[6] << 8 | comm[7]);
+            bits = Be16(comm + 6);
             file.sampleRate = Extended(comm + 8);
             std::string type = compressedForm ? std::string(reinterpret_cast<char*>(comm + 18), 4)
                                               : std::string("NONE");

@@ -3,13 +3,10 @@
 
 #include "util/text_format.h"
 #include "wav/audio_file.h"
+#include "wav/big_endian.h"
 
 namespace tool {
 namespace {
-
-uint32_t Be32(const uint8_t* b) {
-    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
-}
 
 SampleEncoding AuEncoding(uint32_t code) {
     switch (code) {
