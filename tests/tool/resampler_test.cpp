@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tone_fit.h"
+#include "wav/dot_kernels.h"
 
 namespace {
 
@@ -98,6 +99,35 @@ TEST(Resampler, GivesTheSameOutputWhateverTheBlocks) {
     std::vector<double> whole = Resample(in, 44100, 48000, in.size());
     std::vector<double> small = Resample(in, 44100, 48000, 17);
     EXPECT_EQ(whole, small);
+}
+
+// The SSE2 kernels every processor runs and the fastest this one has give the same sums, to
+// float precision, for every length a filter has.
+TEST(Resampler, SumsAlikeWithEveryProcessorsKernels) {
+    const tool::DotKernels& sse2 = tool::Sse2DotKernels();
+    const tool::DotKernels& fastest = tool::FastestDotKernels();
+    alignas(16) float coefficients[264];
+    float first[264];
+    float second[264];
+    for (int i = 0; i < 264; ++i) {
+        coefficients[i] = static_cast<float>(std::sin(i * 0.37));
+        first[i] = static_cast<float>(std::cos(i * 1.1));
+        second[i] = static_cast<float>(std::sin(i * 2.3 + 1));
+    }
+    for (size_t count : {8u, 16u, 24u, 128u, 136u, 264u}) {
+        SCOPED_TRACE(count);
+        double exact = 0;
+        for (size_t i = 0; i < count; ++i) exact += double(first[i]) * coefficients[i];
+        EXPECT_NEAR(exact, sse2.one(first, coefficients, count), 1e-4);
+        EXPECT_NEAR(exact, fastest.one(first, coefficients, count), 1e-4);
+        float a, b, c, d;
+        sse2.two(first, second, coefficients, count, a, b);
+        fastest.two(first, second, coefficients, count, c, d);
+        EXPECT_NEAR(exact, a, 1e-4);
+        EXPECT_NEAR(exact, c, 1e-4);
+        EXPECT_NEAR(b, d, 1e-4);
+        EXPECT_NEAR(sse2.one(second, coefficients, count), b, 1e-4);
+    }
 }
 
 TEST(Resampler, MakesAFewFramesOfAVeryShortInput) {

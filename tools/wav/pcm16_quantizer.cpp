@@ -24,7 +24,7 @@ Pcm16Quantizer::Pcm16Quantizer(bool dither, uint32_t stream) : dither_(dither) {
     for (uint32_t i = 0; i < 8; ++i) random_[i] = 0x9E3779B9u * (8 * stream + i + 1);
 }
 
-void Pcm16Quantizer::Quantize(const float* in, size_t count, int16_t* out, size_t stride) {
+void Pcm16Quantizer::Quantize(const float* in, size_t count, int16_t* out) {
     __m128i first = _mm_load_si128(reinterpret_cast<const __m128i*>(random_));
     __m128i second = _mm_load_si128(reinterpret_cast<const __m128i*>(random_ + 4));
     const __m128 scale = _mm_set1_ps(32768.0f);
@@ -35,7 +35,6 @@ void Pcm16Quantizer::Quantize(const float* in, size_t count, int16_t* out, size_
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128i top = _mm_set1_epi32(32767);
     const __m128i bottom = _mm_set1_epi32(-32768);
-    alignas(16) int16_t rounded[8];
     for (size_t i = 0; i < count; i += 4) {
         size_t lanes = count - i < 4 ? count - i : 4;
         __m128 value;
@@ -66,11 +65,11 @@ void Pcm16Quantizer::Quantize(const float* in, size_t count, int16_t* out, size_
         outside =
             _mm_or_si128(outside, _mm_xor_si128(_mm_castps_si128(number), _mm_set1_epi32(-1)));
         int clippedLanes = _mm_movemask_ps(_mm_castsi128_ps(outside)) & ((1 << lanes) - 1);
-        clipped_ += static_cast<uint64_t>(__builtin_popcount(static_cast<unsigned>(clippedLanes)));
+        // Bits set in four lanes' mask, without the library call a popcount is on i386.
+        static const uint8_t kLanes[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+        clipped_ += kLanes[clippedLanes];
         // Packing saturates to 16 bits: the clamp.
-        _mm_store_si128(reinterpret_cast<__m128i*>(rounded), _mm_packs_epi32(whole, whole));
-        int16_t* at = out + i * stride;
-        for (size_t k = 0; k < lanes; ++k) at[k * stride] = rounded[k];
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(whole, whole));
     }
     _mm_store_si128(reinterpret_cast<__m128i*>(random_), first);
     _mm_store_si128(reinterpret_cast<__m128i*>(random_ + 4), second);

@@ -12,8 +12,8 @@ class Pcm16Quantizer {
   public:
     // Each `stream` draws its own dither, so that channels' noise does not correlate.
     Pcm16Quantizer(bool dither, uint32_t stream = 0);
-    // Writes `count` samples to out[0], out[stride], out[2 * stride], ...
-    void Quantize(const float* in, size_t count, int16_t* out, size_t stride);
+    // Writes `count` samples to out[0 .. count); `out` has room for a multiple of four.
+    void Quantize(const float* in, size_t count, int16_t* out);
     uint64_t Clipped() const { return clipped_; }
 
   private:

@@ -1,7 +1,5 @@
 #include "wav/resampler.h"
 
-#include <emmintrin.h>
-
 #include <cmath>
 #include <cstring>
 
@@ -39,55 +37,6 @@ uint64_t Gcd(uint64_t a, uint64_t b) {
         b = r;
     }
     return a;
-}
-
-// The sum of `count` products, four lanes at a time; `count` is a multiple of 8 and
-// `coefficients` is 16-byte aligned. Four sums run side by side, so that each addition need not
-// wait for the one before it.
-float Dot(const float* samples, const float* coefficients, size_t count) {
-    __m128 sums[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
-    size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        for (size_t lane = 0; lane < 4; ++lane) {
-            sums[lane] =
-                _mm_add_ps(sums[lane], _mm_mul_ps(_mm_loadu_ps(samples + i + 4 * lane),
-                                                  _mm_load_ps(coefficients + i + 4 * lane)));
-        }
-    }
-    if (i < count) {
-        sums[0] = _mm_add_ps(sums[0],
-                             _mm_mul_ps(_mm_loadu_ps(samples + i), _mm_load_ps(coefficients + i)));
-        sums[1] = _mm_add_ps(
-            sums[1], _mm_mul_ps(_mm_loadu_ps(samples + i + 4), _mm_load_ps(coefficients + i + 4)));
-    }
-    __m128 sum = _mm_add_ps(_mm_add_ps(sums[0], sums[1]), _mm_add_ps(sums[2], sums[3]));
-    sum = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));
-    sum = _mm_add_ss(sum, _mm_shuffle_ps(sum, sum, 1));
-    return _mm_cvtss_f32(sum);
-}
-
-// Two signals through the same coefficients at once: each coefficient is loaded once for both.
-void Dot2(const float* first, const float* second, const float* coefficients, size_t count,
-          float& firstSum, float& secondSum) {
-    __m128 a0 = _mm_setzero_ps();
-    __m128 a1 = _mm_setzero_ps();
-    __m128 b0 = _mm_setzero_ps();
-    __m128 b1 = _mm_setzero_ps();
-    for (size_t i = 0; i < count; i += 8) {
-        __m128 c0 = _mm_load_ps(coefficients + i);
-        __m128 c1 = _mm_load_ps(coefficients + i + 4);
-        a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_loadu_ps(first + i), c0));
-        a1 = _mm_add_ps(a1, _mm_mul_ps(_mm_loadu_ps(first + i + 4), c1));
-        b0 = _mm_add_ps(b0, _mm_mul_ps(_mm_loadu_ps(second + i), c0));
-        b1 = _mm_add_ps(b1, _mm_mul_ps(_mm_loadu_ps(second + i + 4), c1));
-    }
-    // Both sums folded together: a's lanes in the low half, b's in the high.
-    __m128 a = _mm_add_ps(a0, a1);
-    __m128 b = _mm_add_ps(b0, b1);
-    __m128 pairs = _mm_add_ps(_mm_unpacklo_ps(a, b), _mm_unpackhi_ps(a, b));  // a01 b01 a23 b23
-    __m128 sums = _mm_add_ps(pairs, _mm_movehl_ps(pairs, pairs));             // a b
-    firstSum = _mm_cvtss_f32(sums);
-    secondSum = _mm_cvtss_f32(_mm_shuffle_ps(sums, sums, 1));
 }
 
 }  // namespace
@@ -160,7 +109,7 @@ uint64_t ResamplingFilter::OutputFrames(uint64_t inFrames) const {
 }
 
 Resampler::Resampler(const ResamplingFilter& filter, size_t channels)
-    : filter_(filter), channels_(channels) {
+    : filter_(filter), dots_(FastestDotKernels()), channels_(channels) {
     // Primed with the silence before the first sample, so the first output is centred on it.
     size_t lead = filter_.taps_ / 2 - 1;
     capacity_ = filter_.taps_ * 4 + 4096;
@@ -183,12 +132,12 @@ inline void Resampler::OutputAt(size_t first, uint64_t phase, uint32_t fraction,
     for (; c + 2 <= channels_; c += 2) {
         float a;
         float b;
-        Dot2(samples + c * capacity_, samples + (c + 1) * capacity_, row, taps, a, b);
+        dots_.two(samples + c * capacity_, samples + (c + 1) * capacity_, row, taps, a, b);
         if (!filter_.exact_ && fraction != 0) {
             float nextA;
             float nextB;
-            Dot2(samples + c * capacity_, samples + (c + 1) * capacity_, row + taps, taps, nextA,
-                 nextB);
+            dots_.two(samples + c * capacity_, samples + (c + 1) * capacity_, row + taps, taps,
+                      nextA, nextB);
             float weight = static_cast<float>(fraction / 4294967296.0);
             a += (nextA - a) * weight;
             b += (nextB - b) * weight;
@@ -197,9 +146,9 @@ inline void Resampler::OutputAt(size_t first, uint64_t phase, uint32_t fraction,
         out[c + 1][index] = b;
     }
     if (c < channels_) {
-        float value = Dot(samples + c * capacity_, row, taps);
+        float value = dots_.one(samples + c * capacity_, row, taps);
         if (!filter_.exact_ && fraction != 0) {
-            float next = Dot(samples + c * capacity_, row + taps, taps);
+            float next = dots_.one(samples + c * capacity_, row + taps, taps);
             value += (next - value) * static_cast<float>(fraction / 4294967296.0);
         }
         out[c][index] = value;

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include "wav/dot_kernels.h"
+
 namespace tool {
 
 // The coefficients, shared by every channel of a conversion. A ratio that reduces to a fraction
@@ -78,6 +80,7 @@ class Resampler {
                   size_t index) const;
 
     const ResamplingFilter& filter_;
+    const DotKernels& dots_;
     size_t channels_;
     size_t capacity_ = 0;         // samples of history per channel
     std::vector<float> history_;  // channel c's from c * capacity_; input sample base_ first

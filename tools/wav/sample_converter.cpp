@@ -1,5 +1,7 @@
 #include "wav/sample_converter.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -38,6 +40,7 @@ SampleConverter::SampleConverter(const AudioFile& file, const ConversionPlan& pl
         quantizers_.emplace_back(plan.dither && !exact_, static_cast<uint32_t>(s));
     }
     if (filter_) resampler_.reset(new Resampler(*filter_, signals_.size()));
+    rounded_.resize(signals_.size());
     planarIn_.resize(signals_.size());
     resampledOut_.resize(signals_.size());
 }
@@ -97,23 +100,35 @@ size_t SampleConverter::Finish() {
 
 size_t SampleConverter::Quantize(size_t frames) {
     if (frames == 0) return 0;  // the resampler's window is still filling
-    out_.assign(frames * outChannels_, 0);
-    std::vector<int> firstChannel(signals_.size(), -1);
-    for (uint32_t c = 0; c < outChannels_; ++c) {
-        int feed = feeds_[c];
-        if (feed < 0) continue;
-        size_t s = static_cast<size_t>(feed);
-        if (firstChannel[s] >= 0) {
-            // Already rounded into another channel: the same samples.
-            for (size_t f = 0; f < frames; ++f) {
-                out_[f * outChannels_ + c] =
-                    out_[f * outChannels_ + static_cast<size_t>(firstChannel[s])];
-            }
-            continue;
-        }
-        firstChannel[s] = static_cast<int>(c);
+    // Each signal rounded once, into a block of its own; then laid into the frames.
+    for (size_t s = 0; s < signals_.size(); ++s) {
+        rounded_[s].resize((frames + 3) / 4 * 4);
         const float* signal = filter_ ? resampled_[s].data() : planar_[s].data();
-        quantizers_[s].Quantize(signal, frames, out_.data() + c, outChannels_);
+        quantizers_[s].Quantize(signal, frames, rounded_[s].data());
+    }
+    out_.resize(frames * outChannels_);
+    int16_t* out = out_.data();
+    if (outChannels_ == 2 && feeds_[0] >= 0 && feeds_[1] >= 0) {
+        // The common case, interleaved eight samples at a time.
+        const int16_t* left = rounded_[static_cast<size_t>(feeds_[0])].data();
+        const int16_t* right = rounded_[static_cast<size_t>(feeds_[1])].data();
+        size_t f = 0;
+        for (; f + 8 <= frames; f += 8) {
+            __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + f));
+            __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + f));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * f), _mm_unpacklo_epi16(l, r));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * f + 8), _mm_unpackhi_epi16(l, r));
+        }
+        for (; f < frames; ++f) {
+            out[2 * f] = left[f];
+            out[2 * f + 1] = right[f];
+        }
+        return frames;
+    }
+    for (uint32_t c = 0; c < outChannels_; ++c) {
+        const int feed = feeds_[c];
+        const int16_t* signal = feed < 0 ? nullptr : rounded_[static_cast<size_t>(feed)].data();
+        for (size_t f = 0; f < frames; ++f) out[f * outChannels_ + c] = signal ? signal[f] : 0;
     }
     return frames;
 }

@@ -65,7 +65,8 @@ class SampleConverter {
     std::vector<float> decoded_;              // interleaved, the file's channels
     std::vector<std::vector<float>> planar_;  // per signal
     std::vector<std::vector<float>> resampled_;
-    std::vector<int16_t> out_;  // interleaved output frames
+    std::vector<std::vector<int16_t>> rounded_;  // per signal, in 16 bits
+    std::vector<int16_t> out_;                   // interleaved output frames
 };
 
 template <typename Sink>

@@ -1,0 +1,128 @@
+#include "wav/dot_kernels.h"
+
+#include <immintrin.h>
+
+namespace tool {
+namespace {
+
+// The sum of `count` products, four lanes at a time; `count` is a multiple of 8 and
+// `coefficients` is 16-byte aligned. Four sums run side by side, so that each addition need not
+// wait for the one before it.
+float DotSse2(const float* samples, const float* coefficients, size_t count) {
+    __m128 sums[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        for (size_t lane = 0; lane < 4; ++lane) {
+            sums[lane] =
+                _mm_add_ps(sums[lane], _mm_mul_ps(_mm_loadu_ps(samples + i + 4 * lane),
+                                                  _mm_load_ps(coefficients + i + 4 * lane)));
+        }
+    }
+    if (i < count) {
+        sums[0] = _mm_add_ps(sums[0],
+                             _mm_mul_ps(_mm_loadu_ps(samples + i), _mm_load_ps(coefficients + i)));
+        sums[1] = _mm_add_ps(
+            sums[1], _mm_mul_ps(_mm_loadu_ps(samples + i + 4), _mm_load_ps(coefficients + i + 4)));
+    }
+    __m128 sum = _mm_add_ps(_mm_add_ps(sums[0], sums[1]), _mm_add_ps(sums[2], sums[3]));
+    sum = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));
+    sum = _mm_add_ss(sum, _mm_shuffle_ps(sum, sum, 1));
+    return _mm_cvtss_f32(sum);
+}
+
+// Two signals through the same coefficients at once: each coefficient is loaded once for both.
+void Dot2Sse2(const float* first, const float* second, const float* coefficients, size_t count,
+              float& firstSum, float& secondSum) {
+    __m128 a0 = _mm_setzero_ps();
+    __m128 a1 = _mm_setzero_ps();
+    __m128 b0 = _mm_setzero_ps();
+    __m128 b1 = _mm_setzero_ps();
+    for (size_t i = 0; i < count; i += 8) {
+        __m128 c0 = _mm_load_ps(coefficients + i);
+        __m128 c1 = _mm_load_ps(coefficients + i + 4);
+        a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_loadu_ps(first + i), c0));
+        a1 = _mm_add_ps(a1, _mm_mul_ps(_mm_loadu_ps(first + i + 4), c1));
+        b0 = _mm_add_ps(b0, _mm_mul_ps(_mm_loadu_ps(second + i), c0));
+        b1 = _mm_add_ps(b1, _mm_mul_ps(_mm_loadu_ps(second + i + 4), c1));
+    }
+    // Both sums folded together: a's lanes in the low half, b's in the high.
+    __m128 a = _mm_add_ps(a0, a1);
+    __m128 b = _mm_add_ps(b0, b1);
+    __m128 pairs = _mm_add_ps(_mm_unpacklo_ps(a, b), _mm_unpackhi_ps(a, b));  // a01 b01 a23 b23
+    __m128 sums = _mm_add_ps(pairs, _mm_movehl_ps(pairs, pairs));             // a b
+    firstSum = _mm_cvtss_f32(sums);
+    secondSum = _mm_cvtss_f32(_mm_shuffle_ps(sums, sums, 1));
+}
+
+// Eight lanes at a time, two sums side by side.
+__attribute__((target("avx"))) float DotAvx(const float* samples, const float* coefficients,
+                                            size_t count) {
+    __m256 first = _mm256_setzero_ps();
+    __m256 second = _mm256_setzero_ps();
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        first = _mm256_add_ps(
+            first, _mm256_mul_ps(_mm256_loadu_ps(samples + i), _mm256_loadu_ps(coefficients + i)));
+        second = _mm256_add_ps(second, _mm256_mul_ps(_mm256_loadu_ps(samples + i + 8),
+                                                     _mm256_loadu_ps(coefficients + i + 8)));
+    }
+    if (i < count) {
+        first = _mm256_add_ps(
+            first, _mm256_mul_ps(_mm256_loadu_ps(samples + i), _mm256_loadu_ps(coefficients + i)));
+    }
+    __m256 both = _mm256_add_ps(first, second);
+    __m128 sum = _mm_add_ps(_mm256_castps256_ps128(both), _mm256_extractf128_ps(both, 1));
+    sum = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));
+    sum = _mm_add_ss(sum, _mm_shuffle_ps(sum, sum, 1));
+    return _mm_cvtss_f32(sum);
+}
+
+__attribute__((target("avx"))) void Dot2Avx(const float* first, const float* second,
+                                            const float* coefficients, size_t count,
+                                            float& firstSum, float& secondSum) {
+    __m256 a0 = _mm256_setzero_ps();
+    __m256 a1 = _mm256_setzero_ps();
+    __m256 b0 = _mm256_setzero_ps();
+    __m256 b1 = _mm256_setzero_ps();
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m256 c0 = _mm256_loadu_ps(coefficients + i);
+        __m256 c1 = _mm256_loadu_ps(coefficients + i + 8);
+        a0 = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_loadu_ps(first + i), c0));
+        a1 = _mm256_add_ps(a1, _mm256_mul_ps(_mm256_loadu_ps(first + i + 8), c1));
+        b0 = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_loadu_ps(second + i), c0));
+        b1 = _mm256_add_ps(b1, _mm256_mul_ps(_mm256_loadu_ps(second + i + 8), c1));
+    }
+    if (i < count) {
+        __m256 c0 = _mm256_loadu_ps(coefficients + i);
+        a0 = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_loadu_ps(first + i), c0));
+        b0 = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_loadu_ps(second + i), c0));
+    }
+    __m256 a8 = _mm256_add_ps(a0, a1);
+    __m256 b8 = _mm256_add_ps(b0, b1);
+    __m128 a = _mm_add_ps(_mm256_castps256_ps128(a8), _mm256_extractf128_ps(a8, 1));
+    __m128 b = _mm_add_ps(_mm256_castps256_ps128(b8), _mm256_extractf128_ps(b8, 1));
+    __m128 pairs = _mm_add_ps(_mm_unpacklo_ps(a, b), _mm_unpackhi_ps(a, b));
+    __m128 sums = _mm_add_ps(pairs, _mm_movehl_ps(pairs, pairs));
+    firstSum = _mm_cvtss_f32(sums);
+    secondSum = _mm_cvtss_f32(_mm_shuffle_ps(sums, sums, 1));
+}
+
+}  // namespace
+
+const DotKernels& Sse2DotKernels() {
+    static const DotKernels kernels = {DotSse2, Dot2Sse2};
+    return kernels;
+}
+
+const DotKernels& FastestDotKernels() {
+    // The run-time library asks the processor, and the system whether it keeps AVX's registers.
+    static const DotKernels avx = {DotAvx, Dot2Avx};
+    static const bool hasAvx = [] {
+        __builtin_cpu_init();  // in case this runs before the library's own constructor
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return hasAvx ? avx : Sse2DotKernels();
+}
+
+}  // namespace tool
