@@ -41,13 +41,14 @@ void CompressedFindings(FileReport& report) {
     report.ffmpeg = FfmpegLine(report.file, report.channelRate, channels);
     AddFinding(report, "compressed",
                report.audio.compressed +
-                   " audio: neither the module nor fix decodes it; ffmpeg does: " + report.ffmpeg,
+                   " audio: neither the module nor fix decodes it; ffmpeg does (the decode line)",
                false);
 }
 
 void ContainerFindings(FileReport& report) {
     const AudioFile& audio = report.audio;
-    std::string what = std::string("an ") + ContainerName(audio.container) + " file (" +
+    const char* name = ContainerName(audio.container);
+    std::string what = std::string(name[0] == 'A' ? "an " : "a ") + name + " file (" +
                        EncodingName(audio.encoding) + ", " + audio.coding + ")";
     if (!audio.Decodable()) {
         AddFinding(report, "unsupported-encoding", what + ": " + audio.Undecodable(), false);

@@ -21,8 +21,9 @@ std::string FormatLine(const FileReport& report) {
                           ? Printed("extensible, sub-format %u", layout.subFormat)
                           : Printed("tag %u", layout.formatTag);
     return Printed("%s (%s), %s, %u Hz, %u bits, %llu frames, %.3f s",
-                   EncodingName(report.encoding), tag.c_str(),
-                   Counted(layout.channels, "channel").c_str(), layout.sampleRate,
+                   report.audio.compressed.empty() ? EncodingName(report.encoding)
+                                                   : report.audio.compressed.c_str(),
+                   tag.c_str(), Counted(layout.channels, "channel").c_str(), layout.sampleRate,
                    layout.bitsPerSample, static_cast<unsigned long long>(layout.Frames()), seconds);
 }
 

@@ -77,7 +77,7 @@ bool ReadAiff(ByteSource& bytes, AudioFile& file) {
             file.sampleRate = Extended(comm + 8);
             std::string type = compressedForm ? std::string(reinterpret_cast<char*>(comm + 18), 4)
                                               : std::string("NONE");
-            file.coding = compressedForm ? "'" + type + "'" : Printed("%u-bit", bits);
+            file.coding = compressedForm ? "'" + type + "'" : std::string("uncompressed");
             if (!Compression(type, bits, file.encoding, file.bigEndian)) {
                 file.encoding = SampleEncoding::kUnsupported;
                 file.coding = "compression type '" + type + "'";
