@@ -6,7 +6,6 @@
 // files, each on its own.
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <set>
 #include <vector>
 
@@ -19,7 +18,6 @@
 #include "util/text_format.h"
 #include "wav/audio_file.h"
 #include "wav/channel_map.h"
-#include "wav/compressed_formats.h"
 #include "wav/input_file.h"
 #include "wav/plain_wav_writer.h"
 #include "wav/replacing_file.h"

@@ -175,7 +175,8 @@ size_t Resampler::Produce(float* const* out, size_t offset, size_t capacity, uin
             // A 32.32 position: the whole part, then the phase and what lies between phases.
             whole = position >> 32;
             uint32_t below = static_cast<uint32_t>(position);
-            row = below >> 22;  // 1024 phases: the top ten bits
+            static_assert(kInterpolatedPhases == 1 << 10, "the phase is the top ten bits");
+            row = below >> 22;
             fraction = (below & 0x3FFFFFu) << 10;
         }
         // The history holds input samples base_ .. base_ + held_ - 1.

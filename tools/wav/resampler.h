@@ -27,6 +27,9 @@ class ResamplingFilter {
   public:
     // Rates in Hz; the ratio may be anything that is not absurd (below 1/256 or above 256).
     ResamplingFilter(double inRate, double outRate);
+    // The table's rows are found through a pointer into it.
+    ResamplingFilter(const ResamplingFilter&) = delete;
+    ResamplingFilter& operator=(const ResamplingFilter&) = delete;
 
     double InRate() const { return inRate_; }
     double OutRate() const { return outRate_; }
