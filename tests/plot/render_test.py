@@ -4,6 +4,7 @@ with xmllint, renders it with rsvg-convert at the width asked for, and reads the
 waveform's colour must stand where the tone is and nowhere where the stream is silent.
     render_test.py WORKDIR TOOL [TOOL ARGUMENTS...]   (TOOL may be `wine sonaq-host.exe`)"""
 import math
+import re
 import struct
 import subprocess
 import sys
@@ -11,9 +12,9 @@ import zlib
 from pathlib import Path
 
 WIDTH = 800
-# The drawing's own geometry (svg_plot.cpp): plot area from x = 70 to WIDTH - 20, the first
-# channel's lane from y = 82, 110 high.
-LEFT, RIGHT, LANE_TOP, LANE = 70, 20, 82, 110
+# The drawing's own geometry (svg_plot.cpp): plot area from x = 70 to WIDTH - 20, lanes 110 high;
+# where the first lane starts depends on the rows its labels take, and is read from the SVG.
+LEFT, RIGHT, LANE = 70, 20, 110
 
 
 def write_wav(path, rate=48000):
@@ -69,6 +70,12 @@ def is_waveform(pixel):
     return blue > 160 and red < 120 and 70 < green < 170
 
 
+def is_rms(pixel):
+    """The lighter band of plus and minus each column's RMS, inside the envelope."""
+    red, green, blue = pixel
+    return blue > 220 and 130 < red < 185 and 170 < green < 215
+
+
 def main():
     work, tool = Path(sys.argv[1]), sys.argv[2:]
     work.mkdir(parents=True, exist_ok=True)
@@ -86,13 +93,18 @@ def main():
     plot_width = WIDTH - LEFT - RIGHT
     tone_end = LEFT + plot_width * 0.5 / seconds
     silence_end = LEFT + plot_width * 1.0 / seconds
-    rows = range(LANE_TOP + 5, LANE_TOP + LANE - 5)
-    in_tone = sum(is_waveform(pixels[y][x]) for y in rows for x in range(LEFT + 5, int(tone_end) - 5))
-    in_silence = sum(is_waveform(pixels[y][x]) for y in rows
-                     for x in range(int(tone_end) + 5, int(silence_end) - 5))
-    tone_area = len(rows) * (int(tone_end) - 10 - LEFT)
-    print(f"waveform pixels: {in_tone} of {tone_area} where the tone is, {in_silence} where silent")
-    assert in_tone > tone_area // 2, "the waveform is missing where the tone is"
+    lane_top = int(float(re.search(r'<rect x="70\.0" y="([\d.]+)"', svg.read_text()).group(1)))
+    rows = range(lane_top + 5, lane_top + LANE - 5)
+    tone = [pixels[y][x] for y in rows for x in range(LEFT + 5, int(tone_end) - 5)]
+    silence = [pixels[y][x] for y in rows for x in range(int(tone_end) + 5, int(silence_end) - 5)]
+    in_tone = sum(is_waveform(p) or is_rms(p) for p in tone)
+    rms = sum(is_rms(p) for p in tone)
+    in_silence = sum(is_waveform(p) or is_rms(p) for p in silence)
+    print(f"waveform pixels: {in_tone} of {len(tone)} where the tone is ({rms} in the RMS band), "
+          f"{in_silence} where silent")
+    assert in_tone > len(tone) // 2, "the waveform is missing where the tone is"
+    # A sine's RMS is 0.71 of its peak: the band fills about that share of the envelope.
+    assert 0.55 < rms / in_tone < 0.85, "the RMS band is missing or of the wrong height"
     assert in_silence == 0, "the waveform shows where the stream is silent"
     return 0
 

@@ -35,7 +35,7 @@ bool PlaybackPlot::Write(const std::string& path, const PlaybackResult& result,
                                 static_cast<unsigned long>(settings_.bufferBytes), seconds,
                                 settings_.repeat ? ", repeat" : "");
     if (plot_.LeftOut() > 0) {
-        title += Printed(" (%llu more marks not drawn)",
+        title += Printed(" (%llu more spans of no audio not drawn)",
                          static_cast<unsigned long long>(plot_.LeftOut()));
     }
     ReplacingFile file;

@@ -78,16 +78,7 @@ void PlotMarks::See(const host::CallRecord& call, const std::string& described, 
 
 void PlotMarks::Loops(uint64_t end, StreamPlot& plot) {
     if (loopLength_ == 0) return;
-    while (nextLoop_ < end && plot.Loops().size() < StreamPlot::kMostMarks) {
-        plot.LoopAt(nextLoop_);
-        nextLoop_ += loopLength_;
-    }
-    if (nextLoop_ < end) {
-        // The list is full: the rest are counted, not kept.
-        uint64_t more = (end - nextLoop_ + loopLength_ - 1) / loopLength_;
-        plot.LeaveOut(more);
-        nextLoop_ += more * loopLength_;
-    }
+    for (; nextLoop_ < end; nextLoop_ += loopLength_) plot.LoopAt(nextLoop_);
 }
 
 }  // namespace tool

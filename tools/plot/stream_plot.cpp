@@ -4,15 +4,22 @@
 
 namespace tool {
 
-StreamPlot::StreamPlot(uint16_t channels, uint32_t rate, size_t columns)
-    : envelope_(channels, columns), rate_(rate), frameBytes_(2u * envelope_.Channels()) {}
+StreamPlot::StreamPlot(uint16_t channels, uint32_t rate, size_t columns, uint64_t from, uint64_t to)
+    : envelope_(channels, columns),
+      rate_(rate),
+      frameBytes_(2u * envelope_.Channels()),
+      columns_(columns),
+      from_(from),
+      to_(to > from ? to : from + 1) {}
 
 void StreamPlot::Returned(const uint8_t* data, uint32_t count, uint32_t length) {
     Decode(data, count);
     if (count < length) {
-        uint64_t from = (streamBytes_ + count) / frameBytes_;
-        uint64_t to = (streamBytes_ + length) / frameBytes_;
-        if (!silences_.empty() && silences_.back().to >= from) {
+        uint64_t from = std::max((streamBytes_ + count) / frameBytes_, from_);
+        uint64_t to = std::min((streamBytes_ + length) / frameBytes_, to_);
+        if (from >= to) {
+            // Outside the window.
+        } else if (!silences_.empty() && silences_.back().to >= from) {
             silences_.back().to = std::max(silences_.back().to, to);
         } else if (silences_.size() < kMostSpans) {
             silences_.push_back({from, to});
@@ -40,7 +47,7 @@ void StreamPlot::Decode(const uint8_t* bytes, size_t count) {
             for (size_t i = 0; i < samples_.size(); ++i) {
                 samples_[i] = static_cast<int16_t>(partial_[2 * i] << 8 | partial_[2 * i + 1]);
             }
-            envelope_.AddFrames(samples_.data(), 1);
+            Keep(samples_.data(), 1);
             partial_.clear();
         }
     }
@@ -50,24 +57,42 @@ void StreamPlot::Decode(const uint8_t* bytes, size_t count) {
     for (size_t i = 0; i < samples_.size(); ++i) {
         samples_[i] = static_cast<int16_t>(at[2 * i] << 8 | at[2 * i + 1]);
     }
-    envelope_.AddFrames(samples_.data(), frames);
+    Keep(samples_.data(), frames);
     partial_.insert(partial_.end(), at + frames * frameBytes_, bytes + count);
 }
 
+void StreamPlot::Keep(const int16_t* samples, size_t frames) {
+    const uint64_t first = decodedFrames_;
+    decodedFrames_ += frames;
+    const uint64_t from = std::max(first, from_);
+    const uint64_t to = std::min(decodedFrames_, to_);
+    if (from >= to) return;
+    envelope_.AddFrames(samples + (from - first) * envelope_.Channels(),
+                        static_cast<size_t>(to - from));
+}
+
 void StreamPlot::Mark(MarkKind kind, const std::string& label, const std::string& described) {
-    if (marks_.size() >= kMostMarks) {
-        ++leftOut_;
-        return;
+    const uint64_t frame = streamBytes_ / frameBytes_;
+    if (!InWindow(frame)) return;
+    for (MarkSeries& series : series_) {
+        if (series.Kind() == kind && series.Label() == label) {
+            series.Add(frame, described, marks_++);
+            return;
+        }
     }
-    marks_.push_back({streamBytes_ / frameBytes_, kind, label, described});
+    if (series_.size() + 1 < kMostSeries) {
+        series_.emplace_back(kind, label, columns_);
+    } else if (series_.size() + 1 == kMostSeries) {
+        series_.emplace_back(MarkKind::kProblem, "other events", columns_);
+    }
+    series_.back().Add(frame, described, marks_++);
 }
 
 void StreamPlot::LoopAt(uint64_t streamByte) {
-    if (loops_.size() >= kMostMarks) {
-        ++leftOut_;
-        return;
-    }
-    loops_.push_back(streamByte / frameBytes_);
+    const uint64_t saved = streamBytes_;
+    streamBytes_ = streamByte;
+    Mark(MarkKind::kLoop, "loop", "the file starts again");
+    streamBytes_ = saved;
 }
 
 }  // namespace tool

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <vector>
 
+#include "plot/label_layout.h"
+#include "plot/mark_picture.h"
 #include "util/text_format.h"
 
 namespace tool {
@@ -12,13 +14,15 @@ namespace {
 
 constexpr double kLeft = 70;
 constexpr double kRight = 20;
-constexpr int kLabelRows = 4;
+constexpr double kTitle = 30;  // the title's row
+constexpr int kMostLabelRows = 6;
 constexpr double kLabelRow = 13;
-constexpr double kTop = 30 + kLabelRows * kLabelRow;  // the title and the rows of marker labels
-constexpr double kCharWidth = 6.2;                    // of the 11-pixel font, about
 constexpr double kLane = 110;
 constexpr double kLaneGap = 16;
 constexpr double kBottom = 36;
+// Marks of one series nearer than this many pixels are summed up.
+constexpr double kClosestMarks = 4;
+constexpr double kTitleFontSize = 14;
 
 const char* Colour(MarkKind kind) {
     switch (kind) {
@@ -30,6 +34,8 @@ const char* Colour(MarkKind kind) {
             return "#c0392b";
         case MarkKind::kWarning:
             return "#d68910";
+        case MarkKind::kLoop:
+            return "#7d3c98";
     }
     return "#000000";
 }
@@ -49,15 +55,19 @@ size_t Utf8Length(const std::string& text, size_t i) {
     return length;
 }
 
-// Seconds between ticks: 1, 2 or 5 times a power of ten, about ten ticks in all.
-double TickStep(double seconds) {
+// Seconds between ticks: 1, 2 or 5 times a power of ten, as many as fit with their labels
+// `labelWidth` pixels wide apart, ten at the most.
+double TickStep(double seconds, double plotWidth, double labelWidth) {
     if (seconds <= 0) return 1;
     double raw = seconds / 10;
     double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double factor : {1.0, 2.0, 5.0, 10.0}) {
-        if (raw <= factor * power) return factor * power;
+    for (int decade = 0; decade < 30; ++decade, power *= 10) {
+        for (double factor : {1.0, 2.0, 5.0}) {
+            double step = factor * power;
+            if (step >= raw && plotWidth * step / seconds >= labelWidth) return step;
+        }
     }
-    return 10 * power;
+    return seconds;
 }
 
 class Drawing {
@@ -67,23 +77,28 @@ class Drawing {
           width_(static_cast<double>(width)),
           plotWidth_(std::max(10.0, width_ - kLeft - kRight)),
           frames_(std::max<uint64_t>(1, plot.Audio().Frames())),
-          height_(kTop + plot.Audio().Channels() * (kLane + kLaneGap) + kBottom) {}
+          picture_(ChooseMarks(plot, static_cast<double>(frames_) / plotWidth_, kClosestMarks)),
+          labels_(kLeft, width_ - 2, kMostLabelRows),
+          foot_(kLeft, width_ - 2, 1) {
+        PlaceLabels();
+        top_ = kTitle + std::max(1, labels_.RowsUsed()) * kLabelRow + 4;
+        height_ = top_ + plot.Audio().Channels() * (kLane + kLaneGap) + kBottom;
+    }
 
     std::string Render(const std::string& title) {
         svg_ << Printed(
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%.0f\" "
-            "height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\" font-family=\"sans-serif\" "
-            "font-size=\"11\">\n",
-            width_, height_, width_, height_);
+            "height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\" font-family=\"monospace\" "
+            "font-size=\"%.0f\">\n",
+            width_, height_, width_, height_, kLabelFontSize);
         svg_ << Printed("<rect x=\"0\" y=\"0\" width=\"%.0f\" height=\"%.0f\" fill=\"#ffffff\"/>\n",
                         width_, height_);
-        svg_ << Printed("<text x=\"%.0f\" y=\"18\" font-size=\"14\">%s</text>\n", kLeft,
-                        XmlText(title).c_str());
+        Title(title);
         Silences();
+        Summaries();
         for (uint16_t channel = 0; channel < plot_.Audio().Channels(); ++channel) Lane(channel);
         TimeAxis();
-        Loops();
         Marks();
         svg_ << "</svg>\n";
         return svg_.str();
@@ -91,12 +106,45 @@ class Drawing {
 
   private:
     double X(uint64_t frame) const {
-        return kLeft + plotWidth_ * static_cast<double>(frame) / static_cast<double>(frames_);
+        uint64_t from = frame > plot_.From() ? frame - plot_.From() : 0;
+        return kLeft + plotWidth_ * static_cast<double>(from) / static_cast<double>(frames_);
     }
-    double LaneTop(uint16_t channel) const { return kTop + channel * (kLane + kLaneGap); }
+    double LaneTop(uint16_t channel) const { return top_ + channel * (kLane + kLaneGap); }
     double LanesBottom() const { return LaneTop(plot_.Audio().Channels()) - kLaneGap; }
-    double Y(uint16_t channel, int sample) const {
+    double Y(uint16_t channel, double sample) const {
         return LaneTop(channel) + kLane / 2 - (kLane / 2) * sample / 32768.0;
+    }
+    // Row 0 is nearest the lanes.
+    double LabelY(int row) const { return top_ - 7 - row * kLabelRow; }
+    double Seconds(uint64_t frame) const { return static_cast<double>(frame) / plot_.Rate(); }
+
+    // Every label's place, before anything is drawn: the rows they take set where the lanes
+    // begin. Summaries first, as they stand for the most marks.
+    void PlaceLabels() {
+        for (const MarkSummary& summary : picture_.summaries) {
+            summaryLabels_.push_back(labels_.Place(X(summary.from), summary.label));
+        }
+        for (const DrawnMark& mark : picture_.marks) {
+            markLabels_.push_back(mark.kind == MarkKind::kLoop
+                                      ? foot_.Place(X(mark.frame), "loop")
+                                      : labels_.Place(X(mark.frame), mark.label));
+        }
+    }
+
+    void Text(const PlacedLabel& label, double y, const char* colour, const char* cssClass) {
+        svg_ << Printed("<text class=\"%s\" x=\"%.1f\" y=\"%.1f\" fill=\"%s\"%s>%s</text>",
+                        cssClass, label.x, y, colour, label.end ? " text-anchor=\"end\"" : "",
+                        XmlText(label.shown).c_str());
+    }
+
+    // One line, shortened to the width, its whole text in its tooltip.
+    void Title(const std::string& title) {
+        const double charWidth = 0.6 * kTitleFontSize;
+        size_t columns = static_cast<size_t>((width_ - kLeft - 4) / charWidth);
+        svg_ << "<g><title>" << XmlText(title) << "</title>";
+        svg_ << Printed(
+            "<text class=\"title\" x=\"%.0f\" y=\"18\" font-size=\"%.0f\">%s</text></g>\n", kLeft,
+            kTitleFontSize, XmlText(Shortened(title, columns)).c_str());
     }
 
     void Lane(uint16_t channel) {
@@ -108,54 +156,115 @@ class Drawing {
         svg_ << Printed(
             "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#dddddd\"/>\n", kLeft,
             top + kLane / 2, kLeft + plotWidth_, top + kLane / 2);
+        // Inside the lane, so that a lane's -1 never meets the next lane's +1.
         for (int level : {1, 0, -1}) {
-            svg_ << Printed("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\">%s</text>\n",
-                            kLeft - 6, Y(channel, level * 32768) + 4,
-                            level == 0  ? "0"
-                            : level > 0 ? "+1"
-                                        : "-1");
+            double y = level > 0 ? top + 9 : level < 0 ? top + kLane - 2 : top + kLane / 2 + 4;
+            svg_ << Printed(
+                "<text class=\"axis\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\">%s</text>\n",
+                kLeft - 6, y,
+                level == 0  ? "0"
+                : level > 0 ? "+1"
+                            : "-1");
         }
-        svg_ << Printed("<text x=\"8\" y=\"%.1f\">ch %u</text>\n", top + kLane / 2 + 4,
-                        static_cast<unsigned>(channel + 1));
+        svg_ << Printed("<text class=\"axis\" x=\"4\" y=\"%.1f\">ch %u</text>\n",
+                        top + kLane / 2 + 4, static_cast<unsigned>(channel + 1));
         Waveform(channel);
     }
 
-    // The envelope as one outline: the highs from left to right, the lows back.
     void Waveform(uint16_t channel) {
         const Envelope& audio = plot_.Audio();
         if (audio.Columns() == 0) return;
+        if (audio.FramesPerColumn() == 1 && static_cast<double>(audio.Frames()) <= plotWidth_) {
+            Samples(channel);
+            return;
+        }
+        Band(
+            channel,
+            [&](size_t column) {
+                Envelope::Span span = audio.At(column, channel);
+                return std::make_pair(static_cast<double>(span.high),
+                                      static_cast<double>(span.low));
+            },
+            "waveform", "#2a6fdb");
+        // Plus and minus the RMS of each column around zero, lighter, inside the envelope.
+        Band(
+            channel,
+            [&](size_t column) {
+                double rms = audio.Rms(column, channel);
+                return std::make_pair(rms, -rms);
+            },
+            "rms", "#9cc0f5");
+    }
+
+    // A band of columns as one outline: the highs from left to right, the lows back.
+    template <typename Column>
+    void Band(uint16_t channel, Column column, const char* cssClass, const char* colour) {
+        const Envelope& audio = plot_.Audio();
         std::string upper;
         std::vector<std::string> lower;
-        for (size_t column = 0; column < audio.Columns(); ++column) {
-            Envelope::Span span = audio.At(column, channel);
-            uint64_t first = column * audio.FramesPerColumn();
-            uint64_t last = std::min(audio.Frames(), first + audio.FramesPerColumn());
+        for (size_t c = 0; c < audio.Columns(); ++c) {
+            std::pair<double, double> highLow = column(c);
+            uint64_t first = plot_.From() + c * audio.FramesPerColumn();
+            uint64_t last =
+                std::min(plot_.From() + audio.Frames(), first + audio.FramesPerColumn());
             // A column is at least a pixel wide, so a single spike still shows.
             double from = X(first);
             double to = std::max(X(last), from + 1);
-            upper += Printed("%s%.1f,%.1f L%.1f,%.1f ", column == 0 ? "M" : "L", from,
-                             Y(channel, span.high), to, Y(channel, span.high));
-            lower.push_back(Printed("L%.1f,%.1f L%.1f,%.1f ", to, Y(channel, span.low), from,
-                                    Y(channel, span.low)));
+            upper += Printed("%s%.1f,%.1f L%.1f,%.1f ", c == 0 ? "M" : "L", from,
+                             Y(channel, highLow.first), to, Y(channel, highLow.first));
+            lower.push_back(Printed("L%.1f,%.1f L%.1f,%.1f ", to, Y(channel, highLow.second), from,
+                                    Y(channel, highLow.second)));
         }
         // Filled only: where the stream is silent the outline has no height and nothing shows.
-        svg_ << "<path class=\"waveform\" fill=\"#2a6fdb\" d=\"" << upper;
+        svg_ << "<path class=\"" << cssClass << "\" fill=\"" << colour << "\" d=\"" << upper;
         for (auto point = lower.rbegin(); point != lower.rend(); ++point) svg_ << *point;
         svg_ << "Z\"/>\n";
     }
 
+    // Fewer samples than pixels: the samples themselves, a line through points at their times.
+    void Samples(uint16_t channel) {
+        const Envelope& audio = plot_.Audio();
+        std::string points;
+        std::string dots;
+        for (size_t c = 0; c < audio.Columns(); ++c) {
+            double x = X(plot_.From() + c);
+            double y = Y(channel, audio.At(c, channel).high);
+            points += Printed("%.2f,%.2f ", x, y);
+            dots += Printed("<circle cx=\"%.2f\" cy=\"%.2f\" r=\"1.6\"/>", x, y);
+        }
+        svg_ << "<polyline class=\"samples\" fill=\"none\" stroke=\"#2a6fdb\" points=\"" << points
+             << "\"/>\n<g class=\"sample-points\" fill=\"#2a6fdb\">" << dots << "</g>\n";
+    }
+
     void TimeAxis() {
         double seconds = static_cast<double>(frames_) / plot_.Rate();
-        double step = TickStep(seconds);
+        double start = Seconds(plot_.From());
+        // Ticks far enough apart for the longest of their labels.
+        auto label = [](double t) { return Printed("%g s", t); };
+        double widest =
+            kLabelCharWidth *
+            static_cast<double>(std::max(label(start).size(), label(start + seconds).size()) + 4);
+        double step = TickStep(seconds, plotWidth_, widest);
         double y = LanesBottom();
-        for (double t = 0; t <= seconds + step / 1000; t += step) {
-            double x = kLeft + plotWidth_ * t / seconds;
+        double first = std::ceil(start / step - 1e-9) * step;
+        for (double t = first; t <= start + seconds + step / 1000; t += step) {
+            double x = kLeft + plotWidth_ * (t - start) / seconds;
             svg_ << Printed(
                 "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" "
                 "stroke=\"#999999\"/>\n",
                 x, y, x, y + 5);
-            svg_ << Printed("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%g s</text>\n", x,
-                            y + 18, t);
+            // Rounded to the step, so that no sum of steps shows as 0.30000000000000004.
+            double shown = std::round(t / step) * step;
+            svg_ << Printed(
+                "<text class=\"tick\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%s</text>\n", x,
+                y + 18, label(std::fabs(shown) < step / 1e6 ? 0 : shown).c_str());
+        }
+        size_t hidden = labels_.LeftOut() + foot_.LeftOut();
+        if (hidden > 0) {
+            svg_ << Printed(
+                "<text class=\"note\" x=\"%.1f\" y=\"%.1f\">%zu labels left out for "
+                "room; every mark's line shows its words when pointed at</text>\n",
+                kLeft, y + 32, hidden);
         }
     }
 
@@ -166,55 +275,58 @@ class Drawing {
             svg_ << Printed(
                 "<rect class=\"no-audio\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" "
                 "height=\"%.1f\" fill=\"#e74c3c\" fill-opacity=\"0.25\"/>\n",
-                from, kTop, to - from, LanesBottom() - kTop);
+                from, top_, to - from, LanesBottom() - top_);
         }
     }
 
-    // A few loop points get a word at the foot of the lanes; many would only cover each other.
-    void Loops() {
-        bool labelled = plot_.Loops().size() <= 40;
-        for (uint64_t frame : plot_.Loops()) {
+    // Marks summed up: a light band over the time they cover, a bracket under their label.
+    void Summaries() {
+        for (size_t i = 0; i < picture_.summaries.size(); ++i) {
+            const MarkSummary& summary = picture_.summaries[i];
+            const PlacedLabel& label = summaryLabels_[i];
+            double from = X(summary.from);
+            double to = std::max(X(summary.to), from + 2);
+            const char* colour = Colour(summary.kind);
+            svg_ << "<g class=\"summary\"><title>"
+                 << XmlText(Printed("%s, from %.3f s to %.3f s", summary.label.c_str(),
+                                    Seconds(summary.from), Seconds(summary.to)))
+                 << "</title>";
             svg_ << Printed(
-                "<line class=\"loop\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" "
-                "stroke=\"#7d3c98\" stroke-dasharray=\"4,3\"/>\n",
-                X(frame), kTop, X(frame), LanesBottom());
-            if (labelled) {
-                svg_ << Printed("<text x=\"%.1f\" y=\"%.1f\" fill=\"#7d3c98\">loop</text>\n",
-                                X(frame) + 2, LanesBottom() - 4);
+                "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\" "
+                "fill-opacity=\"0.12\"/>",
+                from, top_, to - from, LanesBottom() - top_, colour);
+            if (label.row >= 0) {
+                double y = LabelY(label.row) + 3;
+                svg_ << Printed(
+                    "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\"/>", from,
+                    y, to, y, colour);
+                Text(label, LabelY(label.row), colour, "label");
             }
+            svg_ << "</g>\n";
         }
     }
 
     // Each marker is a group whose title is the timeline's line, so hovering it in a browser
     // shows what `play` printed.
-    // Labels go into the first row where they do not run into the one before; near the right
-    // edge they end at their marker instead of starting there.
     void Marks() {
-        double rowEnd[kLabelRows];
-        for (double& end : rowEnd) end = 0;
-        for (const PlotMark& mark : plot_.Marks()) {
+        for (size_t i = 0; i < picture_.marks.size(); ++i) {
+            const DrawnMark& mark = picture_.marks[i];
+            const PlacedLabel& label = markLabels_[i];
             double x = X(mark.frame);
-            double seconds = static_cast<double>(mark.frame) / plot_.Rate();
-            double textWidth = kCharWidth * static_cast<double>(mark.label.size());
-            bool leftward = x + 2 + textWidth > width_;
-            double start = leftward ? x - 2 - textWidth : x + 2;
-            int row = 0;
-            for (int candidate = 0; candidate < kLabelRows; ++candidate) {
-                if (rowEnd[candidate] < start) {
-                    row = candidate;
-                    break;
-                }
-                if (rowEnd[candidate] < rowEnd[row]) row = candidate;
-            }
-            rowEnd[row] = start + textWidth + 4;
-            double labelY = kTop - 6 - kLabelRow * (kLabelRows - 1 - row);
+            const char* colour = Colour(mark.kind);
+            bool loop = mark.kind == MarkKind::kLoop;
             svg_ << "<g class=\"event\"><title>"
-                 << XmlText(Printed("%.3f s  ", seconds) + mark.described) << "</title>";
-            svg_ << Printed("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\"/>",
-                            x, labelY + 3, x, LanesBottom(), Colour(mark.kind));
-            svg_ << Printed("<text x=\"%.1f\" y=\"%.1f\" fill=\"%s\"%s>%s</text></g>\n",
-                            leftward ? x - 2 : x + 2, labelY, Colour(mark.kind),
-                            leftward ? " text-anchor=\"end\"" : "", XmlText(mark.label).c_str());
+                 << XmlText(Printed("%.3f s  ", Seconds(mark.frame)) + mark.described)
+                 << "</title>";
+            double from = loop || label.row < 0 ? top_ : LabelY(label.row) + 3;
+            svg_ << Printed(
+                "<line%s x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\"%s/>",
+                loop ? " class=\"loop\"" : "", x, from, x, LanesBottom(), colour,
+                loop ? " stroke-dasharray=\"4,3\"" : "");
+            if (label.row >= 0) {
+                Text(label, loop ? LanesBottom() - 4 : LabelY(label.row), colour, "label");
+            }
+            svg_ << "</g>\n";
         }
     }
 
@@ -222,7 +334,13 @@ class Drawing {
     double width_;
     double plotWidth_;
     uint64_t frames_;
-    double height_;
+    MarkPicture picture_;
+    LabelLayout labels_;
+    LabelLayout foot_;  // the loop marks' words, at the foot of the lanes
+    std::vector<PlacedLabel> summaryLabels_;
+    std::vector<PlacedLabel> markLabels_;
+    double top_ = 0;
+    double height_ = 0;
     std::ostringstream svg_;
 };
 
