@@ -58,11 +58,12 @@ soak: build-linux32 build-win32 wineprefix
 demo: build-linux32 build-win32 wineprefix
 	bash scripts/demo.sh
 
-# The plot the README shows, made by the tool from the demo tone looping with a next file queued.
+# The plot the README shows, made by the tool: a phrase of notes, the next file taking over after
+# the short gap the last buffer leaves, its end, and no file to stream.
 demo-plot: build-linux32
 	python3 scripts/make_demo_files.py build/demo
-	build/linux32/sonaq-host play --dir build/demo tone-48k-stereo.wav --next sweep-48k-stereo.raw \
-	  --repeat --seconds 7 --plot docs/demo-plot.svg --plot-width 1200 >/dev/null
+	build/linux32/sonaq-host play --dir build/demo phrase-48k-stereo.wav --next sweep-48k-stereo.raw \
+	  --buffer-bytes 16384 --plot docs/demo-plot.svg --plot-width 1200 >/dev/null
 
 package: build-win32
 	cd build/win32 && cpack -G ZIP

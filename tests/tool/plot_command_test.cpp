@@ -1,4 +1,7 @@
 // The plot of a real play run: every event `play` prints is marked at the time it prints.
+#include <cmath>
+#include <cstdio>
+
 #include "fixture_files.h"
 #include "tool_test_support.h"
 #include "wav_builder.h"
@@ -68,8 +71,13 @@ TEST(PlotCommand, RefusesAPlotThatCannotBeWrittenAndLeavesNothingBehind) {
 
 namespace {
 
-// check --plot draws the file as it plays once, the same picture play --plot draws of it.
-TEST(PlotCommand, CheckDrawsThePictureThatPlayDraws) {
+std::string Text(const fixtures::Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// check --plot draws the file as it plays once, the picture play --plot draws of it, and its
+// loop seam up close below.
+TEST(PlotCommand, CheckDrawsThePictureThatPlayDrawsAndTheSeam) {
     fixtures::TempDir dir;
     fixtures::WavFields fields;
     fields.samples = fixtures::Sine16(4800, 2, 0.5);
@@ -82,9 +90,88 @@ TEST(PlotCommand, CheckDrawsThePictureThatPlayDraws) {
     CommandOutcome played =
         RunInProcess(tool::PlayCommand, {"--plot", fromPlay, "--plot-width", "700", file});
     ASSERT_EQ(tool::kExitOk, played.status) << played.err;
-    fixtures::Bytes picture = fixtures::ReadFile(fromCheck);
-    EXPECT_FALSE(picture.empty());
-    EXPECT_EQ(fixtures::ReadFile(fromPlay), picture);
+    std::string picture = Text(fixtures::ReadFile(fromCheck));
+    std::string play = Text(fixtures::ReadFile(fromPlay));
+    // All but the head and the background, whose height grows by the seam, and the end.
+    std::string body = play.substr(play.find('\n', play.find("fill=\"#ffffff\"")) + 1);
+    body = body.substr(0, body.rfind("</svg>"));
+    EXPECT_NE(std::string::npos, picture.find(body));
+    EXPECT_NE(std::string::npos, picture.find("<g class=\"seam\">"));
+}
+
+// A loop that clicks: the seam shows the stream as the module hands it back across the restart,
+// the trailing bytes and the shifted pairing of an odd length with it, and the step it makes.
+TEST(PlotCommand, ShowsTheLoopSeamAsItIsHeard) {
+    fixtures::TempDir dir;
+    fixtures::WavFields fields;
+    fields.samples = fixtures::Sine16(1000, 2, 0.6, 3);  // ends mid-cycle
+    fields.trailer = fixtures::Bytes{1, 2, 3};
+    std::string file = dir.Write("clicks.wav", fixtures::BuildWav(fields));
+    std::string svg = dir.Path() + "check.svg";
+    CommandOutcome checked = RunInProcess(tool::CheckCommand, {"--plot", svg, file});
+    ASSERT_EQ(tool::kExitOk, checked.status) << checked.err;
+    std::string picture = Text(fixtures::ReadFile(svg));
+    // The stream the module hands back, repeating, for comparison.
+    std::string stream = dir.Path() + "stream.raw";
+    CommandOutcome played =
+        RunInProcess(tool::PlayCommand, {"--repeat", "--seconds", "0.05", "--out", stream, file});
+    ASSERT_EQ(tool::kExitOk, played.status) << played.err;
+    fixtures::Bytes bytes = fixtures::ReadFile(stream);
+    const size_t restart = 4000 + 3;  // the samples and the trailing bytes
+    // The largest step between frames near the restart, in the stream's own framing.
+    double largest = 0;
+    for (size_t frame = restart / 4 - 2; frame <= restart / 4 + 3; ++frame) {
+        auto sample = [&](size_t f) {
+            return static_cast<int16_t>(bytes[4 * f] << 8 | bytes[4 * f + 1]);
+        };
+        largest = std::max(largest, std::abs(sample(frame) - sample(frame - 1)) / 32768.0);
+    }
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "largest step at the restart %.4f", largest);
+    EXPECT_NE(std::string::npos, picture.find(expected)) << expected;
+    EXPECT_NE(std::string::npos, picture.find("class=\"seam-samples\""));
+}
+
+// A window that starts and ends inside a buffer, fewer samples than pixels: the samples
+// themselves, at their exact times, as the stream holds them.
+TEST(PlotCommand, DrawsTheSamplesOfASmallWindow) {
+    fixtures::TempDir dir;
+    fixtures::WavFields fields;
+    fields.channels = 1;
+    fields.samples = fixtures::Sine16(9600, 1, 0.9, 40);
+    std::string file = dir.Write("tone.wav", fixtures::BuildWav(fields));
+    std::string svg = dir.Path() + "zoom.svg";
+    std::string stream = dir.Path() + "stream.raw";
+    // 1000-byte buffers are 500 frames: the window [1234, 1834) starts and ends inside them.
+    CommandOutcome played =
+        RunInProcess(tool::PlayCommand,
+                     {"--buffer-bytes", "1000", "--from", "0.025708333", "--to", "0.038208333",
+                      "--plot", svg, "--plot-width", "1000", "--out", stream, file});
+    ASSERT_EQ(tool::kExitOk, played.status) << played.err;
+    std::string picture = Text(fixtures::ReadFile(svg));
+    fixtures::Bytes bytes = fixtures::ReadFile(stream);
+    size_t at = picture.find("class=\"samples\"");
+    ASSERT_NE(std::string::npos, at) << picture;
+    at = picture.find("points=\"", at) + 8;
+    std::string points = picture.substr(at, picture.find('"', at) - at);
+    // The lane: 110 pixels high, its middle 55 below its top; read from its frame.
+    const std::string laneFrame = "<rect x=\"70.0\" y=\"";
+    double top = std::stod(picture.substr(picture.find(laneFrame) + laneFrame.size()));
+    std::vector<std::pair<double, double>> drawn;
+    for (size_t p = 0; p < points.size();) {
+        size_t comma = points.find(',', p);
+        size_t space = points.find(' ', comma);
+        drawn.emplace_back(std::stod(points.substr(p, comma - p)),
+                           std::stod(points.substr(comma + 1, space - comma - 1)));
+        p = space + 1;
+    }
+    ASSERT_EQ(600u, drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        size_t frame = 1234 + i;
+        int16_t sample = static_cast<int16_t>(bytes[2 * frame] << 8 | bytes[2 * frame + 1]);
+        EXPECT_NEAR(70 + 910.0 * static_cast<double>(i) / 600, drawn[i].first, 0.01);
+        EXPECT_NEAR(top + 55 - 55 * sample / 32768.0, drawn[i].second, 0.01) << i;
+    }
 }
 
 }  // namespace

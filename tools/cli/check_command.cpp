@@ -2,9 +2,12 @@
 // about it a user should know that the module itself does not say.
 #include "cli/commands.h"
 #include "cli/file_operands.h"
+#include "cli/plot_window.h"
 #include "module/module_session.h"
 #include "module/playback.h"
+#include "plot/loop_seam.h"
 #include "plot/playback_plot.h"
+#include "plot/plot_marks.h"
 #include "report/check_report.h"
 #include "wav/wav_layout.h"
 
@@ -23,11 +26,37 @@ const CommandTable& CheckTable() {
             RateOption("48000", "the channel's sample rate"),
             {"--json", ValueType::kFlag, nullptr, nullptr,
              "one JSON document with a report per file instead"},
-            PlotOption("also play the one file once and draw it as play --plot does"),
+            PlotOption(
+                "also play the one file once and draw it as play --plot does,\nwith its loop "
+                "seam up close"),
             PlotWidthOption(),
+            PlotFromOption(),
+            PlotToOption(),
         }};
     return table;
 }
+
+namespace {
+
+// The seam of the file as it repeats: the last and first milliseconds across its restart.
+constexpr double kSeamSeconds = 0.005;
+
+bool SeamUpClose(PlaybackSettings settings, LoopSeam& seam, std::ostream& err) {
+    const uint64_t restart = LoopLength(settings.file, settings.file);
+    const uint16_t channels = static_cast<uint16_t>(settings.bandwidth / 2);
+    if (restart == 0 || channels == 0) return true;
+    const auto side = static_cast<uint32_t>(kSeamSeconds * static_cast<double>(settings.rate));
+    SeamCapture capture(restart, channels, static_cast<uint32_t>(settings.rate), side);
+    settings.repeat = true;
+    settings.seconds =
+        static_cast<double>(capture.EndByte() + settings.bufferBytes) / settings.BytesPerSecond();
+    PlaybackResult result;
+    if (!Play(settings, {&capture}, err, result)) return false;
+    seam = capture.Seam();
+    return true;
+}
+
+}  // namespace
 
 int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
     ParsedArguments options(CheckTable(), arguments);
@@ -42,6 +71,8 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
     if (!plotPath.empty() && files.size() != 1) {
         return UsageError(err, "check --plot takes one file");
     }
+    PlotWindow window;
+    if (!ReadPlotWindow(options, window, err)) return kExitUsage;
 
     bool allAccepted = true;
     long firstBandwidth = 0;
@@ -67,9 +98,13 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
         settings.file = files[0];
         settings.rate = rate;
         settings.bandwidth = firstBandwidth;
-        PlaybackPlot plot(settings, static_cast<size_t>(options.Whole("--plot-width")));
+        PlaybackPlot plot(settings, static_cast<size_t>(options.Whole("--plot-width")), window);
         PlaybackResult result;
-        if (!Play(settings, {&plot}, err, result) || !plot.Write(plotPath, result, err)) {
+        if (!Play(settings, {&plot}, err, result)) return kExitSystem;
+        // Then played again, repeating, until just past its first restart.
+        LoopSeam seam;
+        if (!SeamUpClose(settings, seam, err)) return kExitSystem;
+        if (!plot.Write(plotPath, result, err, seam.frames.empty() ? nullptr : &seam)) {
             return kExitSystem;
         }
     }

@@ -36,6 +36,16 @@ OptionRow PlotOption(const char* help) {
     return {"--plot", ValueType::kText, "FILE.svg", nullptr, help};
 }
 
+OptionRow PlotFromOption() {
+    return {"--from", ValueType::kPositive, "S", nullptr,
+            "draw the stream from S seconds on (default: its start)"};
+}
+
+OptionRow PlotToOption() {
+    return {"--to", ValueType::kPositive, "S", nullptr,
+            "draw the stream up to S seconds (default: its end)"};
+}
+
 OptionRow RateOption(const char* defaultRate, const char* help) {
     return {"--rate", ValueType::kChoice, "44100|48000", defaultRate, help};
 }

@@ -51,6 +51,9 @@ OptionRow ModuleOption();
 // The options of the commands that draw a plot: its file and its width.
 OptionRow PlotOption(const char* help);
 OptionRow PlotWidthOption();
+// The window of the stream a plot draws: from and to a time in seconds.
+OptionRow PlotFromOption();
+OptionRow PlotToOption();
 // The channel's sample rate, 44100 or 48000; `defaultRate` null for none.
 OptionRow RateOption(const char* defaultRate, const char* help);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/commands.h"
+#include "cli/plot_window.h"
 #include "module/playback.h"
 #include "plot/playback_plot.h"
 #include "util/progress_line.h"
@@ -42,6 +43,8 @@ const CommandTable& PlayTable() {
              "write the stream as a little-endian WAV file"},
             PlotOption("draw the stream and every notification as an SVG file"),
             PlotWidthOption(),
+            PlotFromOption(),
+            PlotToOption(),
         }};
     return table;
 }
@@ -149,10 +152,12 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
                           static_cast<uint16_t>(settings.bandwidth / 2),
                           static_cast<uint32_t>(settings.rate));
     std::string plotPath = options.Text("--plot");
+    PlotWindow window;
+    if (!ReadPlotWindow(options, window, err)) return kExitUsage;
     std::unique_ptr<PlaybackPlot> plot;
     if (!plotPath.empty()) {
-        plot = std::make_unique<PlaybackPlot>(settings,
-                                              static_cast<size_t>(options.Whole("--plot-width")));
+        plot = std::make_unique<PlaybackPlot>(
+            settings, static_cast<size_t>(options.Whole("--plot-width")), window);
     }
     PlaybackResult result;
     double bytesPerSecond = settings.BytesPerSecond();

@@ -1,16 +1,29 @@
 #include "plot/playback_plot.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "plot/svg_plot.h"
 #include "util/text_format.h"
 #include "wav/replacing_file.h"
 
 namespace tool {
 
-PlaybackPlot::PlaybackPlot(const PlaybackSettings& settings, size_t width)
+namespace {
+
+uint64_t FrameAt(double seconds, long rate) {
+    return static_cast<uint64_t>(std::llround(seconds * static_cast<double>(rate)));
+}
+
+}  // namespace
+
+PlaybackPlot::PlaybackPlot(const PlaybackSettings& settings, size_t width, PlotWindow window)
     : settings_(settings),
       width_(width),
+      window_(window),
       plot_(static_cast<uint16_t>(settings.bandwidth / 2), static_cast<uint32_t>(settings.rate),
-            width) {
+            width, FrameAt(window.from, settings.rate),
+            window.to > 0 ? FrameAt(window.to, settings.rate) : UINT64_MAX) {
     marks_.Files(settings.file, PathOnDisk(settings.file, settings.dir), settings.next,
                  PathOnDisk(settings.next, settings.dir), settings.repeat);
 }
@@ -26,20 +39,24 @@ void PlaybackPlot::Buffer(const uint8_t* data, uint32_t count, uint32_t length,
     plot_.Returned(data, count, length);
 }
 
-bool PlaybackPlot::Write(const std::string& path, const PlaybackResult& result,
-                         std::ostream& err) const {
+bool PlaybackPlot::Write(const std::string& path, const PlaybackResult& result, std::ostream& err,
+                         const LoopSeam* seam) const {
     std::string files = settings_.file + (settings_.next.empty() ? "" : ", then " + settings_.next);
     double seconds = static_cast<double>(result.streamBytes) / settings_.BytesPerSecond();
     std::string title = Printed("%s - %ld Hz, bandwidth %ld, %lu-byte buffers, %.3f s%s",
                                 files.c_str(), settings_.rate, settings_.bandwidth,
                                 static_cast<unsigned long>(settings_.bufferBytes), seconds,
                                 settings_.repeat ? ", repeat" : "");
+    if (window_.from > 0 || window_.to > 0) {
+        title += Printed(", drawn from %.3f s to %.3f s", window_.from,
+                         window_.to > 0 ? std::min(window_.to, seconds) : seconds);
+    }
     if (plot_.LeftOut() > 0) {
         title += Printed(" (%llu more spans of no audio not drawn)",
                          static_cast<unsigned long long>(plot_.LeftOut()));
     }
     ReplacingFile file;
-    std::string svg = RenderSvg(plot_, title, width_);
+    std::string svg = RenderSvg(plot_, title, width_, seam);
     if (!file.Create(path) || !file.Write(svg.data(), svg.size()) || !file.Commit()) {
         err << "sonaq-host: cannot write " << path << "\n";
         return false;

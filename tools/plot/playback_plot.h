@@ -7,29 +7,39 @@
 #include <string>
 
 #include "module/playback.h"
+#include "plot/loop_seam.h"
 #include "plot/plot_marks.h"
 #include "plot/stream_plot.h"
 
 namespace tool {
 
+// The stretch of the stream a plot draws, in seconds; `to` 0 is the end of the stream.
+struct PlotWindow {
+    double from = 0;
+    double to = 0;
+};
+
 class PlaybackPlot final : public PlaybackWatcher {
   public:
     // `settings` are those the playback runs with; `width` is the picture's, in pixels.
-    PlaybackPlot(const PlaybackSettings& settings, size_t width);
+    PlaybackPlot(const PlaybackSettings& settings, size_t width, PlotWindow window = {});
 
     void Call(const host::CallRecord& call, const std::string& described,
               uint64_t streamBytes) override;
     void Buffer(const uint8_t* data, uint32_t count, uint32_t length, uint64_t streamBytes,
                 bool played) override;
 
-    // Writes the picture whole or not at all; false, with the reason on `err`, when it cannot.
-    bool Write(const std::string& path, const PlaybackResult& result, std::ostream& err) const;
+    // Writes the picture whole or not at all, with the loop seam up close when one is given;
+    // false, with the reason on `err`, when it cannot.
+    bool Write(const std::string& path, const PlaybackResult& result, std::ostream& err,
+               const LoopSeam* seam = nullptr) const;
 
     const StreamPlot& Plot() const { return plot_; }
 
   private:
     const PlaybackSettings& settings_;
     size_t width_;
+    PlotWindow window_;
     StreamPlot plot_;
     PlotMarks marks_;
 };

@@ -35,10 +35,7 @@ void PlotMarks::Files(const std::string& first, const std::string& firstPath,
     repeat_ = repeat;
 }
 
-// The module loops a file from its first sample to its physical end: for WAV files everything
-// after the header, for raw files all of it.
-uint64_t PlotMarks::LoopLength(const std::string& name) const {
-    const std::string& path = name == first_ ? firstPath_ : name == next_ ? nextPath_ : name;
+uint64_t LoopLength(const std::string& name, const std::string& path) {
     WavLayout layout;
     if (IsWavName(name)) return ReadWavLayout(path, layout) ? layout.Streamed() : 0;
     InputFile file;
@@ -52,7 +49,10 @@ void PlotMarks::See(const host::CallRecord& call, const std::string& described, 
                   Labelled(ended_ ? "next file" : host::StateMeaning(host::kStateOpened), name),
                   described);
         ended_ = false;
-        loopLength_ = repeat_ ? LoopLength(call.text) : 0;
+        const std::string& path = call.text == first_  ? firstPath_
+                                  : call.text == next_ ? nextPath_
+                                                       : call.text;
+        loopLength_ = repeat_ ? LoopLength(call.text, path) : 0;
         nextLoop_ = plot.StreamBytes() + loopLength_;
     } else if (call.IsState(host::kStateClosed)) {
         plot.Mark(MarkKind::kEnd, Labelled(host::StateMeaning(host::kStateClosed), name),

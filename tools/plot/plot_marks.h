@@ -11,6 +11,10 @@
 
 namespace tool {
 
+// Stream bytes from a file's first sample to its physical end, which the module loops: for a
+// WAV file everything after its header, for a raw file all of it; 0 when it cannot be read.
+uint64_t LoopLength(const std::string& name, const std::string& path);
+
 class PlotMarks {
   public:
     // The file `play` plays and the one to follow, as the module is given them and as they lie
@@ -24,8 +28,6 @@ class PlotMarks {
     void Loops(uint64_t end, StreamPlot& plot);
 
   private:
-    uint64_t LoopLength(const std::string& name) const;
-
     std::string first_;
     std::string firstPath_;
     std::string next_;

@@ -1,18 +1,22 @@
 // Draws a StreamPlot as a standalone SVG 1.1 file: one lane per channel with the waveform's
 // envelope, a time axis in seconds and a level axis in fractions of full scale, a marker with a
 // label at every notification and message line, dashed lines where a repeating file starts
-// again, and shaded spans where the bus got no audio. No scripts and no external references, so
+// again, and shaded spans where the bus got no audio; marks too dense to draw are summed up, and
+// no label runs into another. No scripts and no external references, so
 // it opens in any browser.
 #pragma once
 
 #include <string>
 
+#include "plot/loop_seam.h"
 #include "plot/stream_plot.h"
 
 namespace tool {
 
-// `title` heads the picture; `width` is the whole picture's width in pixels.
-std::string RenderSvg(const StreamPlot& plot, const std::string& title, size_t width);
+// `title` heads the picture; `width` is the whole picture's width in pixels. With a `seam`, the
+// loop seam up close follows below the stream.
+std::string RenderSvg(const StreamPlot& plot, const std::string& title, size_t width,
+                      const LoopSeam* seam = nullptr);
 
 // Text made safe for XML: markup characters escaped, bytes that are not UTF-8 replaced by '?'.
 std::string XmlText(const std::string& text);
