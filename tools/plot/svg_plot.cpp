@@ -7,6 +7,8 @@
 
 #include "plot/label_layout.h"
 #include "plot/mark_picture.h"
+#include "plot/seam_svg.h"
+#include "plot/xml_text.h"
 #include "util/text_format.h"
 
 namespace tool {
@@ -23,10 +25,6 @@ constexpr double kBottom = 36;
 // Marks of one series nearer than this many pixels are summed up.
 constexpr double kClosestMarks = 4;
 constexpr double kTitleFontSize = 14;
-constexpr double kSeamLane = 80;
-constexpr double kSeamLaneGap = 12;
-// A step at the seam larger than this (1 % of full scale, as `check` judges a click) is red.
-constexpr double kClickStepShown = 0.01;
 
 const char* Colour(MarkKind kind) {
     switch (kind) {
@@ -42,21 +40,6 @@ const char* Colour(MarkKind kind) {
             return "#7d3c98";
     }
     return "#000000";
-}
-
-// Length in bytes of the UTF-8 sequence starting at `text[i]`, 0 when it is none.
-size_t Utf8Length(const std::string& text, size_t i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t length = c < 0x80                ? 1
-                    : c >= 0xC2 && c < 0xE0 ? 2
-                    : c >= 0xE0 && c < 0xF0 ? 3
-                    : c >= 0xF0 && c < 0xF5 ? 4
-                                            : 0;
-    if (length == 0 || i + length > text.size()) return 0;
-    for (size_t k = 1; k < length; ++k) {
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
-    }
-    return length;
 }
 
 // Seconds between ticks: 1, 2 or 5 times a power of ten, as many as fit with their labels
@@ -90,7 +73,7 @@ class Drawing {
         height_ = top_ + plot.Audio().Channels() * (kLane + kLaneGap) + kBottom;
         if (seam_ != nullptr) {
             seamTop_ = height_ + 8;
-            height_ = seamTop_ + 20 + seam_->channels * (kSeamLane + kSeamLaneGap) + 24;
+            height_ = seamTop_ + SeamSvgHeight(*seam_);
         }
     }
 
@@ -109,7 +92,7 @@ class Drawing {
         for (uint16_t channel = 0; channel < plot_.Audio().Channels(); ++channel) Lane(channel);
         TimeAxis();
         Marks();
-        if (seam_ != nullptr) Seam(*seam_);
+        if (seam_ != nullptr) svg_ << SeamSvg(*seam_, kLeft, plotWidth_, seamTop_);
         svg_ << "</svg>\n";
         return svg_.str();
     }
@@ -340,65 +323,6 @@ class Drawing {
         }
     }
 
-    // The last and first frames across the restart, the samples themselves, the step marked.
-    void Seam(const LoopSeam& seam) {
-        const size_t frames = seam.frames.size() / std::max<uint16_t>(1, seam.channels);
-        if (frames < 2) return;
-        const double span = static_cast<double>(frames - 1);
-        auto x = [&](double frame) { return kLeft + plotWidth_ * frame / span; };
-        const double ms = 1000.0 / seam.rate;
-        svg_ << "<g class=\"seam\">\n";
-        svg_ << Printed(
-            "<text class=\"label\" x=\"%.1f\" y=\"%.1f\">%s</text>\n", kLeft, seamTop_ + 12,
-            XmlText(Printed("loop seam: the last %.1f ms and the first %.1f ms as the module "
-                            "hands them back across the restart",
-                            seam.restart * ms, (span - seam.restart) * ms))
-                .c_str());
-        const double restartX = x(seam.restart);
-        for (uint16_t c = 0; c < seam.channels; ++c) {
-            const double top = seamTop_ + 20 + c * (kSeamLane + kSeamLaneGap);
-            auto y = [&](int sample) {
-                return top + kSeamLane / 2 - (kSeamLane / 2) * sample / 32768.0;
-            };
-            svg_ << Printed(
-                "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" "
-                "stroke=\"#999999\"/>\n",
-                kLeft, top, plotWidth_, kSeamLane);
-            svg_ << Printed("<text class=\"axis\" x=\"4\" y=\"%.1f\">ch %u</text>\n",
-                            top + kSeamLane / 2 + 4, static_cast<unsigned>(c + 1));
-            std::string points;
-            std::string dots;
-            for (size_t f = 0; f < frames; ++f) {
-                double px = x(static_cast<double>(f));
-                double py = y(seam.frames[f * seam.channels + c]);
-                points += Printed("%.2f,%.2f ", px, py);
-                dots += Printed("<circle cx=\"%.2f\" cy=\"%.2f\" r=\"1.4\"/>", px, py);
-            }
-            svg_ << "<polyline class=\"seam-samples\" fill=\"none\" stroke=\"#2a6fdb\" points=\""
-                 << points << "\"/>\n<g fill=\"#2a6fdb\">" << dots << "</g>\n";
-            svg_ << Printed(
-                "<line class=\"restart\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" "
-                "stroke=\"#7d3c98\" stroke-dasharray=\"4,3\"/>\n",
-                restartX, top, restartX, top + kSeamLane);
-            const double step = c < seam.steps.size() ? seam.steps[c] : 0;
-            svg_ << Printed(
-                "<text class=\"label\" x=\"%.1f\" y=\"%.1f\" fill=\"%s\">largest step at the "
-                "restart %.4f of full scale</text>\n",
-                restartX + 4, top + 11, step > kClickStepShown ? "#c0392b" : "#7d3c98", step);
-        }
-        const double bottom = seamTop_ + 20 + seam.channels * (kSeamLane + kSeamLaneGap) - 2;
-        svg_ << Printed(
-            "<text class=\"tick\" x=\"%.1f\" y=\"%.1f\">%s</text>\n"
-            "<text class=\"tick\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\">%s</text>\n",
-            kLeft, bottom + 12, XmlText(Printed("-%.1f ms", seam.restart * ms)).c_str(),
-            kLeft + plotWidth_, bottom + 12,
-            XmlText(Printed("+%.1f ms", (span - seam.restart) * ms)).c_str());
-        svg_ << Printed(
-            "<text class=\"tick\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">restart</text>\n",
-            restartX, bottom + 12);
-        svg_ << "</g>\n";
-    }
-
     const StreamPlot& plot_;
     const LoopSeam* seam_;
     double seamTop_ = 0;
@@ -416,40 +340,6 @@ class Drawing {
 };
 
 }  // namespace
-
-std::string XmlText(const std::string& text) {
-    std::string safe;
-    for (size_t i = 0; i < text.size();) {
-        size_t length = Utf8Length(text, i);
-        char c = text[i];
-        if (length == 0 || (length == 1 && static_cast<unsigned char>(c) < 0x20 && c != '\t')) {
-            safe += '?';
-            i += length == 0 ? 1 : length;
-            continue;
-        }
-        switch (c) {
-            case '&':
-                safe += "&amp;";
-                break;
-            case '<':
-                safe += "&lt;";
-                break;
-            case '>':
-                safe += "&gt;";
-                break;
-            case '"':
-                safe += "&quot;";
-                break;
-            case '\'':
-                safe += "&apos;";
-                break;
-            default:
-                safe.append(text, i, length);
-        }
-        i += length;
-    }
-    return safe;
-}
 
 std::string RenderSvg(const StreamPlot& plot, const std::string& title, size_t width,
                       const LoopSeam* seam) {

@@ -18,7 +18,4 @@ namespace tool {
 std::string RenderSvg(const StreamPlot& plot, const std::string& title, size_t width,
                       const LoopSeam* seam = nullptr);
 
-// Text made safe for XML: markup characters escaped, bytes that are not UTF-8 replaced by '?'.
-std::string XmlText(const std::string& text);
-
 }  // namespace tool
