@@ -48,7 +48,8 @@ struct AudioFile {
 // "WAV", "AIFF", "AIFF-C", "Sun/NeXT AU", ...
 const char* ContainerName(Container container);
 
-// False when the bytes cannot be read at all.
+// Describes whatever the bytes hold in `file`: what cannot be read or does not add up is said in
+// its fields, never followed. Answers true; the answer is kept for the readers that open a path.
 bool ReadAudioFile(ByteSource& bytes, AudioFile& file);
 
 // Readers of the single containers, for ReadAudioFile: each answers false when the file is not
