@@ -44,6 +44,26 @@ TEST(PlayCommand, PlaysTheNextFileAfterTheFirstAndStopsWhenBothEnded) {
     EXPECT_EQ("     0.003 s  error 1  (no file to stream)", lines[6]);
 }
 
+// As the bus plays it: where a file ends inside a buffer, the rest of that buffer is silence,
+// and the next file starts in the buffer after it.
+TEST(PlayCommand, WritesTheStreamAsTheBusPlaysIt) {
+    fixtures::TempDir dir;
+    dir.Write("a.raw", Ramp(300));
+    dir.Write("b.raw", Ramp(200, 17));
+    CommandOutcome outcome =
+        Play({"--dir", dir.Path(), "--next", "b.raw", "--buffer-bytes", "128", "--out-bus",
+              dir.Path() + "bus.raw", "--out", dir.Path() + "out.raw", "a.raw"});
+    EXPECT_EQ(tool::kExitOk, outcome.status) << outcome.err;
+    Bytes expected = Ramp(300);
+    expected.resize(384, 0);  // three buffers, the last 44 bytes short
+    Bytes second = Ramp(200, 17);
+    expected.insert(expected.end(), second.begin(), second.end());
+    expected.resize(384 + 256, 0);
+    EXPECT_EQ(expected, fixtures::ReadFile(dir.Path() + "bus.raw"));
+    Bytes handedBack = fixtures::ReadFile(dir.Path() + "out.raw");
+    EXPECT_EQ(500u, handedBack.size());
+}
+
 TEST(PlayCommand, WritesAWavFileEqualToTheSourceAndTheSwappedStream) {
     fixtures::TempDir dir;
     fixtures::WavFields fields;

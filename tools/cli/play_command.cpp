@@ -41,6 +41,10 @@ const CommandTable& PlayTable() {
              "write the stream as handed back (big-endian raw)"},
             {"--out-wav", ValueType::kText, "FILE", nullptr,
              "write the stream as a little-endian WAV file"},
+            {"--out-bus", ValueType::kText, "FILE", nullptr,
+             "write the stream as the bus plays it (big-endian raw):\nevery buffer at its full "
+             "length, the bytes a short or\nempty buffer lacks as silence (what the bus plays "
+             "there\nis the host's affair; silence is the model of it here)"},
             PlotOption("draw the stream and every notification as an SVG file"),
             PlotWidthOption(),
             PlotFromOption(),
@@ -79,10 +83,16 @@ class TimelinePrinter final : public PlaybackWatcher {
 // The stream as the host got it, written raw (big-endian) and as a WAV file.
 class StreamOutputs final : public PlaybackWatcher {
   public:
-    StreamOutputs(std::string raw, std::string wav, uint16_t channels, uint32_t rate)
-        : rawPath_(std::move(raw)), wavPath_(std::move(wav)), channels_(channels), rate_(rate) {}
+    StreamOutputs(std::string raw, std::string wav, std::string bus, uint16_t channels,
+                  uint32_t rate)
+        : rawPath_(std::move(raw)),
+          wavPath_(std::move(wav)),
+          busPath_(std::move(bus)),
+          channels_(channels),
+          rate_(rate) {}
     ~StreamOutputs() {
         if (raw_ != nullptr) std::fclose(raw_);
+        if (bus_ != nullptr) std::fclose(bus_);
     }
 
     // The files are made once the module is loaded, so a module that cannot be loaded leaves
@@ -96,10 +106,25 @@ class StreamOutputs final : public PlaybackWatcher {
             err << "sonaq-host: cannot write " << wavPath_ << "\n";
             return false;
         }
+        if (!busPath_.empty() && (bus_ = std::fopen(busPath_.c_str(), "wb")) == nullptr) {
+            err << "sonaq-host: cannot write " << busPath_ << "\n";
+            return false;
+        }
         return true;
     }
     void Call(const host::CallRecord&, const std::string&, uint64_t) override {}
-    void Buffer(const uint8_t* data, uint32_t count, uint32_t, uint64_t, bool) override {
+    void Buffer(const uint8_t* data, uint32_t count, uint32_t length, uint64_t,
+                bool played) override {
+        // What Close hands back never played on the bus.
+        if (bus_ != nullptr && played) {
+            static const uint8_t kSilence[4096] = {};
+            if (std::fwrite(data, 1, count, bus_) != count) failed_ = true;
+            for (uint32_t left = length - count; left > 0;) {
+                uint32_t step = left < sizeof kSilence ? left : sizeof kSilence;
+                if (std::fwrite(kSilence, 1, step, bus_) != step) failed_ = true;
+                left -= step;
+            }
+        }
         if (count == 0) return;
         if (raw_ != nullptr && std::fwrite(data, 1, count, raw_) != count) failed_ = true;
         if (wav_.Open()) wav_.Append(data, count);
@@ -109,6 +134,8 @@ class StreamOutputs final : public PlaybackWatcher {
         bool written = !failed_;
         if (raw_ != nullptr) written = std::fclose(raw_) == 0 && written;
         raw_ = nullptr;
+        if (bus_ != nullptr) written = std::fclose(bus_) == 0 && written;
+        bus_ = nullptr;
         if (wav_.Open()) written = wav_.Close() && written;
         return written;
     }
@@ -116,9 +143,11 @@ class StreamOutputs final : public PlaybackWatcher {
   private:
     std::string rawPath_;
     std::string wavPath_;
+    std::string busPath_;
     uint16_t channels_;
     uint32_t rate_;
     std::FILE* raw_ = nullptr;
+    std::FILE* bus_ = nullptr;
     bool failed_ = false;
     WavWriter wav_;
 };
@@ -149,7 +178,7 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
         bandwidth > 0 ? bandwidth : DefaultBandwidth(PathOnDisk(settings.file, settings.dir));
 
     StreamOutputs outputs(options.Text("--out"), options.Text("--out-wav"),
-                          static_cast<uint16_t>(settings.bandwidth / 2),
+                          options.Text("--out-bus"), static_cast<uint16_t>(settings.bandwidth / 2),
                           static_cast<uint32_t>(settings.rate));
     std::string plotPath = options.Text("--plot");
     PlotWindow window;
