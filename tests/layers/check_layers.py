@@ -29,7 +29,8 @@ ALLOWED = {
     "tools/module": ["tools/util", "host", "host/fixtures"],
     "tools/report": ["tools/module", "tools/wav", "tools/util", "host"],
     "tools/plot": ["tools/module", "tools/wav", "tools/util", "host"],
-    "tools/cli": ["tools/report", "tools/plot", "tools/module", "tools/wav", "tools/util",
+    "tools/compare": ["tools/wav", "tools/util", "host/riff"],
+    "tools/cli": ["tools/compare", "tools/report", "tools/plot", "tools/module", "tools/wav", "tools/util",
                   "host", "host/riff", "host/fixtures"],
 }
 # Where a bare include such as "host_session.h" is found: the host side's include directories.

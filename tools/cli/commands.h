@@ -24,12 +24,14 @@ const CommandTable& RunTable();
 const CommandTable& CheckTable();
 const CommandTable& BenchTable();
 const CommandTable& FixTable();
+const CommandTable& CompareTable();
 
 int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
 int RunCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
 int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
 int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
 int FixCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
+int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
 
 // Every command, in the order the help lists them.
 const std::vector<Command>& AllCommands();

@@ -26,8 +26,9 @@ std::string TopLevelHelp() {
 
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
-        {PlayTable(), &PlayCommand}, {RunTable(), &RunCommand},     {CheckTable(), &CheckCommand},
-        {FixTable(), &FixCommand},   {BenchTable(), &BenchCommand},
+        {PlayTable(), &PlayCommand},       {RunTable(), &RunCommand},
+        {CheckTable(), &CheckCommand},     {FixTable(), &FixCommand},
+        {CompareTable(), &CompareCommand}, {BenchTable(), &BenchCommand},
     };
     return commands;
 }

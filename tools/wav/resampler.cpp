@@ -41,11 +41,13 @@ uint64_t Gcd(uint64_t a, uint64_t b) {
 
 }  // namespace
 
-ResamplingFilter::ResamplingFilter(double inRate, double outRate)
-    : inRate_(inRate), outRate_(outRate) {
+ResamplingFilter::ResamplingFilter(double inRate, double outRate, bool interpolated,
+                                   double bandHz)
+    : inRate_(inRate), outRate_(outRate), bandHz_(bandHz) {
     double in = std::floor(inRate);
     double out = std::floor(outRate);
-    if (in == inRate && out == outRate && in < 4294967296.0 && out < 4294967296.0) {
+    if (!interpolated && in == inRate && out == outRate && in < 4294967296.0 &&
+        out < 4294967296.0) {
         uint64_t whole = static_cast<uint64_t>(in);
         uint64_t wholeOut = static_cast<uint64_t>(out);
         uint64_t divisor = Gcd(whole, wholeOut);
@@ -65,7 +67,8 @@ ResamplingFilter::ResamplingFilter(double inRate, double outRate)
 }
 
 void ResamplingFilter::Design() {
-    const double lowNyquist = (inRate_ < outRate_ ? inRate_ : outRate_) / 2;
+    double lowNyquist = (inRate_ < outRate_ ? inRate_ : outRate_) / 2;
+    if (bandHz_ > 0 && bandHz_ < lowNyquist) lowNyquist = bandHz_;
     // In cycles per input sample.
     const double pass = kPassEdge * lowNyquist / inRate_;
     const double stop = kStopEdge * lowNyquist / inRate_;
@@ -108,8 +111,13 @@ uint64_t ResamplingFilter::OutputFrames(uint64_t inFrames) const {
     return static_cast<uint64_t>(std::llround(static_cast<double>(inFrames) * outRate_ / inRate_));
 }
 
-Resampler::Resampler(const ResamplingFilter& filter, size_t channels)
+Resampler::Resampler(const ResamplingFilter& filter, size_t channels, double start)
     : filter_(filter), dots_(FastestDotKernels()), channels_(channels) {
+    if (filter_.exact_) {
+        whole_ = static_cast<uint64_t>(start);
+    } else {
+        whole_ = static_cast<uint64_t>(std::llround(start * 4294967296.0));
+    }
     // Primed with the silence before the first sample, so the first output is centred on it.
     size_t lead = filter_.taps_ / 2 - 1;
     capacity_ = filter_.taps_ * 4 + 4096;

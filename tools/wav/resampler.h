@@ -26,7 +26,10 @@ namespace tool {
 class ResamplingFilter {
   public:
     // Rates in Hz; the ratio may be anything that is not absurd (below 1/256 or above 256).
-    ResamplingFilter(double inRate, double outRate);
+    // `interpolated` asks for the fine table whatever the ratio, so that a resampler can start
+    // at any position; a `bandHz` above 0 puts the filter's edges below that frequency instead
+    // of the lower rate's Nyquist frequency, so that two signals can be cut to one band.
+    ResamplingFilter(double inRate, double outRate, bool interpolated = false, double bandHz = 0);
     // The table's rows are found through a pointer into it.
     ResamplingFilter(const ResamplingFilter&) = delete;
     ResamplingFilter& operator=(const ResamplingFilter&) = delete;
@@ -37,6 +40,7 @@ class ResamplingFilter {
     size_t Taps() const { return taps_; }
     // Output frames that `inFrames` input frames become.
     uint64_t OutputFrames(uint64_t inFrames) const;
+    bool Interpolated() const { return !exact_; }
 
   private:
     friend class Resampler;
@@ -44,6 +48,7 @@ class ResamplingFilter {
 
     double inRate_;
     double outRate_;
+    double bandHz_;
     bool exact_ = false;
     // Exact: output k stands at input position (k * step_) / phases_, integer arithmetic.
     // Interpolated: the position is a 32.32 fixed-point number stepped by fixedStep_.
@@ -60,7 +65,9 @@ class ResamplingFilter {
 // The resampling state of a file's channels, which move in step.
 class Resampler {
   public:
-    Resampler(const ResamplingFilter& filter, size_t channels);
+    // Output frame k stands at input position start + k * inRate / outRate; a `start` with a
+    // fraction needs an interpolated filter.
+    Resampler(const ResamplingFilter& filter, size_t channels, double start = 0);
 
     // The most output samples per channel one call to Push with `count` input samples can
     // write.

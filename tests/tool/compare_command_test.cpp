@@ -1,0 +1,284 @@
+// compare on pairs the tests make: SENT a music-like signal (tones of many frequencies under
+// envelopes, with silences between), RECEIVED the same signal evaluated at the instants another
+// recorder would take it, through known steps: delay, gain, another rate, a clock drift, a swap,
+// an inversion, a low-pass, noise, a dropout, a click. Every sample is computed from the signal's
+// formula, so each step is exact.
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "fixture_files.h"
+#include "tool_test_support.h"
+#include "wav_builder.h"
+
+namespace {
+
+using fixtures::Bytes;
+using nlohmann::json;
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Tone {
+    double hz, amplitude, phase;
+};
+
+// Per channel, tones of its own, noise-like in sum; sound for 0.4 s, then 0.1 s of silence, with
+// 5 ms ramps.
+struct Music {
+    std::vector<std::vector<Tone>> channels;
+    double lowPassHz = 0;  // a one-pole low-pass applied to every tone, 0 for none
+    bool steady = false;   // one steady tone, no envelope
+
+    explicit Music(size_t count = 2) {
+        uint32_t random = 2024;
+        auto next = [&] {
+            random = random * 1664525u + 1013904223u;
+            return (random >> 8) / 16777216.0;
+        };
+        channels.resize(count);
+        for (auto& tones : channels) {
+            for (int k = 0; k < 24; ++k) {
+                tones.push_back(
+                    {120 * std::pow(120.0, next()), 0.04 + 0.03 * next(), 2 * kPi * next()});
+            }
+        }
+    }
+
+    double Envelope(double t) const {
+        if (steady) return 1;
+        if (t < 0) return 0;
+        double in = std::fmod(t, 0.5);
+        if (in >= 0.4) return 0;
+        double ramp = 0.005;
+        return std::min({1.0, in / ramp, (0.4 - in) / ramp});
+    }
+
+    double At(size_t channel, double t) const {
+        if (steady) return 0.5 * std::sin(2 * kPi * 1000 * t);
+        double sum = 0;
+        for (const Tone& tone : channels[channel]) {
+            std::complex<double> h = 1;
+            if (lowPassHz > 0) h = 1.0 / std::complex<double>(1, tone.hz / lowPassHz);
+            sum += tone.amplitude * std::abs(h) *
+                   std::sin(2 * kPi * tone.hz * t + tone.phase + std::arg(h));
+        }
+        return Envelope(t) * sum;
+    }
+};
+
+// How RECEIVED is made from the signal.
+struct Steps {
+    double rate = 48000;
+    double latency = 0.1234567;  // seconds before SENT's first sample
+    double driftPpm = 0;
+    double gainDb = 0;
+    std::vector<int> map = {1, 2};  // RECEIVED channel c carries SENT's |map[c]|, negative inverted
+    double noiseDb = -200;          // relative to the signal's RMS of about 0.15
+    double dropoutFrom = -1, dropoutTo = -1;  // seconds of RECEIVED
+    double clickAt = -1;
+    double seconds = 6;
+};
+
+Bytes FloatWav(const std::vector<std::vector<float>>& channels, double rate) {
+    fixtures::WavFields fields;
+    fields.formatTag = 3;
+    fields.bitsPerSample = 32;
+    fields.channels = static_cast<uint16_t>(channels.size());
+    fields.sampleRate = static_cast<uint32_t>(rate);
+    for (size_t i = 0; i < channels[0].size(); ++i) {
+        for (const auto& channel : channels) {
+            uint8_t bytes[4];
+            std::memcpy(bytes, &channel[i], 4);
+            fields.samples.insert(fields.samples.end(), bytes, bytes + 4);
+        }
+    }
+    return fixtures::BuildWav(fields);
+}
+
+Bytes Sent(const Music& music, double seconds, double rate = 48000) {
+    std::vector<std::vector<float>> channels(
+        music.channels.size(), std::vector<float>(static_cast<size_t>(seconds * rate)));
+    for (size_t c = 0; c < channels.size(); ++c) {
+        for (size_t i = 0; i < channels[c].size(); ++i) {
+            channels[c][i] = static_cast<float>(music.At(c, i / rate));
+        }
+    }
+    return FloatWav(channels, rate);
+}
+
+Bytes Received(const Music& music, const Steps& steps) {
+    const size_t frames = static_cast<size_t>((steps.seconds + steps.latency + 0.3) * steps.rate);
+    std::vector<std::vector<float>> channels(steps.map.size(), std::vector<float>(frames));
+    const double gain = std::pow(10.0, steps.gainDb / 20);
+    const double noise = 0.15 * std::pow(10.0, steps.noiseDb / 20);
+    uint32_t random = 77;
+    auto uniform = [&] {
+        random = random * 1664525u + 1013904223u;
+        return (random >> 8) / 16777216.0 - 0.5;
+    };
+    for (size_t c = 0; c < channels.size(); ++c) {
+        const int source = std::abs(steps.map[c]) - 1;
+        const double sign = steps.map[c] < 0 ? -1 : 1;
+        for (size_t n = 0; n < frames; ++n) {
+            // The recorder's clock runs 1 + drift times as fast: its sample n is taken then.
+            double t = n / (steps.rate * (1 + steps.driftPpm * 1e-6)) - steps.latency;
+            double value = t >= 0 && t < steps.seconds ? sign * gain * music.At(source, t) : 0;
+            value += noise * std::sqrt(3.0) * (uniform() + uniform());
+            double seconds = n / steps.rate;
+            if (seconds >= steps.dropoutFrom && seconds < steps.dropoutTo) value = 0;
+            if (steps.clickAt >= 0 && n == static_cast<size_t>(steps.clickAt * steps.rate))
+                value += 0.2;
+            channels[c][n] = static_cast<float>(value);
+        }
+    }
+    return FloatWav(channels, steps.rate);
+}
+
+struct Compared {
+    int status;
+    json report;
+    std::string err;
+};
+
+Compared Compare(const Bytes& sent, const Bytes& received, std::vector<std::string> options = {}) {
+    fixtures::TempDir dir;
+    options.push_back("--json");
+    options.push_back(dir.Write("sent.wav", sent));
+    options.push_back(dir.Write("received.wav", received));
+    CommandOutcome outcome = RunInProcess(tool::CompareCommand, options);
+    Compared compared{outcome.status, json(), outcome.err};
+    if (!outcome.out.empty()) compared.report = json::parse(outcome.out);
+    return compared;
+}
+
+TEST(CompareCommand, FindsNoDamageInADelayedScaledResampledLowPassedNoisyCopy) {
+    Music music;
+    Music filtered = music;
+    filtered.lowPassHz = 12000;
+    Steps steps;
+    steps.rate = 44100;
+    steps.gainDb = -3.5;
+    steps.noiseDb = -60;
+    Compared c = Compare(Sent(music, steps.seconds), Received(filtered, steps));
+    ASSERT_EQ(0, c.status) << c.err << c.report.dump(1);
+    EXPECT_EQ("intact", c.report["verdict"]);
+    EXPECT_TRUE(c.report["dropouts"].empty());
+    EXPECT_TRUE(c.report["glitches"].empty());
+    // The low-pass delays by 1 / (2 pi fc) at low frequencies, which is latency too.
+    double filterDelay = steps.rate / (2 * kPi * filtered.lowPassHz);
+    EXPECT_NEAR(steps.latency * steps.rate + filterDelay, c.report["latency_samples"].get<double>(),
+                0.5);
+    // At 1 kHz the low-pass takes away 0.03 dB.
+    double lowPass = 20 * std::log10(1 / std::hypot(1.0, 1000 / filtered.lowPassHz));
+    for (const json& channel : c.report["channels"]) {
+        EXPECT_NEAR(steps.gainDb + lowPass, channel["gain_db"].get<double>(), 0.05);
+        EXPECT_FALSE(channel["inverted"]);
+        EXPECT_EQ(channel["received"], channel["sent"]);
+    }
+    EXPECT_GT(c.report["snr_db"].get<double>(), 50);
+}
+
+TEST(CompareCommand, FollowsAClockThatRunsFast) {
+    Music music;
+    Steps steps;
+    steps.driftPpm = 100;
+    steps.seconds = 20;
+    Compared c = Compare(Sent(music, steps.seconds), Received(music, steps));
+    ASSERT_EQ(0, c.status) << c.err << c.report.dump(1);
+    EXPECT_NEAR(100, c.report["drift_ppm"].get<double>(), 2);
+    // Over the file, no more than a sample of offset from the drift's error.
+    double offset =
+        std::fabs(c.report["drift_ppm"].get<double>() - 100) * 1e-6 * steps.seconds * steps.rate;
+    EXPECT_LE(offset, 1);
+    // RECEIVED's clock counts the latency 100 ppm fast too.
+    const double fast = 1 + 100e-6;
+    EXPECT_NEAR(steps.latency * 1000 * fast, c.report["latency_ms"].get<double>(),
+                0.5e3 / steps.rate);
+    EXPECT_NEAR(1000 * (steps.latency * fast + steps.seconds * 100e-6),
+                c.report["latency_end_ms"].get<double>(), 0.5e3 / steps.rate);
+    EXPECT_EQ("intact", c.report["verdict"]);
+}
+
+TEST(CompareCommand, FindsSwappedAndInvertedChannels) {
+    Music music;
+    Steps steps;
+    steps.map = {-2, 1};
+    Compared c = Compare(Sent(music, steps.seconds), Received(music, steps));
+    ASSERT_EQ(0, c.status) << c.err << c.report.dump(1);
+    EXPECT_EQ(2, c.report["channels"][0]["sent"]);
+    EXPECT_TRUE(c.report["channels"][0]["inverted"]);
+    EXPECT_EQ(1, c.report["channels"][1]["sent"]);
+    EXPECT_FALSE(c.report["channels"][1]["inverted"]);
+    EXPECT_TRUE(c.report["alike"].empty());
+}
+
+TEST(CompareCommand, FindsADropoutAndAClickWhereTheyAre) {
+    Music music;
+    Steps steps;
+    steps.latency = 0.05;
+    steps.noiseDb = -60;
+    steps.dropoutFrom = 1.1 + steps.latency;  // within a stretch of sound
+    steps.dropoutTo = steps.dropoutFrom + 0.02;
+    steps.clickAt = 2.6 + steps.latency;
+    Compared c = Compare(Sent(music, steps.seconds), Received(music, steps));
+    ASSERT_EQ(1, c.status) << c.err << c.report.dump(1);
+    EXPECT_EQ("damaged", c.report["verdict"]);
+    ASSERT_EQ(2u, c.report["dropouts"].size()) << c.report.dump(1);  // one in each channel
+    for (const json& dropout : c.report["dropouts"]) {
+        EXPECT_NEAR(1100, dropout["start_ms"].get<double>(), 1);
+        EXPECT_NEAR(20, dropout["length_ms"].get<double>(), 1);
+    }
+    ASSERT_EQ(2u, c.report["glitches"].size()) << c.report.dump(1);
+    for (const json& glitch : c.report["glitches"]) {
+        EXPECT_NEAR(2600, glitch["start_ms"].get<double>(), 1);
+        EXPECT_EQ("click", glitch["kind"]);
+    }
+}
+
+TEST(CompareCommand, SaysWhatMakesAPairImpossibleToCompare) {
+    Music music;
+    Steps steps;
+    Bytes sent = Sent(music, 3);
+    Music other;
+    for (auto& tones : other.channels) {
+        for (Tone& tone : tones) tone.hz *= 1.37;
+    }
+    Bytes silent = FloatWav({std::vector<float>(48000), std::vector<float>(48000)}, 48000);
+    Bytes empty = FloatWav({std::vector<float>(), std::vector<float>()}, 48000);
+    steps.latency = 2.5;
+    steps.seconds = 3;
+    Bytes late = Received(music, steps);
+    late.resize(44 + 8 * 48000);  // a second of it, before SENT would start
+    struct Case {
+        const char* what;
+        Bytes sent, received;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"nothing in common", sent, Sent(other, 3), "no alignment found"},
+        {"SENT silent", silent, sent, "SENT is silent"},
+        {"RECEIVED silent", sent, silent, "RECEIVED is silent"},
+        {"SENT empty", empty, sent, "SENT holds no samples"},
+        {"RECEIVED shorter than the latency", sent, late, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Compared c = Compare(k.sent, k.received);
+        EXPECT_EQ(1, c.status) << c.report.dump(1);
+        EXPECT_NE(std::string::npos, c.err.find(k.said)) << c.err;
+        EXPECT_TRUE(c.report.is_null());
+    }
+}
+
+TEST(CompareCommand, CallsTheLatencyOfASteadyToneAmbiguous) {
+    Music music;
+    music.steady = true;
+    Steps steps;
+    steps.seconds = 3;
+    Compared c = Compare(Sent(music, steps.seconds), Received(music, steps));
+    EXPECT_TRUE(c.report["ambiguous"]) << c.err << c.report.dump(1);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// SENT and RECEIVED side by side, frame for frame in SENT's time: RECEIVED resampled to SENT's
+// rate along the clock drift found, from the position where SENT's first compared frame stands
+// in it; both cut to the band they share. Streamed in blocks, in memory that does not grow.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "compare/recording.h"
+#include "wav/resampler.h"
+
+namespace tool {
+
+class AlignedStream {
+  public:
+    // For each RECEIVED channel, the SENT channel (from 0) laid beside it.
+    using Mapping = std::vector<uint32_t>;
+    // SENT frames beyond each end of a block the sink is given, for filters centred on a frame.
+    static constexpr size_t kMargin = 8;
+
+    // SENT's frame t stands at RECEIVED's position latency + t * rate ratio * (1 + drift); the
+    // frames [first, end) of SENT are streamed.
+    AlignedStream(Recording& sent, Recording& received, Mapping mapping, double latency,
+                  double drift, int64_t first, int64_t end);
+
+    // Calls sink(sent, received, frames, margin) for each block: sent[j] holds the SENT channel
+    // beside RECEIVED channel j, with `margin` frames before and after the block's `frames`;
+    // received[j] the block itself.
+    template <typename Sink>
+    void Run(Sink&& sink);
+
+  private:
+    // Moves more of SENT and RECEIVED through their resamplers; false when both are done.
+    void Pump();
+
+    Recording& sent_;
+    Recording& received_;
+    Mapping mapping_;
+    int64_t first_;
+    int64_t end_;
+    std::unique_ptr<ResamplingFilter> sentFilter_;
+    std::unique_ptr<ResamplingFilter> receivedFilter_;
+    std::unique_ptr<Resampler> sentResampler_;
+    std::unique_ptr<Resampler> receivedResampler_;
+    int64_t sentRead_;  // next SENT frame to read
+    int64_t receivedRead_ = 0;
+    Planar sentOut_;  // resampled, not yet handed on
+    Planar receivedOut_;
+};
+
+template <typename Sink>
+void AlignedStream::Run(Sink&& sink) {
+    const size_t block = 4096;
+    const size_t total = static_cast<size_t>(end_ - first_);
+    Planar sent(mapping_.size()), received(mapping_.size());
+    for (size_t done = 0; done < total;) {
+        const size_t frames = std::min(block, total - done);
+        while (sentOut_[0].size() < frames + 2 * kMargin || receivedOut_[0].size() < frames) Pump();
+        for (size_t j = 0; j < mapping_.size(); ++j) {
+            const std::vector<double>& s = sentOut_[mapping_[j]];
+            sent[j].assign(s.begin(), s.begin() + static_cast<long>(frames + 2 * kMargin));
+            received[j].assign(receivedOut_[j].begin(),
+                               receivedOut_[j].begin() + static_cast<long>(frames));
+        }
+        sink(sent, received, frames, kMargin);
+        for (std::vector<double>& s : sentOut_)
+            s.erase(s.begin(), s.begin() + static_cast<long>(frames));
+        for (std::vector<double>& r : receivedOut_) {
+            r.erase(r.begin(), r.begin() + static_cast<long>(frames));
+        }
+        done += frames;
+    }
+}
+
+}  // namespace tool

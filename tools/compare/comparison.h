@@ -1,0 +1,61 @@
+// Whether audio arrived intact: SENT as it was played into the bus, RECEIVED as it was recorded at
+// the other end. RECEIVED is lined up with SENT to a fraction of a sample, with its clock's drift
+// followed along the file; each RECEIVED channel is matched to the SENT channel it carries and a
+// short filter fitted to it (gain, polarity, a smooth frequency response); then what is left over
+// is searched for dropouts and glitches. Both are compared within the band they share, below 0.9
+// of the lower Nyquist frequency. Every pass streams the files in blocks, so memory stays the same
+// whatever their length.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "compare/recording.h"
+
+namespace tool {
+
+struct CompareSettings {
+    double maxLatency = 3;      // seconds either way the search for the latency reaches
+    double maxDriftPpm = 1000;  // the clocks' difference the drift search allows
+};
+
+struct ChannelMatch {
+    uint32_t received;  // from 1
+    uint32_t sent;      // the SENT channel it carries, from 1
+    double gainDb;      // of the fitted filter at 1 kHz
+    bool inverted;
+    double correlation;               // of RECEIVED with SENT through the fitted filter
+    double snrDb;                     // RECEIVED against SENT after the fit
+    std::vector<double> bandGainsDb;  // the fitted response at kBandHz
+};
+
+// Where the fitted response is reported.
+constexpr double kBandHz[] = {100, 1000, 4000, 8000, 12000, 16000};
+
+struct Span {
+    double startMs;  // in SENT's time
+    double lengthMs;
+    uint32_t channel;  // RECEIVED's, from 1
+    std::string kind;  // "dropout", "click", "glitch"
+};
+
+struct Comparison {
+    bool aligned = false;
+    std::string problem;        // why no comparison was made; empty when it was
+    bool ambiguous = false;     // SENT too periodic to place
+    double latencySamples = 0;  // RECEIVED samples before SENT's first sample stands in it
+    double latencyMs = 0;
+    double latencyEndMs = 0;  // where SENT's last sample stands, less its own time
+    double driftPpm = 0;      // RECEIVED's clock against SENT's: positive runs fast
+    double snrDb = 0;
+    std::vector<ChannelMatch> channels;
+    std::vector<std::pair<uint32_t, uint32_t>> alike;  // SENT channels that look the same
+    std::vector<Span> dropouts;
+    std::vector<Span> glitches;
+    double comparedSeconds = 0;
+};
+
+Comparison Compare(Recording& sent, Recording& received, const CompareSettings& settings);
+
+}  // namespace tool

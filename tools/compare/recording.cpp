@@ -1,0 +1,72 @@
+#include "compare/recording.h"
+
+#include <algorithm>
+
+#include "util/text_format.h"
+
+namespace tool {
+
+bool Recording::Open(const std::string& path, double rawRate, uint32_t rawChannels,
+                     std::string& why) {
+    if (IsDirectory(path)) {
+        why = "a directory, not a file";
+        return false;
+    }
+    if (!input_.Open(path) || !ReadAudioFile(input_, file_)) {
+        why = "cannot read it";
+        return false;
+    }
+    if (file_.container == Container::kUnknown && !IsWavName(path)) {
+        // A raw stream, as the module hands it back.
+        raw_ = true;
+        encoding_ = SampleEncoding::kSigned16;
+        bigEndian_ = true;
+        channels_ = rawChannels;
+        rate_ = rawRate;
+        dataOffset_ = 0;
+        frames_ = input_.Size() / (2u * channels_);
+        return true;
+    }
+    if (!file_.Decodable()) {
+        why = file_.Undecodable();
+        return false;
+    }
+    encoding_ = file_.encoding;
+    bigEndian_ = file_.bigEndian;
+    channels_ = file_.channels;
+    rate_ = file_.sampleRate;
+    dataOffset_ = file_.dataOffset;
+    frames_ = file_.Frames();
+    return true;
+}
+
+std::string Recording::Describe() const {
+    if (raw_) return Printed("raw big-endian 16-bit PCM, %u channels, %.0f Hz", channels_, rate_);
+    return Printed("%s, %s, %u channels, %.0f Hz", ContainerName(file_.container),
+                   EncodingName(encoding_), channels_, rate_);
+}
+
+void Recording::Read(int64_t first, size_t count, Planar& out) {
+    out.assign(channels_, std::vector<double>(count, 0.0));
+    const int64_t end = first + static_cast<int64_t>(count);
+    const int64_t from = std::max<int64_t>(first, 0);
+    const int64_t to = std::min<int64_t>(end, static_cast<int64_t>(frames_));
+    if (from >= to) return;
+    const size_t frames = static_cast<size_t>(to - from);
+    const size_t frameBytes = SampleBytes(encoding_) * channels_;
+    bytes_.resize(frames * frameBytes);
+    if (!input_.ReadAt(dataOffset_ + static_cast<uint64_t>(from) * frameBytes, bytes_.data(),
+                       bytes_.size())) {
+        return;
+    }
+    decoded_.resize(frames * channels_);
+    DecodeSamples(encoding_, bigEndian_, bytes_.data(), decoded_.size(), decoded_.data());
+    const size_t offset = static_cast<size_t>(from - first);
+    for (size_t f = 0; f < frames; ++f) {
+        for (uint32_t c = 0; c < channels_; ++c) {
+            out[c][offset + f] = decoded_[f * channels_ + c];
+        }
+    }
+}
+
+}  // namespace tool

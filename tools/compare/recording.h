@@ -1,0 +1,46 @@
+// One of the two files compare reads: any file `fix` reads, or a raw stream of big-endian 16-bit
+// frames as `play --out` or `--out-bus` writes it, at the rate and channel count the user gives.
+// Frames are read at any position, as floats with full scale at +-1, planar; positions outside
+// the file read as silence.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "wav/audio_file.h"
+#include "wav/input_file.h"
+
+namespace tool {
+
+using Planar = std::vector<std::vector<double>>;
+
+class Recording {
+  public:
+    // False, with the reason in `why`, when the file cannot be read as audio.
+    bool Open(const std::string& path, double rawRate, uint32_t rawChannels, std::string& why);
+
+    uint32_t Channels() const { return channels_; }
+    double Rate() const { return rate_; }
+    uint64_t Frames() const { return frames_; }
+    // "WAV, 16-bit PCM", "raw big-endian 16-bit PCM"
+    std::string Describe() const;
+
+    // Frames [first, first + count) into out[c], channel by channel.
+    void Read(int64_t first, size_t count, Planar& out);
+
+  private:
+    InputFile input_;
+    AudioFile file_;
+    bool raw_ = false;
+    SampleEncoding encoding_ = SampleEncoding::kUnsupported;
+    bool bigEndian_ = false;
+    uint32_t channels_ = 0;
+    double rate_ = 0;
+    uint64_t dataOffset_ = 0;
+    uint64_t frames_ = 0;
+    std::vector<uint8_t> bytes_;
+    std::vector<float> decoded_;
+};
+
+}  // namespace tool
