@@ -45,8 +45,15 @@ struct Tolerances {
     double dropoutMs = 0;
 };
 
+// Below this, RECEIVED is not SENT at all along most of the file, however it lined up at first.
+constexpr double kLeastSnrDb = 6;
+
 std::vector<std::string> Reasons(const Comparison& c, const Tolerances& allowed) {
     std::vector<std::string> reasons;
+    if (c.snrDb < kLeastSnrDb) {
+        reasons.push_back(
+            Printed("RECEIVED departs from SENT along the file: an SNR of %.1f dB", c.snrDb));
+    }
     for (const Span& span : c.dropouts) {
         if (span.lengthMs > allowed.dropoutMs) {
             reasons.push_back(Printed("a dropout of %.1f ms at %.1f ms in channel %u",
@@ -54,8 +61,15 @@ std::vector<std::string> Reasons(const Comparison& c, const Tolerances& allowed)
         }
     }
     for (const Span& span : c.glitches) {
-        reasons.push_back(Printed("a %s of %.1f ms at %.1f ms in channel %u", span.kind.c_str(),
-                                  span.lengthMs, span.startMs, span.channel));
+        if (span.kind == "jump") {
+            reasons.push_back(
+                Printed("RECEIVED's timing jumps near %.1f ms in channel %u: a "
+                        "stretch skipped or repeated",
+                        span.startMs, span.channel));
+        } else {
+            reasons.push_back(Printed("a %s of %.1f ms at %.1f ms in channel %u", span.kind.c_str(),
+                                      span.lengthMs, span.startMs, span.channel));
+        }
     }
     if (allowed.latencyMs > 0 && std::fabs(c.latencyMs) > allowed.latencyMs) {
         reasons.push_back(

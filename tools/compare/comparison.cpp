@@ -32,6 +32,10 @@ constexpr double kSilenceOverNoise = 4;
 // A glitch departs 20 dB above the residual's floor, or a single sample by this much.
 constexpr double kGlitchOverNoise = 100;
 constexpr double kClickDeviation = 0.05;
+// ... and above what the fitted filter leaves of the signal itself where it changes fast: a
+// twentieth of the block's energy, a single sample a third of its level.
+constexpr double kGlitchOverSignal = 0.05;
+constexpr double kClickOverSignal = 0.33;
 // Events closer than this are one.
 constexpr double kMergeSeconds = 0.001;
 
@@ -251,15 +255,22 @@ class Comparer {
                                   return a.correlation < b.correlation;
                               });
         std::vector<std::pair<double, double>> points;  // SENT frame, offset in RECEIVED samples
+        // Followed window by window from the start, each searched for near where the line through
+        // those before puts it, within what the largest drift allows since the last one found:
+        // a search that reached as far at the end of a long file would find the music's own
+        // repetitions.
+        double offset = 0, slope = 0, known = locatedAt_;
         for (int w = 0; w < kDriftWindows; ++w) {
             const int64_t first =
                 static_cast<int64_t>((sent_.Frames() - window) * w / (kDriftWindows - 1));
+            const double middle = static_cast<double>(first) + static_cast<double>(window) / 2;
             Planar s = SentAtReceivedRate(first, window);
             const std::vector<double>& sent = s[strongest.sent - 1];
             if (Energy(sent) < 1e-6 * static_cast<double>(sent.size())) continue;
-            const double predicted = latency_ + static_cast<double>(first) * ratio_;
+            const double predicted =
+                latency_ + static_cast<double>(first) * ratio_ + offset + slope * middle;
             const double search =
-                settings_.maxDriftPpm * 1e-6 * static_cast<double>(first) * ratio_ + 64;
+                settings_.maxDriftPpm * 1e-6 * std::fabs(middle - known) * ratio_ + 64;
             const int64_t from = static_cast<int64_t>(std::floor(predicted - search));
             Planar r;
             received_.Read(from, sent.size() + static_cast<size_t>(2 * search) + 2, r);
@@ -272,33 +283,44 @@ class Comparer {
             if (peak.value / norm < 0.5) continue;  // a dropout or damage in this window
             double position = static_cast<double>(from) + peak.position - static_cast<double>(zero);
             // One lag for the window lines its middle up best: the offset belongs there.
-            const double middle = static_cast<double>(first) + static_cast<double>(window) / 2;
-            points.push_back({middle, position - predicted});
+            points.push_back({middle, position - latency_ - static_cast<double>(first) * ratio_});
+            known = middle;
+            if (points.size() >= 2) Line(points, offset, slope);
         }
         if (points.size() < 3) return;
-        // A straight line through the offsets, the ones far off it left out once.
-        for (int round = 0; round < 2; ++round) {
-            double n = 0, st = 0, so = 0, stt = 0, sto = 0;
-            for (const auto& p : points) {
-                n += 1;
-                st += p.first;
-                so += p.second;
-                stt += p.first * p.first;
-                sto += p.first * p.second;
-            }
-            double slope = (n * sto - st * so) / std::max(1e-300, n * stt - st * st);
-            double offset = (so - slope * st) / n;
-            if (round == 1 || points.size() < 4) {
-                latency_ += offset;
-                drift_ = slope / ratio_;
-                break;
-            }
-            std::vector<std::pair<double, double>> kept;
-            for (const auto& p : points) {
-                if (std::fabs(p.second - (offset + slope * p.first)) < 2) kept.push_back(p);
-            }
-            if (kept.size() >= 3) points = kept;
+        // The line once more, without the windows far off it: where RECEIVED's timing departs
+        // from the line, a stretch was skipped or repeated.
+        Line(points, offset, slope);
+        std::vector<std::pair<double, double>> kept;
+        for (const auto& p : points) {
+            if (std::fabs(p.second - (offset + slope * p.first)) < 2) kept.push_back(p);
         }
+        if (kept.size() >= 3 && kept.size() < points.size()) Line(kept, offset, slope);
+        for (const auto& p : points) {
+            double off = p.second - (offset + slope * p.first);
+            if (std::fabs(off) >= 2) {
+                jumps_.push_back({1000 * (p.first - static_cast<double>(window) / 2) / sent_.Rate(),
+                                  1000 * static_cast<double>(window) / sent_.Rate(), 0, "jump"});
+            }
+        }
+        latency_ += offset;
+        drift_ = slope / ratio_;
+    }
+
+    // The least-squares line through the points.
+    static void Line(const std::vector<std::pair<double, double>>& points, double& offset,
+                     double& slope) {
+        double n = 0, st = 0, so = 0, stt = 0, sto = 0;
+        for (const auto& p : points) {
+            n += 1;
+            st += p.first;
+            so += p.second;
+            stt += p.first * p.first;
+            sto += p.first * p.second;
+        }
+        const double spread = n * stt - st * st;
+        slope = spread > 0 ? (n * sto - st * so) / spread : 0;
+        offset = (so - slope * st) / n;
     }
 
     // The SENT frames that RECEIVED covers.
@@ -392,16 +414,26 @@ class Comparer {
         std::vector<SpanBuilder> dropouts(channels), glitches(channels);
         Residuals(block, [&](size_t j, size_t at, double expected, double received, double residual,
                              double largest) {
-            const double noise = std::max(floor[j], 1e-20 * block);
+            // A floor no lower than 120 dB below full scale: two copies that differ only in
+            // their last bits have no noise to speak of.
+            const double noise = std::max(floor[j], 1e-12 * static_cast<double>(block));
             const double t = static_cast<double>(at) / sent_.Rate();
             const double length = static_cast<double>(block) / sent_.Rate();
             if (expected >= kSoundOverNoise * noise && received <= kSilenceOverNoise * noise) {
                 dropouts[j].Add(t, length);
-            } else if (residual >= kGlitchOverNoise * noise ||
-                       largest >= std::max(kClickDeviation, 10 * std::sqrt(noise / block))) {
+            } else if (residual >=
+                           std::max(kGlitchOverNoise * noise, kGlitchOverSignal * expected) ||
+                       largest >= std::max({kClickDeviation, 10 * std::sqrt(noise / block),
+                                            kClickOverSignal * std::sqrt(expected / block)})) {
                 glitches[j].Add(t, length);
             }
         });
+        for (Span jump : jumps_) {
+            for (size_t j = 0; j < channels; ++j) {
+                jump.channel = static_cast<uint32_t>(j + 1);
+                result_.glitches.push_back(jump);
+            }
+        }
         const double blockSeconds = static_cast<double>(block) / sent_.Rate();
         for (size_t j = 0; j < channels; ++j) {
             for (const auto& span : dropouts[j].Spans()) {
@@ -487,9 +519,11 @@ class Comparer {
     const CompareSettings& settings_;
     const double ratio_;  // RECEIVED's rate over SENT's
     std::unique_ptr<ResamplingFilter> toReceived_;
-    double latency_ = 0;  // RECEIVED position of SENT's first sample
-    double drift_ = 0;    // RECEIVED's clock runs 1 + drift_ times SENT's
-    int64_t first_ = 0;   // SENT frames compared: [first_, end_)
+    double latency_ = 0;       // RECEIVED position of SENT's first sample
+    double locatedAt_ = 0;     // the SENT frame the first search lined up best
+    std::vector<Span> jumps_;  // windows whose timing departs from the drift's line
+    double drift_ = 0;         // RECEIVED's clock runs 1 + drift_ times SENT's
+    int64_t first_ = 0;        // SENT frames compared: [first_, end_)
     int64_t end_ = 0;
     std::vector<std::vector<double>> filters_;
     Comparison result_;
