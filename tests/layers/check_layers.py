@@ -29,7 +29,7 @@ ALLOWED = {
     "tools/module": ["tools/util", "host", "host/fixtures"],
     "tools/report": ["tools/module", "tools/wav", "tools/util", "host"],
     "tools/plot": ["tools/module", "tools/wav", "tools/util", "host"],
-    "tools/compare": ["tools/wav", "tools/util", "host/riff"],
+    "tools/compare": ["tools/plot", "tools/wav", "tools/util", "host/riff"],
     "tools/cli": ["tools/compare", "tools/report", "tools/plot", "tools/module", "tools/wav", "tools/util",
                   "host", "host/riff", "host/fixtures"],
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "cli/commands.h"
+#include "compare/compare_plot.h"
 #include "compare/comparison.h"
 #include "compare/recording.h"
 #include "util/json_writer.h"
@@ -32,6 +33,9 @@ const CommandTable& CompareTable() {
             {"--max-dropout-ms", ValueType::kPositive, "MS", nullptr,
              "allow dropouts up to this long (default: none)"},
             {"--json", ValueType::kFlag, nullptr, nullptr, "one JSON document instead"},
+            PlotOption("draw both, lined up, a lane per channel, with every\ndropout and glitch "
+                       "marked"),
+            PlotWidthOption(),
         }};
     return table;
 }
@@ -253,6 +257,17 @@ int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
     allowed.snrDb = options.Positive("--min-snr-db");
     allowed.dropoutMs = options.Positive("--max-dropout-ms");
     std::vector<std::string> reasons = Reasons(c, allowed);
+    const std::string plotPath = options.Text("--plot");
+    if (!plotPath.empty()) {
+        std::string title =
+            Printed("%s against %s - latency %.3f ms, drift %+.1f ppm, SNR %.1f dB, %s",
+                    files[0].c_str(), files[1].c_str(), c.latencyMs, c.driftPpm, c.snrDb,
+                    reasons.empty() ? "intact" : "damaged");
+        if (!WriteComparePlot(plotPath, sent, received, c, title,
+                              static_cast<size_t>(options.Whole("--plot-width")), err)) {
+            return kExitSystem;
+        }
+    }
     out << (options.Flag("--json") ? Json(received, c, reasons)
                                    : Text(files[0], sent, files[1], received, c, reasons));
     return reasons.empty() ? kExitOk : kExitRejected;

@@ -341,6 +341,9 @@ class Comparer {
         result_.latencyEndMs = result_.latencyMs + 1000 * static_cast<double>(sent_.Frames()) *
                                                        ratio_ * drift_ / received_.Rate();
         result_.comparedSeconds = static_cast<double>(end_ - first_) / sent_.Rate();
+        result_.firstFrame = first_;
+        result_.endFrame = end_;
+        result_.drift = drift_;
         return true;
     }
 

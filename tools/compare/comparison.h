@@ -54,6 +54,11 @@ struct Comparison {
     std::vector<Span> dropouts;
     std::vector<Span> glitches;
     double comparedSeconds = 0;
+    // The SENT frames compared, [firstFrame, endFrame), and the alignment that lays RECEIVED
+    // beside them (compare/aligned_stream.h).
+    int64_t firstFrame = 0;
+    int64_t endFrame = 0;
+    double drift = 0;  // RECEIVED's clock runs 1 + drift times SENT's
 };
 
 Comparison Compare(Recording& sent, Recording& received, const CompareSettings& settings);

@@ -72,7 +72,11 @@ void StreamPlot::Keep(const int16_t* samples, size_t frames) {
 }
 
 void StreamPlot::Mark(MarkKind kind, const std::string& label, const std::string& described) {
-    const uint64_t frame = streamBytes_ / frameBytes_;
+    MarkAt(streamBytes_ / frameBytes_, kind, label, described);
+}
+
+void StreamPlot::MarkAt(uint64_t frame, MarkKind kind, const std::string& label,
+                        const std::string& described) {
     if (!InWindow(frame)) return;
     for (MarkSeries& series : series_) {
         if (series.Kind() == kind && series.Label() == label) {

@@ -36,8 +36,14 @@ class StreamPlot {
     // Marks at the current stream time; `label` is drawn beside the marker, `described` (the
     // timeline's line) is its tooltip.
     void Mark(MarkKind kind, const std::string& label, const std::string& described);
+    // The same at a given frame; marks of one kind and label come in time order.
+    void MarkAt(uint64_t frame, MarkKind kind, const std::string& label,
+                const std::string& described);
     // A repeating file starts again at this byte of the stream.
     void LoopAt(uint64_t streamByte);
+    // Names the lanes ("sent 1", "received 1", ...) instead of "ch 1", "ch 2", ...
+    void NameLanes(std::vector<std::string> names) { laneNames_ = std::move(names); }
+    const std::vector<std::string>& LaneNames() const { return laneNames_; }
     uint64_t StreamBytes() const { return streamBytes_; }
 
     const Envelope& Audio() const { return envelope_; }
@@ -67,6 +73,7 @@ class StreamPlot {
     std::vector<uint8_t> partial_;  // bytes of a frame split across two buffers
     std::vector<int16_t> samples_;
     std::vector<MarkSeries> series_;
+    std::vector<std::string> laneNames_;
     uint64_t marks_ = 0;  // marks so far, each one's order
     std::vector<PlotSpan> silences_;
     uint64_t leftOut_ = 0;

@@ -159,8 +159,11 @@ class Drawing {
                 : level > 0 ? "+1"
                             : "-1");
         }
-        svg_ << Printed("<text class=\"axis\" x=\"4\" y=\"%.1f\">ch %u</text>\n",
-                        top + kLane / 2 + 4, static_cast<unsigned>(channel + 1));
+        const std::vector<std::string>& names = plot_.LaneNames();
+        std::string name = channel < names.size() ? names[channel]
+                                                  : "ch " + std::to_string(channel + 1);
+        svg_ << Printed("<text class=\"axis\" x=\"4\" y=\"%.1f\">%s</text>\n",
+                        top + kLane / 2 + 4, XmlText(name).c_str());
         Waveform(channel);
     }
 

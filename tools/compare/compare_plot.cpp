@@ -1,0 +1,89 @@
+#include "compare/compare_plot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "compare/aligned_stream.h"
+#include "plot/stream_plot.h"
+#include "plot/svg_plot.h"
+#include "util/text_format.h"
+#include "wav/replacing_file.h"
+
+namespace tool {
+namespace {
+
+uint8_t High(int16_t sample) {
+    return static_cast<uint8_t>(static_cast<uint16_t>(sample) >> 8);
+}
+uint8_t Low(int16_t sample) {
+    return static_cast<uint8_t>(sample);
+}
+
+int16_t Rounded(double value) {
+    return static_cast<int16_t>(std::clamp(std::lround(value * 32768), -32768L, 32767L));
+}
+
+}  // namespace
+
+bool WriteComparePlot(const std::string& path, Recording& sent, Recording& received,
+                      const Comparison& c, const std::string& title, size_t width,
+                      std::ostream& err) {
+    const size_t channels = c.channels.size();
+    StreamPlot plot(static_cast<uint16_t>(2 * channels), static_cast<uint32_t>(sent.Rate()), width);
+    std::vector<std::string> names;
+    AlignedStream::Mapping mapping;
+    for (const ChannelMatch& match : c.channels) {
+        names.push_back("sent " + std::to_string(match.sent));
+        names.push_back("recv " + std::to_string(match.received));
+        mapping.push_back(match.sent - 1);
+    }
+    plot.NameLanes(names);
+    // Every span, in time order, at the frame it starts in the picture.
+    std::vector<Span> spans = c.dropouts;
+    spans.insert(spans.end(), c.glitches.begin(), c.glitches.end());
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.startMs < b.startMs; });
+    size_t next = 0;
+    AlignedStream stream(sent, received, mapping, c.latencySamples, c.drift, c.firstFrame,
+                         c.endFrame);
+    std::vector<uint8_t> bytes;
+    uint64_t frame = 0;
+    stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
+        bytes.resize(frames * channels * 4);
+        for (size_t t = 0; t < frames; ++t) {
+            for (size_t j = 0; j < channels; ++j) {
+                int16_t a = Rounded(s[j][t + margin]);
+                int16_t b = Rounded(r[j][t]);
+                uint8_t* at = &bytes[(t * channels + j) * 4];
+                at[0] = High(a);
+                at[1] = Low(a);
+                at[2] = High(b);
+                at[3] = Low(b);
+            }
+        }
+        const uint64_t end = frame + frames;
+        for (; next < spans.size(); ++next) {
+            const Span& span = spans[next];
+            auto at = static_cast<uint64_t>(std::max(0.0, span.startMs / 1000 * sent.Rate()));
+            at = at > static_cast<uint64_t>(c.firstFrame) ? at - static_cast<uint64_t>(c.firstFrame)
+                                                          : 0;
+            if (at >= end) break;
+            std::string label = Printed("%s, recv %u", span.kind.c_str(), span.channel);
+            plot.MarkAt(at, span.kind == "dropout" ? MarkKind::kWarning : MarkKind::kProblem, label,
+                        Printed("%s in RECEIVED's channel %u, %.1f ms long", span.kind.c_str(),
+                                span.channel, span.lengthMs));
+        }
+        plot.Returned(bytes.data(), static_cast<uint32_t>(bytes.size()),
+                      static_cast<uint32_t>(bytes.size()));
+        frame = end;
+    });
+    ReplacingFile file;
+    std::string svg = RenderSvg(plot, title, width);
+    if (!file.Create(path) || !file.Write(svg.data(), svg.size()) || !file.Commit()) {
+        err << "sonaq-host: cannot write " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tool
