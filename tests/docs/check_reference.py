@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fails when docs/sonaq-host.md drifts from the code: every command's options (as the tool's own
 --help lists them from its tables) must stand in that command's section, every finding id the
-report can give and every JSON key `check --json` writes in the reference.
+report can give and every JSON key `check --json` and `compare --json` write in the reference.
 
     check_reference.py SOURCE_DIR TOOL [EMULATOR...]
 """
@@ -76,6 +76,16 @@ def main():
     for key in sorted(keys):
         if f"`{key}`" not in json_part:
             problems.append(f"JSON key {key} is not in the 'check --json' part")
+
+    compare = (root / "tools" / "compare" / "compare_report.cpp").read_text(encoding="utf-8")
+    compare_keys = set(re.findall(r'Key\("([a-z_]+)"\)', compare))
+    if not compare_keys:
+        problems.append("no JSON keys found in tools/compare/compare_report.cpp")
+    compare_part = by_heading.get("compare", "").partition("### compare --json")[2]
+    for key in sorted(compare_keys):
+        if f"`{key}`" not in compare_part:
+            problems.append(f"JSON key {key} is not in the 'compare --json' part")
+    keys |= compare_keys
 
     for problem in problems:
         print(f"docs/sonaq-host.md: {problem}")

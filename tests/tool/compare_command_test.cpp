@@ -39,7 +39,7 @@ struct Music {
         };
         channels.resize(count);
         for (auto& tones : channels) {
-            for (int k = 0; k < 24; ++k) {
+            for (int k = 0; k < 12; ++k) {
                 tones.push_back(
                     {120 * std::pow(120.0, next()), 0.04 + 0.03 * next(), 2 * kPi * next()});
             }
@@ -270,6 +270,54 @@ TEST(CompareCommand, SaysWhatMakesAPairImpossibleToCompare) {
         EXPECT_NE(std::string::npos, c.err.find(k.said)) << c.err;
         EXPECT_TRUE(c.report.is_null());
     }
+}
+
+// The round trip a user makes: SENT played through the module, the stream as the bus plays it
+// written raw, and compared back: intact, with no latency, the module's byte order undone.
+TEST(CompareCommand, FindsTheBusStreamOfAPlayIntact) {
+    Music music;
+    fixtures::WavFields fields;
+    fields.sampleRate = 48000;
+    for (size_t i = 0; i < 48000 * 2; ++i) {
+        for (size_t c = 0; c < 2; ++c) {
+            auto value = static_cast<int16_t>(std::lround(music.At(c, i / 48000.0) * 32767));
+            fields.samples.push_back(static_cast<uint8_t>(value));
+            fields.samples.push_back(static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8));
+        }
+    }
+    fixtures::TempDir dir;
+    std::string sent = dir.Write("sent.wav", fixtures::BuildWav(fields));
+    std::string bus = dir.Path() + "bus.raw";
+    ASSERT_EQ(0, RunInProcess(tool::PlayCommand, {"--out-bus", bus, sent}).status);
+    std::string svg = dir.Path() + "compare.svg";
+    CommandOutcome outcome = RunInProcess(tool::CompareCommand, {"--plot", svg, sent, bus});
+    EXPECT_EQ(0, outcome.status) << outcome.out << outcome.err;
+    EXPECT_NE(std::string::npos, outcome.out.find("latency:  0.000 ms (0.00 samples"))
+        << outcome.out;
+    EXPECT_NE(std::string::npos, outcome.out.find("\nintact\n")) << outcome.out;
+    Bytes picture = fixtures::ReadFile(svg);
+    std::string text(picture.begin(), picture.end());
+    for (const char* lane : {">sent 1<", ">recv 1<", ">sent 2<", ">recv 2<"}) {
+        EXPECT_NE(std::string::npos, text.find(lane)) << lane;
+    }
+}
+
+TEST(CompareCommand, MarksDamageInItsPicture) {
+    Music music;
+    Steps steps;
+    steps.seconds = 3;
+    steps.dropoutFrom = 1.1 + steps.latency;
+    steps.dropoutTo = steps.dropoutFrom + 0.01;
+    fixtures::TempDir dir;
+    std::string sent = dir.Write("sent.wav", Sent(music, steps.seconds));
+    std::string received = dir.Write("received.wav", Received(music, steps));
+    std::string svg = dir.Path() + "compare.svg";
+    CommandOutcome outcome = RunInProcess(tool::CompareCommand, {"--plot", svg, sent, received});
+    EXPECT_EQ(1, outcome.status) << outcome.out;
+    Bytes picture = fixtures::ReadFile(svg);
+    std::string text(picture.begin(), picture.end());
+    EXPECT_NE(std::string::npos, text.find(">dropout, recv 1<")) << text.substr(0, 3000);
+    EXPECT_NE(std::string::npos, text.find("dropout in RECEIVED&apos;s channel 1, "));
 }
 
 TEST(CompareCommand, CallsTheLatencyOfASteadyToneAmbiguous) {

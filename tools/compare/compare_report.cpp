@@ -1,0 +1,190 @@
+#include "compare/compare_report.h"
+
+#include <cmath>
+
+#include "util/json_writer.h"
+#include "util/text_format.h"
+
+namespace tool {
+namespace {
+
+// Below this, RECEIVED is not SENT at all along most of the file, however it lined up at first.
+constexpr double kLeastSnrDb = 6;
+
+}  // namespace
+
+std::vector<std::string> Reasons(const Comparison& c, const Tolerances& allowed) {
+    std::vector<std::string> reasons;
+    if (c.snrDb < kLeastSnrDb) {
+        reasons.push_back(
+            Printed("RECEIVED departs from SENT along the file: an SNR of %.1f dB", c.snrDb));
+    }
+    for (const Span& span : c.dropouts) {
+        if (span.lengthMs > allowed.dropoutMs) {
+            reasons.push_back(Printed("a dropout of %.1f ms at %.1f ms in channel %u",
+                                      span.lengthMs, span.startMs, span.channel));
+        }
+    }
+    for (const Span& span : c.glitches) {
+        if (span.kind == "jump") {
+            reasons.push_back(
+                Printed("RECEIVED's timing jumps near %.1f ms in channel %u: a "
+                        "stretch skipped or repeated",
+                        span.startMs, span.channel));
+        } else {
+            reasons.push_back(Printed("a %s of %.1f ms at %.1f ms in channel %u", span.kind.c_str(),
+                                      span.lengthMs, span.startMs, span.channel));
+        }
+    }
+    if (allowed.latencyMs > 0 && std::fabs(c.latencyMs) > allowed.latencyMs) {
+        reasons.push_back(
+            Printed("a latency of %.3f ms, above %.3f ms", c.latencyMs, allowed.latencyMs));
+    }
+    if (allowed.driftPpm > 0 && std::fabs(c.driftPpm) > allowed.driftPpm) {
+        reasons.push_back(
+            Printed("a drift of %+.1f ppm, beyond %.1f ppm", c.driftPpm, allowed.driftPpm));
+    }
+    if (allowed.snrDb > 0 && c.snrDb < allowed.snrDb) {
+        reasons.push_back(Printed("an SNR of %.1f dB, below %.1f dB", c.snrDb, allowed.snrDb));
+    }
+    return reasons;
+}
+
+std::string Text(const std::string& sentName, const Recording& sent,
+                 const std::string& receivedName, const Recording& received, const Comparison& c,
+                 const std::vector<std::string>& reasons) {
+    std::string text = "SENT:     " + sentName + " (" + sent.Describe() + ")\n";
+    text += "RECEIVED: " + receivedName + " (" + received.Describe() + ")\n";
+    text +=
+        Printed("latency:  %.3f ms (%.2f samples at %.0f Hz)%s, %.3f ms at the end\n", c.latencyMs,
+                c.latencySamples, received.Rate(),
+                c.ambiguous ? ", AMBIGUOUS: SENT is too periodic to place" : "", c.latencyEndMs);
+    text += Printed("drift:    %+.2f ppm (RECEIVED's clock runs %s)\n", c.driftPpm,
+                    c.driftPpm >= 0 ? "fast" : "slow");
+    for (const ChannelMatch& m : c.channels) {
+        text += Printed(
+            "channel %u of RECEIVED carries SENT's channel %u%s: gain %+.2f dB, SNR "
+            "%.1f dB\n",
+            m.received, m.sent, m.inverted ? ", inverted" : "", m.gainDb, m.snrDb);
+        std::string response;
+        for (size_t b = 0; b < m.bandGainsDb.size(); ++b) {
+            response +=
+                Printed("%s%g Hz %+.2f dB", b == 0 ? "" : ", ", kBandHz[b], m.bandGainsDb[b]);
+        }
+        if (!response.empty()) text += "  response: " + response + "\n";
+    }
+    for (const auto& pair : c.alike) {
+        text += Printed("SENT's channels %u and %u are alike: RECEIVED cannot tell them apart\n",
+                        pair.first, pair.second);
+    }
+    for (const Span& span : c.dropouts) {
+        text += Printed("dropout:  channel %u at %.1f ms, %.1f ms long\n", span.channel,
+                        span.startMs, span.lengthMs);
+    }
+    for (const Span& span : c.glitches) {
+        text += Printed("%-9s channel %u at %.1f ms, %.1f ms long\n", (span.kind + ":").c_str(),
+                        span.channel, span.startMs, span.lengthMs);
+    }
+    text += Printed("SNR:      %.1f dB over %.3f s compared\n", c.snrDb, c.comparedSeconds);
+    if (reasons.empty()) {
+        text += "intact\n";
+    } else {
+        text += "damaged:\n";
+        for (const std::string& reason : reasons) text += "  " + reason + "\n";
+    }
+    return text;
+}
+
+namespace {
+
+void SpansJson(const std::vector<Span>& spans, JsonWriter& json) {
+    json.BeginArray();
+    for (const Span& span : spans) {
+        json.BeginObject();
+        json.Key("channel");
+        json.Unsigned(span.channel);
+        json.Key("kind");
+        json.String(span.kind);
+        json.Key("start_ms");
+        json.Number(span.startMs);
+        json.Key("length_ms");
+        json.Number(span.lengthMs);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+}  // namespace
+
+std::string Json(const Recording& received, const Comparison& c,
+                 const std::vector<std::string>& reasons) {
+    JsonWriter json;
+    json.BeginObject();
+    json.Key("verdict");
+    json.Text(reasons.empty() ? "intact" : "damaged");
+    json.Key("reasons");
+    json.BeginArray();
+    for (const std::string& reason : reasons) json.String(reason);
+    json.EndArray();
+    json.Key("latency_ms");
+    json.Number(c.latencyMs);
+    json.Key("latency_samples");
+    json.Number(c.latencySamples);
+    json.Key("received_rate");
+    json.Number(received.Rate());
+    json.Key("latency_end_ms");
+    json.Number(c.latencyEndMs);
+    json.Key("ambiguous");
+    json.Bool(c.ambiguous);
+    json.Key("drift_ppm");
+    json.Number(c.driftPpm);
+    json.Key("snr_db");
+    json.Number(c.snrDb);
+    json.Key("compared_s");
+    json.Number(c.comparedSeconds);
+    json.Key("channels");
+    json.BeginArray();
+    for (const ChannelMatch& m : c.channels) {
+        json.BeginObject();
+        json.Key("received");
+        json.Unsigned(m.received);
+        json.Key("sent");
+        json.Unsigned(m.sent);
+        json.Key("gain_db");
+        json.Number(m.gainDb);
+        json.Key("inverted");
+        json.Bool(m.inverted);
+        json.Key("snr_db");
+        json.Number(m.snrDb);
+        json.Key("response_db");
+        json.BeginArray();
+        for (size_t b = 0; b < m.bandGainsDb.size(); ++b) {
+            json.BeginObject();
+            json.Key("hz");
+            json.Number(kBandHz[b]);
+            json.Key("gain_db");
+            json.Number(m.bandGainsDb[b]);
+            json.EndObject();
+        }
+        json.EndArray();
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("alike");
+    json.BeginArray();
+    for (const auto& pair : c.alike) {
+        json.BeginArray();
+        json.Unsigned(pair.first);
+        json.Unsigned(pair.second);
+        json.EndArray();
+    }
+    json.EndArray();
+    json.Key("dropouts");
+    SpansJson(c.dropouts, json);
+    json.Key("glitches");
+    SpansJson(c.glitches, json);
+    json.EndObject();
+    return json.Finish();
+}
+
+}  // namespace tool
