@@ -56,13 +56,17 @@ struct Music {
     }
 
     double At(size_t channel, double t) const {
-        if (steady) return 0.5 * std::sin(2 * kPi * 1000 * t);
+        if (steady) return 0.5 * std::sin(2 * kPi * (1000 * t - std::floor(1000 * t)));
         double sum = 0;
         for (const Tone& tone : channels[channel]) {
             std::complex<double> h = 1;
             if (lowPassHz > 0) h = 1.0 / std::complex<double>(1, tone.hz / lowPassHz);
+            // The whole cycles taken out first: some C libraries' sine loses digits for large
+            // arguments, and SENT and RECEIVED must be the same signal to the last bit.
+            double cycles = tone.hz * t;
+            cycles -= std::floor(cycles);
             sum += tone.amplitude * std::abs(h) *
-                   std::sin(2 * kPi * tone.hz * t + tone.phase + std::arg(h));
+                   std::sin(2 * kPi * cycles + tone.phase + std::arg(h));
         }
         return Envelope(t) * sum;
     }
@@ -256,8 +260,16 @@ TEST(CompareCommand, SaysWhatMakesAPairImpossibleToCompare) {
         Bytes sent, received;
         const char* said;
     };
+    fixtures::WavFields crowded;
+    crowded.channels = 300;
+    crowded.samples = Bytes(600 * 10, 1);
+    fixtures::WavFields noRate;
+    noRate.sampleRate = 0;
+    noRate.samples = Bytes(400, 1);
     const Case cases[] = {
         {"nothing in common", sent, Sent(other, 3), "no alignment found"},
+        {"more than 256 channels", fixtures::BuildWav(crowded), sent, "300 channels"},
+        {"a rate no reader knows", sent, fixtures::BuildWav(noRate), "a sample rate of 0 Hz"},
         {"SENT silent", silent, sent, "SENT is silent"},
         {"RECEIVED silent", sent, silent, "RECEIVED is silent"},
         {"SENT empty", empty, sent, "SENT holds no samples"},

@@ -68,6 +68,23 @@ struct Peak {
     double value = 0;
 };
 
+// The correlation between its samples: a sum of sincs, windowed, as the correlation of two
+// band-limited signals is itself band-limited.
+double Between(const std::vector<double>& values, size_t index, double x) {
+    constexpr long kReach = 24;
+    const double pi = 3.14159265358979323846;
+    double sum = 0;
+    for (long k = -kReach; k <= kReach; ++k) {
+        long at = static_cast<long>(index) + k;
+        if (at < 0 || at >= static_cast<long>(values.size())) continue;
+        double d = x - static_cast<double>(k);
+        double sinc = std::fabs(d) < 1e-12 ? 1 : std::sin(pi * d) / (pi * d);
+        double window = 0.5 + 0.5 * std::cos(pi * d / (kReach + 1));
+        sum += values[static_cast<size_t>(at)] * sinc * window;
+    }
+    return sum;
+}
+
 Peak HighestPeak(const std::vector<double>& values, size_t from, size_t to) {
     Peak peak;
     peak.value = -1e300;
@@ -77,14 +94,24 @@ Peak HighestPeak(const std::vector<double>& values, size_t from, size_t to) {
             peak.index = i;
         }
     }
-    peak.position = static_cast<double>(peak.index);
-    if (peak.index > 0 && peak.index + 1 < values.size()) {
-        double a = values[peak.index - 1];
-        double b = values[peak.index];
-        double c = values[peak.index + 1];
-        double curve = a - 2 * b + c;
-        if (curve < 0) peak.position += 0.5 * (a - c) / curve;
+    // Between the samples, by narrowing the step: a parabola through three samples is off by a
+    // tenth of a sample for music's high frequencies, and a clock's drift is a few hundredths of
+    // a sample from one end of a file to the other.
+    double best = 0;
+    double bestValue = peak.value;
+    for (double step = 0.25; step > 1e-4; step /= 4) {
+        double centre = best;
+        for (int k = -4; k <= 4; ++k) {
+            double x = centre + k * step;
+            if (x < -1 || x > 1) continue;
+            double v = Between(values, peak.index, x);
+            if (v > bestValue) {
+                bestValue = v;
+                best = x;
+            }
+        }
     }
+    peak.position = static_cast<double>(peak.index) + best;
     return peak;
 }
 

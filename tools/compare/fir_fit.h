@@ -13,7 +13,7 @@ class FirFit {
   public:
     static constexpr size_t kTaps = 15;  // centred on the frame: 7 either side
 
-    // `sent` holds the block with at least kTaps / 2 frames before and after it.
+    // `sent` holds the block with `margin` frames before and after it, at least kTaps.
     void Add(const std::vector<double>& sent, const std::vector<double>& received, size_t frames,
              size_t margin);
     // The taps; tap k weighs SENT's frame t + kTaps / 2 - k for RECEIVED's frame t.
