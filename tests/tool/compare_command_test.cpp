@@ -82,6 +82,7 @@ struct Steps {
     double noiseDb = -200;          // relative to the signal's RMS of about 0.15
     double dropoutFrom = -1, dropoutTo = -1;  // seconds of RECEIVED
     double clickAt = -1;
+    double click = 0.2;  // added to one sample
     double seconds = 6;
 };
 
@@ -133,7 +134,7 @@ Bytes Received(const Music& music, const Steps& steps) {
             double seconds = n / steps.rate;
             if (seconds >= steps.dropoutFrom && seconds < steps.dropoutTo) value = 0;
             if (steps.clickAt >= 0 && n == static_cast<size_t>(steps.clickAt * steps.rate))
-                value += 0.2;
+                value += steps.click;
             channels[c][n] = static_cast<float>(value);
         }
     }
@@ -218,26 +219,35 @@ TEST(CompareCommand, FindsSwappedAndInvertedChannels) {
     EXPECT_TRUE(c.report["alike"].empty());
 }
 
+// The shortest dropout and the smallest click the comparison must find, and larger ones.
 TEST(CompareCommand, FindsADropoutAndAClickWhereTheyAre) {
-    Music music;
-    Steps steps;
-    steps.latency = 0.05;
-    steps.noiseDb = -60;
-    steps.dropoutFrom = 1.1 + steps.latency;  // within a stretch of sound
-    steps.dropoutTo = steps.dropoutFrom + 0.02;
-    steps.clickAt = 2.6 + steps.latency;
-    Compared c = Compare(Sent(music, steps.seconds), Received(music, steps));
-    ASSERT_EQ(1, c.status) << c.err << c.report.dump(1);
-    EXPECT_EQ("damaged", c.report["verdict"]);
-    ASSERT_EQ(2u, c.report["dropouts"].size()) << c.report.dump(1);  // one in each channel
-    for (const json& dropout : c.report["dropouts"]) {
-        EXPECT_NEAR(1100, dropout["start_ms"].get<double>(), 1);
-        EXPECT_NEAR(20, dropout["length_ms"].get<double>(), 1);
-    }
-    ASSERT_EQ(2u, c.report["glitches"].size()) << c.report.dump(1);
-    for (const json& glitch : c.report["glitches"]) {
-        EXPECT_NEAR(2600, glitch["start_ms"].get<double>(), 1);
-        EXPECT_EQ("click", glitch["kind"]);
+    struct Case {
+        double dropoutMs;
+        double click;
+    };
+    for (const Case& k : {Case{20, 0.2}, Case{2, 0.1}}) {
+        SCOPED_TRACE(k.dropoutMs);
+        Music music;
+        Steps steps;
+        steps.latency = 0.05;
+        steps.noiseDb = -60;
+        steps.dropoutFrom = 1.1 + steps.latency;  // within a stretch of sound
+        steps.dropoutTo = steps.dropoutFrom + k.dropoutMs / 1000;
+        steps.clickAt = 2.6 + steps.latency;
+        steps.click = k.click;
+        Compared c = Compare(Sent(music, steps.seconds), Received(music, steps));
+        ASSERT_EQ(1, c.status) << c.err << c.report.dump(1);
+        EXPECT_EQ("damaged", c.report["verdict"]);
+        ASSERT_EQ(2u, c.report["dropouts"].size()) << c.report.dump(1);  // one in each channel
+        for (const json& dropout : c.report["dropouts"]) {
+            EXPECT_NEAR(1100, dropout["start_ms"].get<double>(), 1);
+            EXPECT_NEAR(k.dropoutMs, dropout["length_ms"].get<double>(), 1);
+        }
+        ASSERT_EQ(2u, c.report["glitches"].size()) << c.report.dump(1);
+        for (const json& glitch : c.report["glitches"]) {
+            EXPECT_NEAR(2600, glitch["start_ms"].get<double>(), 1);
+            EXPECT_EQ("click", glitch["kind"]);
+        }
     }
 }
 

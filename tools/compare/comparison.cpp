@@ -35,6 +35,7 @@ constexpr double kClickDeviation = 0.05;
 // ... and above what the fitted filter leaves of the signal itself where it changes fast: a
 // twentieth of the block's energy, a single sample a third of its level.
 constexpr double kGlitchOverSignal = 0.05;
+constexpr double kLeastDeparture = 1e-6;
 constexpr double kClickOverSignal = 0.33;
 // Events closer than this are one.
 constexpr double kMergeSeconds = 0.001;
@@ -414,15 +415,15 @@ class Comparer {
         const size_t channels = result_.channels.size();
         // First the floor: the median block of residual, from a histogram in 0.1 dB steps.
         std::vector<std::vector<uint64_t>> histogram(channels, std::vector<uint64_t>(3000, 0));
-        std::vector<double> fitted(channels), left(channels), sentEnergy(channels);
-        Residuals(block,
-                  [&](size_t j, size_t, double expected, double received, double residual, double) {
-                      fitted[j] += expected;
-                      left[j] += residual;
-                      (void)received;
-                      double db = 10 * std::log10(std::max(1e-30, residual / block));
-                      histogram[j][static_cast<size_t>(std::clamp((db + 300) * 10, 0.0, 2999.0))]++;
-                  });
+        std::vector<double> fitted(channels), left(channels);
+        uint64_t blocks = 0;
+        Residuals(block, [&](size_t j, size_t, double expected, double, double residual, double) {
+            fitted[j] += expected;
+            left[j] += residual;
+            if (j == 0) ++blocks;
+            double db = 10 * std::log10(std::max(1e-30, residual / block));
+            histogram[j][static_cast<size_t>(std::clamp((db + 300) * 10, 0.0, 2999.0))]++;
+        });
         std::vector<double> floor(channels);
         for (size_t j = 0; j < channels; ++j) {
             uint64_t all = 0;
@@ -447,12 +448,16 @@ class Comparer {
             // A floor no lower than 120 dB below full scale: two copies that differ only in
             // their last bits have no noise to speak of.
             const double noise = std::max(floor[j], 1e-12 * static_cast<double>(block));
+            // Nor does a departure 60 dB below the channel's mean level: what is left where a
+            // sound starts or ends, even when the floor between is far lower.
+            const double least =
+                kLeastDeparture * fitted[j] / static_cast<double>(std::max<uint64_t>(1, blocks));
             const double t = static_cast<double>(at) / sent_.Rate();
             const double length = static_cast<double>(block) / sent_.Rate();
             if (expected >= kSoundOverNoise * noise && received <= kSilenceOverNoise * noise) {
                 dropouts[j].Add(t, length);
-            } else if (residual >=
-                           std::max(kGlitchOverNoise * noise, kGlitchOverSignal * expected) ||
+            } else if (residual >= std::max({kGlitchOverNoise * noise, kGlitchOverSignal * expected,
+                                             least}) ||
                        largest >= std::max({kClickDeviation, 10 * std::sqrt(noise / block),
                                             kClickOverSignal * std::sqrt(expected / block)})) {
                 glitches[j].Add(t, length);
