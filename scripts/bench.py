@@ -4,7 +4,8 @@ same run, reads it with dd conv=swab, cat and the project's bare fread-and-swap 
 table of MB/s and the module's ratios, the same figures for the Windows DLL (sonaq-host.exe under
 wine), instructions per streamed byte from callgrind, and how the queue scales. Then `fix`'s
 conversions beside sox's on the same files, in turn: 24 to 16 bits with dither, 44 100 to
-48 000 Hz and 48 000 to 44 100 Hz. Every figure is the best of five runs; MB = 10^6 bytes."""
+48 000 Hz and 48 000 to 44 100 Hz; and `compare` on a 1-minute and a 10-minute pair beside
+`check` of the same files. Every figure is the best of five runs; MB = 10^6 bytes."""
 import datetime
 import os
 import platform
@@ -122,6 +123,39 @@ def conversions():
     return results
 
 
+def measured(command):
+    """Seconds and peak memory in MB of one run, from the system's own accounting."""
+    start = time.perf_counter()
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               cwd=ROOT)
+    _, _, usage = os.wait4(process.pid, 0)
+    return time.perf_counter() - start, usage.ru_maxrss / 1024
+
+
+def comparisons():
+    """compare on a 1-minute and a 10-minute pair, and check of the 10-minute files, in turn."""
+    pairs = {}
+    for minutes in (1, 10):
+        sent, received = OUT / f"compare-sent-{minutes}min.wav", OUT / f"compare-received-{minutes}min.wav"
+        if not received.exists():
+            run(["sox", "-n", "-r", "48000", "-b", "16", "-c", "2", str(sent), "synth",
+                 str(60 * minutes), "pinknoise", "tremolo", "3", "80", "gain", "-8"])
+            run(["sox", str(sent), str(received), "pad", "0.0321", "0", "vol", "0.7"])
+        pairs[minutes] = (sent, received)
+    rows = {}
+    for _ in range(RUNS):
+        for what, command in [
+            ("compare, 1 min", [str(HOST), "compare", *map(str, pairs[1])]),
+            ("compare, 10 min", [str(HOST), "compare", *map(str, pairs[10])]),
+            ("check of the two 10-min files", [str(HOST), "check", *map(str, pairs[10])]),
+        ]:
+            seconds, memory = measured(command)
+            best = rows.get(what)
+            rows[what] = (min(seconds, best[0]) if best else seconds,
+                          max(memory, best[1]) if best else memory)
+    return rows
+
+
 def machine():
     model = "unknown processor"
     try:
@@ -182,6 +216,13 @@ def main():
     for what, ours, theirs in converted:
         print(f"{what:<48} {ours:>7.3f} {theirs:>7.3f} {ours / theirs:>8.2f}")
 
+    print(f"\ncompare, 48 kHz stereo pairs, RECEIVED delayed and scaled; whole process, best of {RUNS}")
+    compared = comparisons()
+    for what, (seconds, memory) in compared.items():
+        print(f"{what:<48} {seconds:>7.3f} s {memory:>7.1f} MiB peak")
+    ten, one = compared["compare, 10 min"][0], compared["compare, 1 min"][0]
+    print(f"10 min against 1 min: {ten / one:.2f} times the time")
+
     k1, k64 = rows[1024], rows[65536]
     checks = [
         ("1 KiB: at least 3.5 times dd", k1[0] / k1[3] >= 3.5, f"{k1[0] / k1[3]:.2f}"),
@@ -195,6 +236,8 @@ def main():
     ]
     checks += [(f"fix at least as fast as sox: {what}", ours <= theirs, f"{ours / theirs:.2f}")
                for what, ours, theirs in converted]
+    checks.append(("compare: a 10-min pair in at most 12 times a 1-min pair", ten <= 12 * one,
+                   f"{ten / one:.2f}"))
     print()
     for text, holds, figure in checks:
         print(f"{'met ' if holds else 'MISS'}  {text}: {figure}")
