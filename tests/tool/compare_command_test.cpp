@@ -349,6 +349,8 @@ TEST(CompareCommand, CallsTheLatencyOfASteadyToneAmbiguous) {
     steps.seconds = 3;
     Compared c = Compare(Sent(music, steps.seconds), Received(music, steps));
     EXPECT_TRUE(c.report["ambiguous"]) << c.err << c.report.dump(1);
+    EXPECT_TRUE(c.report["latency_ms"].is_null());
+    EXPECT_TRUE(c.report["drift_ppm"].is_null());
 }
 
 }  // namespace

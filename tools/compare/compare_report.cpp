@@ -36,11 +36,11 @@ std::vector<std::string> Reasons(const Comparison& c, const Tolerances& allowed)
                                       span.lengthMs, span.startMs, span.channel));
         }
     }
-    if (allowed.latencyMs > 0 && std::fabs(c.latencyMs) > allowed.latencyMs) {
+    if (allowed.latencyMs > 0 && !c.ambiguous && std::fabs(c.latencyMs) > allowed.latencyMs) {
         reasons.push_back(
             Printed("a latency of %.3f ms, above %.3f ms", c.latencyMs, allowed.latencyMs));
     }
-    if (allowed.driftPpm > 0 && std::fabs(c.driftPpm) > allowed.driftPpm) {
+    if (allowed.driftPpm > 0 && !c.ambiguous && std::fabs(c.driftPpm) > allowed.driftPpm) {
         reasons.push_back(
             Printed("a drift of %+.1f ppm, beyond %.1f ppm", c.driftPpm, allowed.driftPpm));
     }
@@ -55,12 +55,16 @@ std::string Text(const std::string& sentName, const Recording& sent,
                  const std::vector<std::string>& reasons) {
     std::string text = "SENT:     " + sentName + " (" + sent.Describe() + ")\n";
     text += "RECEIVED: " + receivedName + " (" + received.Describe() + ")\n";
-    text +=
-        Printed("latency:  %.3f ms (%.2f samples at %.0f Hz)%s, %.3f ms at the end\n", c.latencyMs,
-                c.latencySamples, received.Rate(),
-                c.ambiguous ? ", AMBIGUOUS: SENT is too periodic to place" : "", c.latencyEndMs);
-    text += Printed("drift:    %+.2f ppm (RECEIVED's clock runs %s)\n", c.driftPpm,
-                    c.driftPpm >= 0 ? "fast" : "slow");
+    if (c.ambiguous) {
+        // One period lines up as well as the next: no figure is given rather than a guess.
+        text += "latency:  ambiguous: SENT is too periodic to place in RECEIVED\n";
+        text += "drift:    not measured\n";
+    } else {
+        text += Printed("latency:  %.3f ms (%.2f samples at %.0f Hz), %.3f ms at the end\n",
+                        c.latencyMs, c.latencySamples, received.Rate(), c.latencyEndMs);
+        text += Printed("drift:    %+.2f ppm (RECEIVED's clock runs %s)\n", c.driftPpm,
+                        c.driftPpm >= 0 ? "fast" : "slow");
+    }
     for (const ChannelMatch& m : c.channels) {
         text += Printed(
             "channel %u of RECEIVED carries SENT's channel %u%s: gain %+.2f dB, SNR "
@@ -126,18 +130,26 @@ std::string Json(const Recording& received, const Comparison& c,
     json.BeginArray();
     for (const std::string& reason : reasons) json.String(reason);
     json.EndArray();
+    // A SENT too periodic to place has no latency, nor drift, rather than a guess.
+    auto figure = [&](double value) {
+        if (c.ambiguous) {
+            json.Null();
+        } else {
+            json.Number(value);
+        }
+    };
     json.Key("latency_ms");
-    json.Number(c.latencyMs);
+    figure(c.latencyMs);
     json.Key("latency_samples");
-    json.Number(c.latencySamples);
+    figure(c.latencySamples);
     json.Key("received_rate");
     json.Number(received.Rate());
     json.Key("latency_end_ms");
-    json.Number(c.latencyEndMs);
+    figure(c.latencyEndMs);
     json.Key("ambiguous");
     json.Bool(c.ambiguous);
     json.Key("drift_ppm");
-    json.Number(c.driftPpm);
+    figure(c.driftPpm);
     json.Key("snr_db");
     json.Number(c.snrDb);
     json.Key("compared_s");

@@ -116,11 +116,18 @@ Peak HighestPeak(const std::vector<double>& values, size_t from, size_t to) {
     return peak;
 }
 
-// Whether another local maximum stands nearly as high as the peak: a periodic signal lines up
-// as well one period on.
+// Whether another local maximum stands nearly as high as the peak outside the peak's own lobe
+// (where the correlation stays above half of it): a periodic signal lines up as well one period
+// on, while a drifting clock only spreads the one peak.
 bool Ambiguous(const std::vector<double>& values, const Peak& peak, size_t from, size_t to) {
+    size_t left = peak.index;
+    while (left > from && values[left - 1] >= 0.5 * peak.value) --left;
+    size_t right = peak.index;
+    while (right + 1 < std::min(to, values.size()) && values[right + 1] >= 0.5 * peak.value) {
+        ++right;
+    }
     for (size_t i = std::max<size_t>(from, 1); i + 1 < std::min(to, values.size()); ++i) {
-        if (i + 3 > peak.index && i < peak.index + 3) continue;
+        if (i >= left && i <= right) continue;
         if (values[i] >= values[i - 1] && values[i] >= values[i + 1] &&
             values[i] >= kAmbiguousPeak * peak.value) {
             return true;
