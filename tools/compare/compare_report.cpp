@@ -36,6 +36,10 @@ std::vector<std::string> Reasons(const Comparison& c, const Tolerances& allowed)
                                       span.lengthMs, span.startMs, span.channel));
         }
     }
+    if (c.unlisted > 0) {
+        reasons.push_back(Printed("%llu more dropouts and glitches, not listed",
+                                  static_cast<unsigned long long>(c.unlisted)));
+    }
     if (allowed.latencyMs > 0 && !c.ambiguous && std::fabs(c.latencyMs) > allowed.latencyMs) {
         reasons.push_back(
             Printed("a latency of %.3f ms, above %.3f ms", c.latencyMs, allowed.latencyMs));
@@ -195,6 +199,8 @@ std::string Json(const Recording& received, const Comparison& c,
     SpansJson(c.dropouts, json);
     json.Key("glitches");
     SpansJson(c.glitches, json);
+    json.Key("unlisted");
+    json.Unsigned(c.unlisted);
     json.EndObject();
     return json.Finish();
 }

@@ -486,6 +486,7 @@ class Comparer {
                                                 static_cast<uint32_t>(j + 1), "dropout"});
                 }
             }
+            result_.unlisted += dropouts[j].Unlisted() + glitches[j].Unlisted();
             for (const auto& span : glitches[j].Spans()) {
                 // Where a dropout begins or ends the residual jumps: that is the dropout's edge.
                 bool edge = false;
@@ -546,14 +547,20 @@ class Comparer {
             if (!spans_.empty() &&
                 start - (spans_.back().first + spans_.back().second) <= kMergeSeconds) {
                 spans_.back().second = start + length - spans_.back().first;
-            } else if (spans_.size() < 10000) {
+            } else if (spans_.size() < kMostSpans) {
                 spans_.push_back({start, length});
+            } else {
+                ++unlisted_;
             }
         }
         const std::vector<std::pair<double, double>>& Spans() const { return spans_; }
+        uint64_t Unlisted() const { return unlisted_; }
 
       private:
+        // A RECEIVED that is damaged all along has a span in every block: enough are listed.
+        static constexpr size_t kMostSpans = 10000;
         std::vector<std::pair<double, double>> spans_;
+        uint64_t unlisted_ = 0;
     };
 
     Recording& sent_;

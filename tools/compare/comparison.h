@@ -53,6 +53,7 @@ struct Comparison {
     std::vector<std::pair<uint32_t, uint32_t>> alike;  // SENT channels that look the same
     std::vector<Span> dropouts;
     std::vector<Span> glitches;
+    uint64_t unlisted = 0;  // spans beyond the most listed, counted
     double comparedSeconds = 0;
     // The SENT frames compared, [firstFrame, endFrame), and the alignment that lays RECEIVED
     // beside them (compare/aligned_stream.h).
