@@ -160,10 +160,10 @@ class Drawing {
                             : "-1");
         }
         const std::vector<std::string>& names = plot_.LaneNames();
-        std::string name = channel < names.size() ? names[channel]
-                                                  : "ch " + std::to_string(channel + 1);
-        svg_ << Printed("<text class=\"axis\" x=\"4\" y=\"%.1f\">%s</text>\n",
-                        top + kLane / 2 + 4, XmlText(name).c_str());
+        std::string name =
+            channel < names.size() ? names[channel] : "ch " + std::to_string(channel + 1);
+        svg_ << Printed("<text class=\"axis\" x=\"4\" y=\"%.1f\">%s</text>\n", top + kLane / 2 + 4,
+                        XmlText(name).c_str());
         Waveform(channel);
     }
 

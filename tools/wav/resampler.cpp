@@ -41,8 +41,7 @@ uint64_t Gcd(uint64_t a, uint64_t b) {
 
 }  // namespace
 
-ResamplingFilter::ResamplingFilter(double inRate, double outRate, bool interpolated,
-                                   double bandHz)
+ResamplingFilter::ResamplingFilter(double inRate, double outRate, bool interpolated, double bandHz)
     : inRate_(inRate), outRate_(outRate), bandHz_(bandHz) {
     double in = std::floor(inRate);
     double out = std::floor(outRate);
