@@ -29,14 +29,15 @@ constexpr double kBlockSeconds = 0.00025;
 // SENT has sound 20 dB above RECEIVED's noise; RECEIVED is silent within 6 dB of it.
 constexpr double kSoundOverNoise = 100;
 constexpr double kSilenceOverNoise = 4;
-// A glitch departs 20 dB above the residual's floor, or a single sample by this much.
+// A glitch departs 20 dB above the residual's floor, or a single sample by this much...
 constexpr double kGlitchOverNoise = 100;
 constexpr double kClickDeviation = 0.05;
 // ... and above what the fitted filter leaves of the signal itself where it changes fast: a
-// twentieth of the block's energy, a single sample a third of its level.
+// twentieth of the block's energy, a single sample a third of its level; and above 60 dB below
+// the channel's mean level.
 constexpr double kGlitchOverSignal = 0.05;
-constexpr double kLeastDeparture = 1e-6;
 constexpr double kClickOverSignal = 0.33;
+constexpr double kLeastDeparture = 1e-6;
 // Events closer than this are one.
 constexpr double kMergeSeconds = 0.001;
 
@@ -48,21 +49,19 @@ double Sq(double x) {
 std::vector<double> ResampleSegment(const std::vector<double>& in, const ResamplingFilter& filter) {
     Resampler resampler(filter, 1);
     std::vector<float> input(in.begin(), in.end());
-    std::vector<float> made(resampler.MostOutput(input.size()) + 8);
+    std::vector<float> made(resampler.MostOutput(input.size()));
     const float* from = input.data();
     float* to = made.data();
-    size_t count = resampler.Push(&from, input.size(), &to);
+    made.resize(resampler.Push(&from, input.size(), &to));
     std::vector<float> tail(4096);
     float* more = tail.data();
     while (size_t got = resampler.Finish(input.size(), &more, tail.size())) {
-        made.insert(made.begin() + static_cast<long>(count), tail.begin(),
-                    tail.begin() + static_cast<long>(got));
-        count += got;
+        made.insert(made.end(), tail.begin(), tail.begin() + static_cast<long>(got));
     }
-    return std::vector<double>(made.begin(), made.begin() + static_cast<long>(count));
+    return std::vector<double>(made.begin(), made.end());
 }
 
-// The highest peak of `values` within [from, to), refined between samples by a parabola.
+// The highest value of a correlation within a range, and where it stands between samples.
 struct Peak {
     size_t index = 0;
     double position = 0;
