@@ -12,24 +12,25 @@ double SharedBand(double sentRate, double receivedRate) {
     return std::min(sentRate, receivedRate) / 2;
 }
 
-// Runs `count` frames of `input` (silence where null) through a resampler, appending its output.
-void Through(Resampler& resampler, const Planar* input, size_t count, Planar& out) {
+// Runs `count` frames of `input` through a resampler, appending its output; `scratch` keeps the
+// float copies from block to block.
+void Through(Resampler& resampler, const Planar& input, size_t count, Planar& out,
+             AlignedStream::Scratch& scratch) {
     const size_t channels = out.size();
-    std::vector<std::vector<float>> in(channels, std::vector<float>(count, 0.0f));
-    if (input != nullptr) {
-        for (size_t c = 0; c < channels; ++c) {
-            std::transform((*input)[c].begin(), (*input)[c].begin() + static_cast<long>(count),
-                           in[c].begin(), [](double v) { return static_cast<float>(v); });
-        }
-    }
+    scratch.in.resize(channels);
+    scratch.made.resize(channels);
     std::vector<const float*> from(channels);
-    for (size_t c = 0; c < channels; ++c) from[c] = in[c].data();
-    std::vector<std::vector<float>> made(channels, std::vector<float>(resampler.MostOutput(count)));
     std::vector<float*> to(channels);
-    for (size_t c = 0; c < channels; ++c) to[c] = made[c].data();
+    for (size_t c = 0; c < channels; ++c) {
+        scratch.in[c].assign(input[c].begin(), input[c].begin() + static_cast<long>(count));
+        scratch.made[c].resize(resampler.MostOutput(count));
+        from[c] = scratch.in[c].data();
+        to[c] = scratch.made[c].data();
+    }
     size_t got = resampler.Push(from.data(), count, to.data());
     for (size_t c = 0; c < channels; ++c) {
-        out[c].insert(out[c].end(), made[c].begin(), made[c].begin() + static_cast<long>(got));
+        out[c].insert(out[c].end(), scratch.made[c].begin(),
+                      scratch.made[c].begin() + static_cast<long>(got));
     }
 }
 
@@ -63,12 +64,12 @@ void AlignedStream::Pump() {
     if (sentOut_[0].size() < block + 2 * kMargin) {
         sent_.Read(sentRead_, block, frames);
         // Past the end the file reads as silence, which flushes the resampler.
-        Through(*sentResampler_, &frames, block, sentOut_);
+        Through(*sentResampler_, frames, block, sentOut_, sentScratch_);
         sentRead_ += static_cast<int64_t>(block);
     }
     if (receivedOut_[0].size() < block) {
         received_.Read(receivedRead_, block, frames);
-        Through(*receivedResampler_, &frames, block, receivedOut_);
+        Through(*receivedResampler_, frames, block, receivedOut_, receivedScratch_);
         receivedRead_ += static_cast<int64_t>(block);
     }
 }

@@ -16,6 +16,11 @@ class AlignedStream {
   public:
     // For each RECEIVED channel, the SENT channel (from 0) laid beside it.
     using Mapping = std::vector<uint32_t>;
+    // Float copies of a block on its way through a resampler, kept between blocks.
+    struct Scratch {
+        std::vector<std::vector<float>> in;
+        std::vector<std::vector<float>> made;
+    };
     // SENT frames beyond each end of a block the sink is given: enough for a filter centred on
     // a frame and for SENT's autocorrelation over the filter's length.
     static constexpr size_t kMargin = 16;
@@ -32,7 +37,7 @@ class AlignedStream {
     void Run(Sink&& sink);
 
   private:
-    // Moves more of SENT and RECEIVED through their resamplers; false when both are done.
+    // Moves more of SENT and RECEIVED through their resamplers.
     void Pump();
 
     Recording& sent_;
@@ -48,6 +53,8 @@ class AlignedStream {
     int64_t receivedRead_ = 0;
     Planar sentOut_;  // resampled, not yet handed on
     Planar receivedOut_;
+    Scratch sentScratch_;
+    Scratch receivedScratch_;
 };
 
 template <typename Sink>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "plot/sample_line.h"
 #include "plot/xml_text.h"
 #include "util/text_format.h"
 
@@ -46,16 +47,11 @@ std::string SeamSvg(const LoopSeam& seam, double left, double plotWidth, double 
             left, top, plotWidth, kSeamLane);
         svg << Printed("<text class=\"axis\" x=\"4\" y=\"%.1f\">ch %u</text>\n",
                        top + kSeamLane / 2 + 4, static_cast<unsigned>(c + 1));
-        std::string points;
-        std::string dots;
+        SampleLine line;
         for (size_t f = 0; f < frames; ++f) {
-            double px = x(static_cast<double>(f));
-            double py = y(seam.frames[f * seam.channels + c]);
-            points += Printed("%.2f,%.2f ", px, py);
-            dots += Printed("<circle cx=\"%.2f\" cy=\"%.2f\" r=\"1.4\"/>", px, py);
+            line.Add(x(static_cast<double>(f)), y(seam.frames[f * seam.channels + c]));
         }
-        svg << "<polyline class=\"seam-samples\" fill=\"none\" stroke=\"#2a6fdb\" points=\""
-            << points << "\"/>\n<g fill=\"#2a6fdb\">" << dots << "</g>\n";
+        svg << line.Svg("seam-samples", "seam-points", 1.4);
         svg << Printed(
             "<line class=\"restart\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" "
             "stroke=\"#7d3c98\" stroke-dasharray=\"4,3\"/>\n",

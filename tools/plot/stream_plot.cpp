@@ -93,10 +93,7 @@ void StreamPlot::MarkAt(uint64_t frame, MarkKind kind, const std::string& label,
 }
 
 void StreamPlot::LoopAt(uint64_t streamByte) {
-    const uint64_t saved = streamBytes_;
-    streamBytes_ = streamByte;
-    Mark(MarkKind::kLoop, "loop", "the file starts again");
-    streamBytes_ = saved;
+    MarkAt(streamByte / frameBytes_, MarkKind::kLoop, "loop", "the file starts again");
 }
 
 }  // namespace tool

@@ -7,6 +7,7 @@
 
 #include "plot/label_layout.h"
 #include "plot/mark_picture.h"
+#include "plot/sample_line.h"
 #include "plot/seam_svg.h"
 #include "plot/xml_text.h"
 #include "util/text_format.h"
@@ -220,16 +221,11 @@ class Drawing {
     // Fewer samples than pixels: the samples themselves, a line through points at their times.
     void Samples(uint16_t channel) {
         const Envelope& audio = plot_.Audio();
-        std::string points;
-        std::string dots;
+        SampleLine line;
         for (size_t c = 0; c < audio.Columns(); ++c) {
-            double x = X(plot_.From() + c);
-            double y = Y(channel, audio.At(c, channel).high);
-            points += Printed("%.2f,%.2f ", x, y);
-            dots += Printed("<circle cx=\"%.2f\" cy=\"%.2f\" r=\"1.6\"/>", x, y);
+            line.Add(X(plot_.From() + c), Y(channel, audio.At(c, channel).high));
         }
-        svg_ << "<polyline class=\"samples\" fill=\"none\" stroke=\"#2a6fdb\" points=\"" << points
-             << "\"/>\n<g class=\"sample-points\" fill=\"#2a6fdb\">" << dots << "</g>\n";
+        svg_ << line.Svg("samples", "sample-points", 1.6);
     }
 
     void TimeAxis() {

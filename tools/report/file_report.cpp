@@ -56,12 +56,14 @@ FileReport InspectBytes(const std::string& file, ByteSource& input, long bandwid
     const AudioFile& audio = report.audio;
     report.layout = audio.wav;
     report.encoding = audio.encoding;
+    // Compressed and unknown files are never decodable, so never measured.
+    const bool measurable = audio.Decodable() && audio.Frames() > 0;
+    if (measurable) Measure(input, report);
     if (audio.container == Container::kCompressed) {
         CompressedFindings(report);
     } else if (audio.container == Container::kWav && !report.wavName) {
         // The module streams it raw, its header and all.
         RawFindings(report);
-        if (audio.Decodable() && audio.Frames() > 0) Measure(input, report);
     } else if (audio.container == Container::kUnknown) {
         if (report.wavName) {
             AddFinding(report, "not-riff",
@@ -70,21 +72,21 @@ FileReport InspectBytes(const std::string& file, ByteSource& input, long bandwid
             RawFindings(report);
         }
     } else {
-        if (audio.container != Container::kWav) ContainerFindings(report);
+        const bool wav = audio.container == Container::kWav;
+        if (!wav) ContainerFindings(report);
         if (!audio.damage.empty()) {
             AddFinding(report, "damaged-header", audio.damage, audio.Decodable());
         }
-        if (audio.Decodable() && audio.Frames() > 0) Measure(input, report);
-        if (audio.container == Container::kWav && report.layout.hasFormat) {
-            FormatFindings(report);
-            if (report.layout.hasData) DataFindings(report);
-        } else if (audio.container != Container::kWav) {
+        if (!wav) {
             ChannelFindings(report);
             LevelFindings(report);
+        } else if (report.layout.hasFormat) {
+            FormatFindings(report);
+            if (report.layout.hasData) DataFindings(report);
         }
     }
     for (const Finding& finding : report.findings) {
-        if (finding.fixable && audio.Decodable() && audio.Frames() > 0) {
+        if (finding.fixable && measurable) {
             report.fix = FixLine(file, report.fixRate, report.fixChannels);
             break;
         }
