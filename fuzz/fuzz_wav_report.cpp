@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "formats/byte_source.h"
 #include "fuzz_support.h"
 #include "report/check_report.h"
 #include "report/file_report.h"
-#include "wav/byte_source.h"
-#include "wav/sample_converter.h"
+#include "signal/sample_converter.h"
 
 // A run makes about a hundred small allocations. AddressSanitizer would record the stack of each,
 // a tenth of every run: a finding is shown without where its memory was allocated (run it again
@@ -20,6 +20,15 @@
 extern "C" const char* __asan_default_options() {
     return "malloc_context_size=0:quarantine_size_mb=16";
 }
+
+namespace {
+
+struct FrameCounter : tool::FrameSink {
+    void Frames(const int16_t*, size_t count) override { frames += count; }
+    uint64_t frames = 0;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tool::MemoryBytes bytes(data, size);
@@ -50,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!tool::ChannelMapFor(audio.channels, 2, plan.map, why))
             plan.map = tool::SameChannels(2);
         tool::SampleConverter converter(audio, plan);
-        uint64_t frames = 0;
-        converter.Run(bytes, [&](const int16_t*, size_t count) { frames += count; });
-        Require(frames == converter.OutputFrames(), "every frame is converted");
+        FrameCounter counter;
+        converter.Run(bytes, counter);
+        Require(counter.frames == converter.OutputFrames(), "every frame is converted");
     }
     std::vector<tool::CheckedFile> checked(1);
     tool::ReportText(report, checked[0].module);

@@ -25,17 +25,18 @@ ALLOWED = {
     "host/fixtures": ["host", "host/riff"],
     # The tool, on top of the host side.
     "tools/util": [],
-    "tools/wav": ["tools/util", "host/riff"],
+    "tools/formats": ["tools/util", "host/riff"],
+    "tools/signal": ["tools/formats", "tools/util"],
     "tools/module": ["tools/util", "host", "host/fixtures"],
-    "tools/report": ["tools/module", "tools/wav", "tools/util", "host"],
-    "tools/plot": ["tools/module", "tools/wav", "tools/util", "host"],
-    "tools/compare": ["tools/plot", "tools/wav", "tools/util", "host/riff"],
-    "tools/cli": ["tools/compare", "tools/report", "tools/plot", "tools/module", "tools/wav", "tools/util",
-                  "host", "host/riff", "host/fixtures"],
+    "tools/report": ["tools/module", "tools/signal", "tools/formats", "tools/util", "host"],
+    "tools/plot": ["tools/module", "tools/formats", "tools/util", "host"],
+    "tools/compare": ["tools/plot", "tools/signal", "tools/formats", "tools/util", "host/riff"],
+    "tools/cli": ["tools/compare", "tools/report", "tools/plot", "tools/module", "tools/signal",
+                  "tools/formats", "tools/util", "host", "host/riff", "host/fixtures"],
 }
 # Where a bare include such as "host_session.h" is found: the host side's include directories.
 BARE_ROOTS = ["host", "host/riff", "host/fixtures"]
-# Where a folder-qualified include such as "wav/wav_layout.h" is found.
+# Where a folder-qualified include such as "formats/wav_layout.h" is found.
 QUALIFIED_ROOTS = ["src", "tools"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -88,14 +89,14 @@ def problems(root):
 
 def self_test():
     with tempfile.TemporaryDirectory() as root:
-        for folder, files in {"tools/util": {"text.h": '#include "wav/layout.h"\n'},
-                              "tools/wav": {"layout.h": '#include "util/text.h"\n'}}.items():
+        for folder, files in {"tools/util": {"text.h": '#include "formats/layout.h"\n'},
+                              "tools/formats": {"layout.h": '#include "util/text.h"\n'}}.items():
             os.makedirs(os.path.join(root, folder))
             for name, text in files.items():
                 with open(os.path.join(root, folder, name), "w", encoding="utf-8") as out:
                     out.write(text)
         found = problems(root)
-        expected = 'tools/util/text.h:1: includes "wav/layout.h" of tools/wav/'
+        expected = 'tools/util/text.h:1: includes "formats/layout.h" of tools/formats/'
         if len(found) != 1 or not found[0].startswith(expected):
             print("the check missed an upward include:", found)
             return 1

@@ -5,10 +5,10 @@
 
 #include "audio_builders.h"
 #include "fixture_files.h"
+#include "formats/audio_file.h"
+#include "formats/input_file.h"
 #include "shell_command.h"
 #include "tool_test_support.h"
-#include "wav/audio_file.h"
-#include "wav/input_file.h"
 #include "wav_builder.h"
 
 namespace {

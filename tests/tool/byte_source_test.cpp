@@ -1,12 +1,12 @@
 // The WAV layer reads bytes in memory exactly as it reads the same bytes from a file, so what is
 // fuzzed in memory is what runs on users' files.
-#include "wav/byte_source.h"
+#include "formats/byte_source.h"
 
 #include <gtest/gtest.h>
 
 #include "fixture_files.h"
+#include "formats/input_file.h"
 #include "report/file_report.h"
-#include "wav/input_file.h"
 #include "wav_builder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "wav/resampler.h"
+#include "signal/resampler.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "signal/dot_kernels.h"
 #include "tone_fit.h"
-#include "wav/dot_kernels.h"
 
 namespace {
 

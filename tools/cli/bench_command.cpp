@@ -10,11 +10,11 @@
 #include "buffer_ring.h"
 #include "cli/commands.h"
 #include "cli/file_operands.h"
+#include "formats/wav_layout.h"
 #include "host_session.h"
 #include "module/module_session.h"
 #include "script_functions.h"
 #include "util/text_format.h"
-#include "wav/wav_layout.h"
 
 namespace tool {
 

@@ -3,13 +3,13 @@
 #include "cli/commands.h"
 #include "cli/file_operands.h"
 #include "cli/plot_window.h"
+#include "formats/wav_layout.h"
 #include "module/module_session.h"
 #include "module/playback.h"
 #include "plot/loop_seam.h"
 #include "plot/playback_plot.h"
 #include "plot/plot_marks.h"
 #include "report/check_report.h"
-#include "wav/wav_layout.h"
 
 namespace tool {
 

@@ -11,17 +11,17 @@
 
 #include "cli/commands.h"
 #include "cli/file_operands.h"
+#include "formats/audio_file.h"
+#include "formats/input_file.h"
+#include "formats/plain_wav_writer.h"
+#include "formats/replacing_file.h"
 #include "module/call_words.h"
 #include "module/module_session.h"
 #include "report/mend_lines.h"
 #include "riff_header.h"
+#include "signal/channel_map.h"
+#include "signal/sample_converter.h"
 #include "util/text_format.h"
-#include "wav/audio_file.h"
-#include "wav/channel_map.h"
-#include "wav/input_file.h"
-#include "wav/plain_wav_writer.h"
-#include "wav/replacing_file.h"
-#include "wav/sample_converter.h"
 
 namespace tool {
 
@@ -76,19 +76,23 @@ class Fixer {
             return UsageError(err_, "OUT " + outPath + " is IN: fix never writes over its input");
         }
         SampleConverter converter(file_, plan_);
-        if (PlainDataBytes(converter) > 0xFFFFFFFFull - riff::kPlainWavHeaderSize) {
+        const uint64_t dataBytes =
+            PlainDataBytes(converter.OutputFrames(), converter.OutputChannels());
+        if (dataBytes > 0xFFFFFFFFull - riff::kPlainWavHeaderSize) {
             return Refuse("its samples in 16 bits would not fit a WAV file's 4 GiB");
         }
         if (!oneLine_) Describe(converter);
 
         ReplacingFile output;
         if (!output.Create(outPath)) return CannotWrite(outPath);
-        if (!WritePlainWav(input_, converter, output)) return Refuse("reading its samples failed");
+        PlainWavWriter writer(output, static_cast<uint16_t>(converter.OutputChannels()),
+                              converter.OutputRate(), converter.OutputFrames());
+        if (!converter.Run(input_, writer)) return Refuse("reading its samples failed");
         if (!output.Commit()) return CannotWrite(outPath);
         if (!oneLine_) {
             Converted(converter);
-            out_ << "wrote " << outPath << " ("
-                 << PlainDataBytes(converter) + riff::kPlainWavHeaderSize << " bytes)\n";
+            out_ << "wrote " << outPath << " (" << dataBytes + riff::kPlainWavHeaderSize
+                 << " bytes)\n";
         }
         return CheckThroughModule(converter);
     }

@@ -6,12 +6,13 @@
 
 #include "cli/commands.h"
 #include "cli/plot_window.h"
+#include "formats/stream_decoder.h"
+#include "formats/wav_layout.h"
+#include "formats/wav_writer.h"
 #include "module/playback.h"
 #include "plot/playback_plot.h"
 #include "util/progress_line.h"
 #include "util/text_format.h"
-#include "wav/wav_layout.h"
-#include "wav/wav_writer.h"
 
 namespace tool {
 
@@ -127,7 +128,7 @@ class StreamOutputs final : public PlaybackWatcher {
         }
         if (count == 0) return;
         if (raw_ != nullptr && std::fwrite(data, 1, count, raw_) != count) failed_ = true;
-        if (wav_.Open()) wav_.Append(data, count);
+        if (wav_.Open()) wavFrames_.Bytes(data, count);
     }
     // False when anything failed to be written.
     bool Close() {
@@ -150,6 +151,7 @@ class StreamOutputs final : public PlaybackWatcher {
     std::FILE* bus_ = nullptr;
     bool failed_ = false;
     WavWriter wav_;
+    StreamDecoder wavFrames_{channels_, wav_};
 };
 
 }  // namespace

@@ -5,11 +5,11 @@
 #include "cli/commands.h"
 #include "cli/file_operands.h"
 #include "fixture_files.h"
+#include "formats/input_file.h"
 #include "host_session.h"
 #include "module/module_session.h"
 #include "module/scenario.h"
 #include "module/scenario_run.h"
-#include "wav/input_file.h"
 
 namespace tool {
 

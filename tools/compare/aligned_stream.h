@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "compare/recording.h"
-#include "wav/resampler.h"
+#include "signal/resampler.h"
 
 namespace tool {
 

@@ -4,20 +4,13 @@
 #include <cmath>
 
 #include "compare/aligned_stream.h"
+#include "formats/replacing_file.h"
 #include "plot/stream_plot.h"
 #include "plot/svg_plot.h"
 #include "util/text_format.h"
-#include "wav/replacing_file.h"
 
 namespace tool {
 namespace {
-
-uint8_t High(int16_t sample) {
-    return static_cast<uint8_t>(static_cast<uint16_t>(sample) >> 8);
-}
-uint8_t Low(int16_t sample) {
-    return static_cast<uint8_t>(sample);
-}
 
 int16_t Rounded(double value) {
     return static_cast<int16_t>(std::clamp(std::lround(value * 32768), -32768L, 32767L));
@@ -46,19 +39,15 @@ bool WriteComparePlot(const std::string& path, Recording& sent, Recording& recei
     size_t next = 0;
     AlignedStream stream(sent, received, mapping, c.latencySamples, c.drift, c.firstFrame,
                          c.endFrame);
-    std::vector<uint8_t> bytes;
+    std::vector<int16_t> samples;
     uint64_t frame = 0;
     stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
-        bytes.resize(frames * channels * 4);
+        // SENT's lane beside RECEIVED's, channel by channel.
+        samples.resize(frames * channels * 2);
         for (size_t t = 0; t < frames; ++t) {
             for (size_t j = 0; j < channels; ++j) {
-                int16_t a = Rounded(s[j][t + margin]);
-                int16_t b = Rounded(r[j][t]);
-                uint8_t* at = &bytes[(t * channels + j) * 4];
-                at[0] = High(a);
-                at[1] = Low(a);
-                at[2] = High(b);
-                at[3] = Low(b);
+                samples[(t * channels + j) * 2] = Rounded(s[j][t + margin]);
+                samples[(t * channels + j) * 2 + 1] = Rounded(r[j][t]);
             }
         }
         const uint64_t end = frame + frames;
@@ -73,8 +62,7 @@ bool WriteComparePlot(const std::string& path, Recording& sent, Recording& recei
                         Printed("%s in RECEIVED's channel %u, %.1f ms long", span.kind.c_str(),
                                 span.channel, span.lengthMs));
         }
-        plot.Returned(bytes.data(), static_cast<uint32_t>(bytes.size()),
-                      static_cast<uint32_t>(bytes.size()));
+        plot.Frames(samples.data(), frames);
         frame = end;
     });
     ReplacingFile file;

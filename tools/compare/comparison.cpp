@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "compare/aligned_stream.h"
-#include "compare/fft.h"
-#include "compare/fir_fit.h"
-#include "wav/resampler.h"
+#include "signal/fft.h"
+#include "signal/fir_fit.h"
+#include "signal/resampler.h"
 
 namespace tool {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "wav/audio_file.h"
-#include "wav/input_file.h"
+#include "formats/audio_file.h"
+#include "formats/input_file.h"
 
 namespace tool {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/replacing_file.h"
 #include "plot/svg_plot.h"
 #include "util/text_format.h"
-#include "wav/replacing_file.h"
 
 namespace tool {
 

@@ -1,8 +1,8 @@
 #include "plot/plot_marks.h"
 
+#include "formats/input_file.h"
+#include "formats/wav_layout.h"
 #include "notification_codes.h"
-#include "wav/input_file.h"
-#include "wav/wav_layout.h"
 
 namespace tool {
 namespace {

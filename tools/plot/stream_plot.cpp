@@ -10,10 +10,29 @@ StreamPlot::StreamPlot(uint16_t channels, uint32_t rate, size_t columns, uint64_
       frameBytes_(2u * envelope_.Channels()),
       columns_(columns),
       from_(from),
-      to_(to > from ? to : from + 1) {}
+      to_(to > from ? to : from + 1),
+      decoder_(envelope_.Channels(), *this) {}
+
+// The copy's decoder hands frames to the copy.
+StreamPlot::StreamPlot(const StreamPlot& other)
+    : FrameSink(other),
+      envelope_(other.envelope_),
+      rate_(other.rate_),
+      frameBytes_(other.frameBytes_),
+      columns_(other.columns_),
+      from_(other.from_),
+      to_(other.to_),
+      streamBytes_(other.streamBytes_),
+      decodedFrames_(other.decodedFrames_),
+      series_(other.series_),
+      laneNames_(other.laneNames_),
+      marks_(other.marks_),
+      silences_(other.silences_),
+      leftOut_(other.leftOut_),
+      decoder_(envelope_.Channels(), *this) {}
 
 void StreamPlot::Returned(const uint8_t* data, uint32_t count, uint32_t length) {
-    Decode(data, count);
+    decoder_.Bytes(data, count);
     if (count < length) {
         uint64_t from = std::max((streamBytes_ + count) / frameBytes_, from_);
         uint64_t to = std::min((streamBytes_ + length) / frameBytes_, to_);
@@ -26,42 +45,12 @@ void StreamPlot::Returned(const uint8_t* data, uint32_t count, uint32_t length) 
         } else {
             ++leftOut_;
         }
-        static const uint8_t kZeros[4096] = {};
-        for (uint32_t left = length - count; left > 0;) {
-            uint32_t step = std::min<uint32_t>(left, sizeof kZeros);
-            Decode(kZeros, step);
-            left -= step;
-        }
+        decoder_.Silence(length - count);
     }
     streamBytes_ += length;
 }
 
-// Big-endian 16-bit frames into the envelope; a frame cut by the end of a buffer is completed
-// by the next one.
-void StreamPlot::Decode(const uint8_t* bytes, size_t count) {
-    size_t used = 0;
-    while (!partial_.empty() && used < count) {
-        partial_.push_back(bytes[used++]);
-        if (partial_.size() == frameBytes_) {
-            samples_.resize(envelope_.Channels());
-            for (size_t i = 0; i < samples_.size(); ++i) {
-                samples_[i] = static_cast<int16_t>(partial_[2 * i] << 8 | partial_[2 * i + 1]);
-            }
-            Keep(samples_.data(), 1);
-            partial_.clear();
-        }
-    }
-    size_t frames = (count - used) / frameBytes_;
-    samples_.resize(frames * envelope_.Channels());
-    const uint8_t* at = bytes + used;
-    for (size_t i = 0; i < samples_.size(); ++i) {
-        samples_[i] = static_cast<int16_t>(at[2 * i] << 8 | at[2 * i + 1]);
-    }
-    Keep(samples_.data(), frames);
-    partial_.insert(partial_.end(), at + frames * frameBytes_, bytes + count);
-}
-
-void StreamPlot::Keep(const int16_t* samples, size_t frames) {
+void StreamPlot::Frames(const int16_t* samples, size_t frames) {
     const uint64_t first = decodedFrames_;
     decodedFrames_ += frames;
     const uint64_t from = std::max(first, from_);

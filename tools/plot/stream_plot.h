@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/stream_decoder.h"
 #include "plot/envelope.h"
 #include "plot/mark_series.h"
+#include "util/frame_sink.h"
 
 namespace tool {
 
@@ -19,7 +21,7 @@ struct PlotSpan {
     uint64_t to;  // frames, end excluded
 };
 
-class StreamPlot {
+class StreamPlot : public FrameSink {
   public:
     static constexpr size_t kMostSpans = 4000;
     // Kinds and labels of marks kept apart; any more share one series.
@@ -29,6 +31,11 @@ class StreamPlot {
     // [from, to), to the end of the stream when `to` is beyond it.
     StreamPlot(uint16_t channels, uint32_t rate, size_t columns, uint64_t from = 0,
                uint64_t to = UINT64_MAX);
+    StreamPlot(const StreamPlot& other);
+    StreamPlot& operator=(const StreamPlot&) = delete;
+
+    // Frames of the stream, in its order, as samples.
+    void Frames(const int16_t* interleaved, size_t frames) override;
 
     // A buffer as the host got it: `count` bytes of big-endian 16-bit frames in a buffer of
     // `length`; the rest of the buffer is silence on the bus.
@@ -57,9 +64,6 @@ class StreamPlot {
     uint64_t LeftOut() const { return leftOut_; }
 
   private:
-    void Decode(const uint8_t* bytes, size_t count);
-    // Decoded frames to the envelope, those within the window.
-    void Keep(const int16_t* samples, size_t frames);
     bool InWindow(uint64_t frame) const { return frame >= from_ && frame < to_; }
 
     Envelope envelope_;
@@ -70,13 +74,12 @@ class StreamPlot {
     uint64_t to_;
     uint64_t streamBytes_ = 0;
     uint64_t decodedFrames_ = 0;
-    std::vector<uint8_t> partial_;  // bytes of a frame split across two buffers
-    std::vector<int16_t> samples_;
     std::vector<MarkSeries> series_;
     std::vector<std::string> laneNames_;
     uint64_t marks_ = 0;  // marks so far, each one's order
     std::vector<PlotSpan> silences_;
     uint64_t leftOut_ = 0;
+    StreamDecoder decoder_;  // for buffers as the host got them
 };
 
 }  // namespace tool

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "formats/input_file.h"
 #include "report/findings.h"
 #include "report/mend_lines.h"
-#include "wav/input_file.h"
-#include "wav/sample_converter.h"
+#include "signal/sample_converter.h"
 
 namespace tool {
 namespace {
@@ -17,8 +17,7 @@ void Measure(ByteSource& file, FileReport& report) {
     asStored.dither = false;
     SampleConverter converter(audio, asStored);
     LevelMeter meter(static_cast<uint16_t>(audio.channels));
-    converter.Run(file,
-                  [&](const int16_t* frames, size_t count) { meter.AddFrames(frames, count); });
+    converter.Run(file, meter);
     double msPerFrame = 1000.0 / audio.sampleRate;
     report.measured = true;
     report.levels = meter.Figures();

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/audio_file.h"
+#include "formats/byte_source.h"
+#include "formats/wav_layout.h"
 #include "report/level_meter.h"
-#include "wav/audio_file.h"
-#include "wav/byte_source.h"
-#include "wav/wav_layout.h"
 
 namespace tool {
 

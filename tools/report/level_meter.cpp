@@ -19,7 +19,7 @@ double Dbfs(double amplitude) {
 
 LevelMeter::LevelMeter(uint16_t channels) : channels_(channels == 0 ? 1 : channels) {}
 
-void LevelMeter::AddFrames(const int16_t* samples, size_t frames) {
+void LevelMeter::Frames(const int16_t* samples, size_t frames) {
     if (frames == 0) return;
     const size_t width = channels_.size();
     int32_t peak = 0;

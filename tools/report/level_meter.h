@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "util/frame_sink.h"
+
 namespace tool {
 
 // A sample counts as sound when it reaches above -60 dBFS (an amplitude of 0.001 of full scale,
@@ -27,11 +29,11 @@ struct ChannelFigures {
     double largestStep;  // largest |frame - previous frame| within the file, likewise
 };
 
-class LevelMeter {
+class LevelMeter : public FrameSink {
   public:
     explicit LevelMeter(uint16_t channels);
     // Interleaved samples of whole frames.
-    void AddFrames(const int16_t* samples, size_t frames);
+    void Frames(const int16_t* samples, size_t frames) override;
 
     uint64_t Frames() const { return frames_; }
     std::vector<ChannelFigures> Figures() const;

@@ -1,4 +1,4 @@
-#include "wav/pcm16_quantizer.h"
+#include "signal/pcm16_quantizer.h"
 
 #include <emmintrin.h>
 

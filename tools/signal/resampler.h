@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "wav/dot_kernels.h"
+#include "signal/dot_kernels.h"
 
 namespace tool {
 

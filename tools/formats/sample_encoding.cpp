@@ -1,8 +1,8 @@
-#include "wav/sample_encoding.h"
+#include "formats/sample_encoding.h"
 
 #include <cstring>
 
-#include "wav/g711.h"
+#include "formats/g711.h"
 
 namespace tool {
 namespace {

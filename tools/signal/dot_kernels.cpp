@@ -1,4 +1,4 @@
-#include "wav/dot_kernels.h"
+#include "signal/dot_kernels.h"
 
 #include <immintrin.h>
 

@@ -1,6 +1,4 @@
-#include "wav/wav_writer.h"
-
-#include <utility>
+#include "formats/wav_writer.h"
 
 #include "riff_header.h"
 
@@ -13,27 +11,18 @@ WavWriter::~WavWriter() {
 bool WavWriter::Create(const std::string& path, uint16_t channels, uint32_t sampleRate) {
     file_ = std::fopen(path.c_str(), "wb");
     if (file_ == nullptr) return false;
+    channels_ = channels;
     uint8_t header[riff::kPlainWavHeaderSize];
     riff::PlainWavHeader(header, channels, sampleRate, 0);
     failed_ = std::fwrite(header, 1, sizeof header, file_) != sizeof header;
     return !failed_;
 }
 
-void WavWriter::Append(const uint8_t* stream, uint32_t count) {
-    // The stream is big-endian; a sample may be split across two hand-backs. One block, kept
-    // between hand-backs, takes the swapped copy.
-    std::vector<uint8_t>& bytes = swapped_;
-    bytes.clear();
-    if (oddByte_) bytes.push_back(heldByte_);
-    bytes.insert(bytes.end(), stream, stream + count);
-    oddByte_ = bytes.size() % 2 != 0;
-    if (oddByte_) {
-        heldByte_ = bytes.back();
-        bytes.pop_back();
-    }
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
-    dataBytes_ += bytes.size();
+void WavWriter::Frames(const int16_t* interleaved, size_t frames) {
+    // Both targets are little-endian, as the file is: the samples are written as they lie.
+    const size_t bytes = frames * channels_ * sizeof(int16_t);
+    if (std::fwrite(interleaved, 1, bytes, file_) != bytes) failed_ = true;
+    dataBytes_ += bytes;
 }
 
 bool WavWriter::Close() {

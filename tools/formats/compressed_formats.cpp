@@ -1,4 +1,4 @@
-#include "wav/compressed_formats.h"
+#include "formats/compressed_formats.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "wav/byte_source.h"
+#include "formats/byte_source.h"
 
 #include <cstring>
 

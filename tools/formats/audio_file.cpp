@@ -1,9 +1,9 @@
-#include "wav/audio_file.h"
+#include "formats/audio_file.h"
 
 #include <utility>
 
+#include "formats/compressed_formats.h"
 #include "util/text_format.h"
-#include "wav/compressed_formats.h"
 
 namespace tool {
 namespace {

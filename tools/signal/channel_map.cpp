@@ -1,4 +1,4 @@
-#include "wav/channel_map.h"
+#include "signal/channel_map.h"
 
 #include <cstdlib>
 

@@ -1,9 +1,9 @@
 // Sun/NeXT AU: a big-endian header of six words, an optional note, then the samples to the end.
 #include <cstring>
 
+#include "formats/audio_file.h"
+#include "formats/big_endian.h"
 #include "util/text_format.h"
-#include "wav/audio_file.h"
-#include "wav/big_endian.h"
 
 namespace tool {
 namespace {

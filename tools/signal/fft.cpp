@@ -1,4 +1,4 @@
-#include "compare/fft.h"
+#include "signal/fft.h"
 
 #include <cmath>
 

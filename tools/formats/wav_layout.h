@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/input_file.h"
 #include "riff_header.h"
-#include "wav/input_file.h"
 
 namespace tool {
 

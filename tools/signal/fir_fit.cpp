@@ -1,4 +1,4 @@
-#include "compare/fir_fit.h"
+#include "signal/fir_fit.h"
 
 #include <cmath>
 #include <complex>

@@ -1,4 +1,4 @@
-#include "wav/g711.h"
+#include "formats/g711.h"
 
 namespace tool {
 

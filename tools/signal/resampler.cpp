@@ -1,4 +1,4 @@
-#include "wav/resampler.h"
+#include "signal/resampler.h"
 
 #include <cmath>
 #include <cstring>

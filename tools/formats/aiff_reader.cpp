@@ -2,9 +2,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "formats/audio_file.h"
+#include "formats/big_endian.h"
 #include "util/text_format.h"
-#include "wav/audio_file.h"
-#include "wav/big_endian.h"
 
 namespace tool {
 namespace {

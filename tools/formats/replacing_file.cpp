@@ -1,4 +1,4 @@
-#include "wav/replacing_file.h"
+#include "formats/replacing_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

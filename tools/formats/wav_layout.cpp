@@ -1,4 +1,4 @@
-#include "wav/wav_layout.h"
+#include "formats/wav_layout.h"
 
 #include <cctype>
 #include <cstring>

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "wav/byte_source.h"
-#include "wav/sample_encoding.h"
-#include "wav/wav_layout.h"
+#include "formats/byte_source.h"
+#include "formats/sample_encoding.h"
+#include "formats/wav_layout.h"
 
 namespace tool {
 

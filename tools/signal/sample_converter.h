@@ -8,11 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "wav/audio_file.h"
-#include "wav/byte_source.h"
-#include "wav/channel_map.h"
-#include "wav/pcm16_quantizer.h"
-#include "wav/resampler.h"
+#include "formats/audio_file.h"
+#include "formats/byte_source.h"
+#include "signal/channel_map.h"
+#include "signal/pcm16_quantizer.h"
+#include "signal/resampler.h"
+#include "util/frame_sink.h"
 
 namespace tool {
 
@@ -37,10 +38,9 @@ class SampleConverter {
     bool Exact() const { return exact_; }
     uint64_t Clipped() const;
 
-    // Reads the file's whole frames from `bytes` and hands the output on in blocks of frames;
-    // false when the file could not be read to its end (cut short as it was read).
-    template <typename Sink>
-    bool Run(ByteSource& bytes, Sink&& sink);
+    // Reads the file's whole frames from `bytes` and hands the output on in blocks of frames,
+    // then ends it; false when the file could not be read to its end (cut short as it was read).
+    bool Run(ByteSource& bytes, FrameSink& sink);
 
   private:
     // Converts `frames` stored frames; answers the output frames now in out_.
@@ -68,24 +68,5 @@ class SampleConverter {
     std::vector<std::vector<int16_t>> rounded_;  // per signal, in 16 bits
     std::vector<int16_t> out_;                   // interleaved output frames
 };
-
-template <typename Sink>
-bool SampleConverter::Run(ByteSource& bytes, Sink&& sink) {
-    const size_t frameBytes = file_.FrameBytes();
-    const uint64_t total = file_.Frames();
-    // About 64 KiB at a time; no more than the file holds, as most files are short prompts.
-    const uint64_t most = 64 * 1024 / frameBytes + 1;
-    const size_t block = static_cast<size_t>(total < most ? total : most);
-    std::vector<uint8_t> stored(block * frameBytes);
-    if (!bytes.Seek(file_.dataOffset)) return false;
-    for (uint64_t left = total; left > 0;) {
-        size_t frames = left < block ? static_cast<size_t>(left) : block;
-        if (bytes.Read(stored.data(), frames * frameBytes) != frames * frameBytes) return false;
-        if (size_t made = Convert(stored.data(), frames); made > 0) sink(out_.data(), made);
-        left -= frames;
-    }
-    while (size_t made = Finish()) sink(out_.data(), made);
-    return true;
-}
 
 }  // namespace tool

@@ -1,4 +1,4 @@
-#include "wav/sample_converter.h"
+#include "signal/sample_converter.h"
 
 #include <emmintrin.h>
 
@@ -46,6 +46,25 @@ SampleConverter::SampleConverter(const AudioFile& file, const ConversionPlan& pl
 
 uint64_t SampleConverter::OutputFrames() const {
     return filter_ ? filter_->OutputFrames(file_.Frames()) : file_.Frames();
+}
+
+bool SampleConverter::Run(ByteSource& bytes, FrameSink& sink) {
+    const size_t frameBytes = file_.FrameBytes();
+    const uint64_t total = file_.Frames();
+    // About 64 KiB at a time; no more than the file holds, as most files are short prompts.
+    const uint64_t most = 64 * 1024 / frameBytes + 1;
+    const size_t block = static_cast<size_t>(total < most ? total : most);
+    std::vector<uint8_t> stored(block * frameBytes);
+    if (!bytes.Seek(file_.dataOffset)) return false;
+    for (uint64_t left = total; left > 0;) {
+        size_t frames = left < block ? static_cast<size_t>(left) : block;
+        if (bytes.Read(stored.data(), frames * frameBytes) != frames * frameBytes) return false;
+        if (size_t made = Convert(stored.data(), frames); made > 0) sink.Frames(out_.data(), made);
+        left -= frames;
+    }
+    while (size_t made = Finish()) sink.Frames(out_.data(), made);
+    sink.End();
+    return true;
 }
 
 uint64_t SampleConverter::Clipped() const {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "wav/byte_source.h"
+#include "formats/byte_source.h"
 
 namespace tool {
 

@@ -1,0 +1,31 @@
+// The module's stream as frames: big-endian 16-bit samples, as the buffers carry them, decoded
+// and handed on as whole frames. A frame cut by the end of one buffer is completed by the next.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "util/frame_sink.h"
+
+namespace tool {
+
+class StreamDecoder {
+  public:
+    StreamDecoder(uint16_t channels, FrameSink& sink);
+
+    // The next `count` bytes of the stream.
+    void Bytes(const uint8_t* stream, size_t count);
+    // `count` bytes of silence, where a buffer came back short.
+    void Silence(size_t count);
+
+  private:
+    void Decode(const uint8_t* bytes, size_t count);
+
+    FrameSink& sink_;
+    size_t frameBytes_;
+    std::vector<uint8_t> partial_;  // the bytes of a frame split across two buffers
+    std::vector<int16_t> samples_;
+};
+
+}  // namespace tool
