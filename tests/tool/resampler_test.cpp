@@ -11,25 +11,32 @@
 
 namespace {
 
-// The whole signal through one channel, in pushes of `block` samples.
+// The whole signal through one channel, in calls of `block` input frames into at most
+// `room` output frames each.
 std::vector<double> Resample(const std::vector<double>& in, double from, double to,
-                             size_t block = 4096) {
-    tool::ResamplingFilter filter(from, to);
-    tool::Resampler resampler(filter, 1);
+                             size_t block = 4096, size_t room = 4096) {
+    tool::ResamplerSettings settings;
+    settings.inRate = from;
+    settings.outRate = to;
+    tool::Resampler resampler(settings, 1);
     std::vector<float> input(in.begin(), in.end());
     std::vector<double> out;
-    std::vector<float> made(resampler.MostOutput(block));
-    for (size_t at = 0; at < input.size(); at += block) {
-        size_t count = std::min(block, input.size() - at);
+    std::vector<float> made(room);
+    for (size_t at = 0; at < input.size();) {
         const float* channel = input.data() + at;
         float* into = made.data();
-        size_t got = resampler.Push(&channel, count, &into);
-        out.insert(out.end(), made.begin(), made.begin() + static_cast<long>(got));
+        tool::Resampled step =
+            resampler.Process(&channel, std::min(block, input.size() - at), &into, room);
+        EXPECT_LE(step.outputFrames, room);
+        at += step.inputFrames;
+        out.insert(out.end(), made.begin(), made.begin() + static_cast<long>(step.outputFrames));
     }
-    made.resize(1000);
-    float* into = made.data();
-    while (size_t got = resampler.Finish(input.size(), &into, made.size())) {
-        out.insert(out.end(), made.begin(), made.begin() + static_cast<long>(got));
+    for (;;) {
+        float* into = made.data();
+        tool::Resampled step = resampler.Process(nullptr, 0, &into, room);
+        EXPECT_EQ(0u, step.inputFrames);
+        if (step.outputFrames == 0) break;
+        out.insert(out.end(), made.begin(), made.begin() + static_cast<long>(step.outputFrames));
     }
     return out;
 }
@@ -94,11 +101,15 @@ TEST(Resampler, TakesAnyRatioAsCleanlyAsAFraction) {
     EXPECT_LT(fit.thdnDb, -100);
 }
 
-TEST(Resampler, GivesTheSameOutputWhateverTheBlocks) {
+// Whatever the blocks in and the room out, even a room of one frame that makes a call stop
+// before it has taken its input: the same frames, as many as the input's duration makes.
+TEST(Resampler, GivesTheSameOutputWhateverTheBlocksAndTheRoom) {
     std::vector<double> in = Sine24(44100, 997, 0.2, -3);
-    std::vector<double> whole = Resample(in, 44100, 48000, in.size());
-    std::vector<double> small = Resample(in, 44100, 48000, 17);
-    EXPECT_EQ(whole, small);
+    std::vector<double> whole = Resample(in, 44100, 48000, in.size(), 2 * in.size());
+    EXPECT_EQ(static_cast<size_t>(std::llround(in.size() * 48000.0 / 44100)), whole.size());
+    EXPECT_EQ(whole, Resample(in, 44100, 48000, 17));
+    EXPECT_EQ(whole, Resample(in, 44100, 48000, 4096, 1));
+    EXPECT_EQ(whole, Resample(in, 44100, 48000, 1000, 333));
 }
 
 // The SSE2 kernels every processor runs and the fastest this one has give the same sums, to

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "signal/resampler.h"
+
 namespace tool {
 namespace {
 
@@ -12,42 +14,67 @@ double SharedBand(double sentRate, double receivedRate) {
     return std::min(sentRate, receivedRate) / 2;
 }
 
-// Runs `count` frames of `input` through a resampler, appending its output; `scratch` keeps the
-// float copies from block to block.
-void Through(Resampler& resampler, const Planar& input, size_t count, Planar& out,
-             AlignedStream::Scratch& scratch) {
-    const size_t channels = out.size();
-    scratch.in.resize(channels);
-    scratch.made.resize(channels);
-    std::vector<const float*> from(channels);
-    std::vector<float*> to(channels);
-    for (size_t c = 0; c < channels; ++c) {
-        scratch.in[c].assign(input[c].begin(), input[c].begin() + static_cast<long>(count));
-        scratch.made[c].resize(resampler.MostOutput(count));
-        from[c] = scratch.in[c].data();
-        to[c] = scratch.made[c].data();
-    }
-    size_t got = resampler.Push(from.data(), count, to.data());
-    for (size_t c = 0; c < channels; ++c) {
-        out[c].insert(out[c].end(), scratch.made[c].begin(),
-                      scratch.made[c].begin() + static_cast<long>(got));
-    }
-}
-
 }  // namespace
+
+// A file's channels on their way through a resampler, with the float copies of a block kept
+// between blocks.
+class ResampledInput {
+  public:
+    ResampledInput(const ResamplerSettings& settings, size_t channels)
+        : resampler_(settings, channels),
+          in_(channels),
+          made_(channels),
+          from_(channels),
+          to_(channels) {}
+
+    // Runs `count` frames of `input` through, appending the output to `out`.
+    void Through(const Planar& input, size_t count, Planar& out) {
+        const size_t block = resampler_.MostOutput(count);
+        for (size_t c = 0; c < in_.size(); ++c) {
+            in_[c].assign(input[c].begin(), input[c].begin() + static_cast<long>(count));
+            made_[c].resize(block);
+        }
+        for (size_t used = 0; used < count;) {
+            for (size_t c = 0; c < in_.size(); ++c) {
+                from_[c] = in_[c].data() + used;
+                to_[c] = made_[c].data();
+            }
+            Resampled step = resampler_.Process(from_.data(), count - used, to_.data(), block);
+            used += step.inputFrames;
+            for (size_t c = 0; c < in_.size(); ++c) {
+                out[c].insert(out[c].end(), made_[c].begin(),
+                              made_[c].begin() + static_cast<long>(step.outputFrames));
+            }
+        }
+    }
+
+  private:
+    Resampler resampler_;
+    std::vector<std::vector<float>> in_;
+    std::vector<std::vector<float>> made_;
+    std::vector<const float*> from_;
+    std::vector<float*> to_;
+};
 
 AlignedStream::AlignedStream(Recording& sent, Recording& received, Mapping mapping, double latency,
                              double drift, int64_t first, int64_t end)
     : sent_(sent), received_(received), mapping_(std::move(mapping)), first_(first), end_(end) {
     const double band = SharedBand(sent.Rate(), received.Rate());
-    sentFilter_.reset(new ResamplingFilter(sent.Rate(), sent.Rate(), false, band));
-    receivedFilter_.reset(
-        new ResamplingFilter(received.Rate() * (1 + drift), sent.Rate(), true, band));
-    sentResampler_.reset(new Resampler(*sentFilter_, sent.Channels()));
+    // SENT stays at its rate, only cut to the band.
+    ResamplerSettings toBand;
+    toBand.inRate = sent.Rate();
+    toBand.outRate = sent.Rate();
+    toBand.bandHz = band;
+    sentIn_ = std::make_unique<ResampledInput>(toBand, sent.Channels());
+    // RECEIVED at SENT's rate along the drift, from where SENT's first compared frame stands.
     const double step = received.Rate() / sent.Rate() * (1 + drift);
-    receivedResampler_.reset(
-        new Resampler(*receivedFilter_, received.Channels(),
-                      std::max(0.0, latency + static_cast<double>(first) * step)));
+    ResamplerSettings along;
+    along.inRate = received.Rate() * (1 + drift);
+    along.outRate = sent.Rate();
+    along.bandHz = band;
+    along.phases = Phases::kInterpolated;
+    along.start = std::max(0.0, latency + static_cast<double>(first) * step);
+    receivedIn_ = std::make_unique<ResampledInput>(along, received.Channels());
     sentOut_.assign(sent.Channels(), {});
     receivedOut_.assign(received.Channels(), {});
     // SENT from the margin before the first frame compared; before the file, silence.
@@ -58,18 +85,21 @@ AlignedStream::AlignedStream(Recording& sent, Recording& received, Mapping mappi
     }
 }
 
+AlignedStream::AlignedStream(AlignedStream&&) noexcept = default;
+AlignedStream::~AlignedStream() = default;
+
 void AlignedStream::Pump() {
     const size_t block = 4096;
     Planar frames;
     if (sentOut_[0].size() < block + 2 * kMargin) {
         sent_.Read(sentRead_, block, frames);
         // Past the end the file reads as silence, which flushes the resampler.
-        Through(*sentResampler_, frames, block, sentOut_, sentScratch_);
+        sentIn_->Through(frames, block, sentOut_);
         sentRead_ += static_cast<int64_t>(block);
     }
     if (receivedOut_[0].size() < block) {
         received_.Read(receivedRead_, block, frames);
-        Through(*receivedResampler_, frames, block, receivedOut_, receivedScratch_);
+        receivedIn_->Through(frames, block, receivedOut_);
         receivedRead_ += static_cast<int64_t>(block);
     }
 }

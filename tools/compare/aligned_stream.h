@@ -8,19 +8,15 @@
 #include <vector>
 
 #include "compare/recording.h"
-#include "signal/resampler.h"
 
 namespace tool {
+
+class ResampledInput;
 
 class AlignedStream {
   public:
     // For each RECEIVED channel, the SENT channel (from 0) laid beside it.
     using Mapping = std::vector<uint32_t>;
-    // Float copies of a block on its way through a resampler, kept between blocks.
-    struct Scratch {
-        std::vector<std::vector<float>> in;
-        std::vector<std::vector<float>> made;
-    };
     // SENT frames beyond each end of a block the sink is given: enough for a filter centred on
     // a frame and for SENT's autocorrelation over the filter's length.
     static constexpr size_t kMargin = 16;
@@ -29,6 +25,8 @@ class AlignedStream {
     // frames [first, end) of SENT are streamed.
     AlignedStream(Recording& sent, Recording& received, Mapping mapping, double latency,
                   double drift, int64_t first, int64_t end);
+    AlignedStream(AlignedStream&&) noexcept;
+    ~AlignedStream();
 
     // Calls sink(sent, received, frames, margin) for each block: sent[j] holds the SENT channel
     // beside RECEIVED channel j, with `margin` frames before and after the block's `frames`;
@@ -45,16 +43,12 @@ class AlignedStream {
     Mapping mapping_;
     int64_t first_;
     int64_t end_;
-    std::unique_ptr<ResamplingFilter> sentFilter_;
-    std::unique_ptr<ResamplingFilter> receivedFilter_;
-    std::unique_ptr<Resampler> sentResampler_;
-    std::unique_ptr<Resampler> receivedResampler_;
+    std::unique_ptr<ResampledInput> sentIn_;
+    std::unique_ptr<ResampledInput> receivedIn_;
     int64_t sentRead_;  // next SENT frame to read
     int64_t receivedRead_ = 0;
     Planar sentOut_;  // resampled, not yet handed on
     Planar receivedOut_;
-    Scratch sentScratch_;
-    Scratch receivedScratch_;
 };
 
 template <typename Sink>

@@ -9,6 +9,7 @@
 #include "signal/fft.h"
 #include "signal/fir_fit.h"
 #include "signal/resampler.h"
+#include "util/numbers.h"
 
 namespace tool {
 namespace {
@@ -46,18 +47,30 @@ double Sq(double x) {
 }
 
 // A whole segment from one rate to another, off line.
-std::vector<double> ResampleSegment(const std::vector<double>& in, const ResamplingFilter& filter) {
-    Resampler resampler(filter, 1);
+std::vector<double> ResampleSegment(const std::vector<double>& in, double inRate, double outRate) {
+    ResamplerSettings settings;
+    settings.inRate = inRate;
+    settings.outRate = outRate;
+    Resampler resampler(settings, 1);
     std::vector<float> input(in.begin(), in.end());
-    std::vector<float> made(resampler.MostOutput(input.size()));
+    std::vector<float> made(static_cast<size_t>(resampler.OutputFrames(input.size())));
     const float* from = input.data();
     float* to = made.data();
-    made.resize(resampler.Push(&from, input.size(), &to));
-    std::vector<float> tail(4096);
-    float* more = tail.data();
-    while (size_t got = resampler.Finish(input.size(), &more, tail.size())) {
-        made.insert(made.end(), tail.begin(), tail.begin() + static_cast<long>(got));
+    size_t got = 0;
+    for (size_t used = 0; used < input.size() && got < made.size();) {
+        Resampled step = resampler.Process(&from, input.size() - used, &to, made.size() - got);
+        used += step.inputFrames;
+        got += step.outputFrames;
+        from += step.inputFrames;
+        to += step.outputFrames;
     }
+    while (got < made.size()) {
+        size_t drained = resampler.Process(nullptr, 0, &to, made.size() - got).outputFrames;
+        if (drained == 0) break;
+        got += drained;
+        to += drained;
+    }
+    made.resize(got);
     return std::vector<double>(made.begin(), made.end());
 }
 
@@ -72,14 +85,13 @@ struct Peak {
 // band-limited signals is itself band-limited.
 double Between(const std::vector<double>& values, size_t index, double x) {
     constexpr long kReach = 24;
-    const double pi = 3.14159265358979323846;
     double sum = 0;
     for (long k = -kReach; k <= kReach; ++k) {
         long at = static_cast<long>(index) + k;
         if (at < 0 || at >= static_cast<long>(values.size())) continue;
         double d = x - static_cast<double>(k);
-        double sinc = std::fabs(d) < 1e-12 ? 1 : std::sin(pi * d) / (pi * d);
-        double window = 0.5 + 0.5 * std::cos(pi * d / (kReach + 1));
+        double sinc = std::fabs(d) < 1e-12 ? 1 : std::sin(kPi * d) / (kPi * d);
+        double window = 0.5 + 0.5 * std::cos(kPi * d / (kReach + 1));
         sum += values[static_cast<size_t>(at)] * sinc * window;
     }
     return sum;
@@ -189,9 +201,9 @@ class Comparer {
         Planar planar;
         sent_.Read(first, frames, planar);
         if (ratio_ == 1) return planar;
-        if (!toReceived_) toReceived_.reset(new ResamplingFilter(sent_.Rate(), received_.Rate()));
-        for (std::vector<double>& channel : planar)
-            channel = ResampleSegment(channel, *toReceived_);
+        for (std::vector<double>& channel : planar) {
+            channel = ResampleSegment(channel, sent_.Rate(), received_.Rate());
+        }
         return planar;
     }
 
@@ -565,8 +577,7 @@ class Comparer {
     Recording& sent_;
     Recording& received_;
     const CompareSettings& settings_;
-    const double ratio_;  // RECEIVED's rate over SENT's
-    std::unique_ptr<ResamplingFilter> toReceived_;
+    const double ratio_;       // RECEIVED's rate over SENT's
     double latency_ = 0;       // RECEIVED position of SENT's first sample
     double locatedAt_ = 0;     // the SENT frame the first search lined up best
     std::vector<Span> jumps_;  // windows whose timing departs from the drift's line

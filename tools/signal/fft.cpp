@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "util/numbers.h"
+
 namespace tool {
 
 size_t PowerOfTwoAtLeast(size_t n) {
@@ -18,9 +20,8 @@ void Fft(std::vector<std::complex<double>>& data, bool inverse) {
         j ^= bit;
         if (i < j) std::swap(data[i], data[j]);
     }
-    const double pi = 3.14159265358979323846;
     for (size_t length = 2; length <= n; length <<= 1) {
-        const double angle = 2 * pi / static_cast<double>(length) * (inverse ? 1 : -1);
+        const double angle = 2 * kPi / static_cast<double>(length) * (inverse ? 1 : -1);
         const std::complex<double> step(std::cos(angle), std::sin(angle));
         for (size_t start = 0; start < n; start += length) {
             std::complex<double> w(1, 0);

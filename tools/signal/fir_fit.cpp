@@ -4,6 +4,8 @@
 #include <complex>
 #include <utility>
 
+#include "util/numbers.h"
+
 namespace tool {
 
 void FirFit::Add(const std::vector<double>& sent, const std::vector<double>& received,
@@ -50,10 +52,9 @@ std::vector<double> FirFit::Solve() const {
 }
 
 double FirFit::Response(const std::vector<double>& taps, double cycles) {
-    const double pi = 3.14159265358979323846;
     std::complex<double> sum = 0;
     for (size_t k = 0; k < taps.size(); ++k) {
-        sum += taps[k] * std::polar(1.0, -2 * pi * cycles * static_cast<double>(k));
+        sum += taps[k] * std::polar(1.0, -2 * kPi * cycles * static_cast<double>(k));
     }
     return std::abs(sum);
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "util/numbers.h"
+
 namespace tool {
 namespace {
 
@@ -15,7 +17,6 @@ constexpr double kAttenuationDb = 105;
 // A ratio L/M with L at most this gets L exact phases; others the fine table.
 constexpr uint64_t kMostExactPhases = 1024;
 constexpr uint64_t kInterpolatedPhases = 1024;
-constexpr double kPi = 3.14159265358979323846;
 
 double BesselI0(double x) {
     // The power series converges fast for the arguments a Kaiser window gives (below 20).
@@ -41,12 +42,14 @@ uint64_t Gcd(uint64_t a, uint64_t b) {
 
 }  // namespace
 
-ResamplingFilter::ResamplingFilter(double inRate, double outRate, bool interpolated, double bandHz)
-    : inRate_(inRate), outRate_(outRate), bandHz_(bandHz) {
+ResamplingFilter::ResamplingFilter(const ResamplerSettings& settings)
+    : inRate_(settings.inRate), outRate_(settings.outRate), bandHz_(settings.bandHz) {
+    const double inRate = inRate_;
+    const double outRate = outRate_;
     double in = std::floor(inRate);
     double out = std::floor(outRate);
-    if (!interpolated && in == inRate && out == outRate && in < 4294967296.0 &&
-        out < 4294967296.0) {
+    if (settings.phases == Phases::kExactWherePossible && in == inRate && out == outRate &&
+        in < kTwoTo32 && out < kTwoTo32) {
         uint64_t whole = static_cast<uint64_t>(in);
         uint64_t wholeOut = static_cast<uint64_t>(out);
         uint64_t divisor = Gcd(whole, wholeOut);
@@ -60,7 +63,7 @@ ResamplingFilter::ResamplingFilter(double inRate, double outRate, bool interpola
     }
     if (!exact_) {
         phases_ = kInterpolatedPhases;
-        fixedStep_ = static_cast<uint64_t>(std::llround(inRate / outRate * 4294967296.0));
+        fixedStep_ = static_cast<uint64_t>(std::llround(inRate / outRate * kTwoTo32));
     }
     Design();
 }
@@ -110,12 +113,13 @@ uint64_t ResamplingFilter::OutputFrames(uint64_t inFrames) const {
     return static_cast<uint64_t>(std::llround(static_cast<double>(inFrames) * outRate_ / inRate_));
 }
 
-Resampler::Resampler(const ResamplingFilter& filter, size_t channels, double start)
-    : filter_(filter), dots_(FastestDotKernels()), channels_(channels) {
+Resampler::Resampler(const ResamplerSettings& settings, size_t channels)
+    : filter_(settings), dots_(FastestDotKernels()), channels_(channels) {
+    const double start = settings.start;
     if (filter_.exact_) {
         whole_ = static_cast<uint64_t>(start);
     } else {
-        whole_ = static_cast<uint64_t>(std::llround(start * 4294967296.0));
+        whole_ = static_cast<uint64_t>(std::llround(start * kTwoTo32));
     }
     // Primed with the silence before the first sample, so the first output is centred on it.
     size_t lead = filter_.taps_ / 2 - 1;
@@ -145,7 +149,7 @@ inline void Resampler::OutputAt(size_t first, uint64_t phase, uint32_t fraction,
             float nextB;
             dots_.two(samples + c * capacity_, samples + (c + 1) * capacity_, row + taps, taps,
                       nextA, nextB);
-            float weight = static_cast<float>(fraction / 4294967296.0);
+            float weight = static_cast<float>(fraction / kTwoTo32);
             a += (nextA - a) * weight;
             b += (nextB - b) * weight;
         }
@@ -156,7 +160,7 @@ inline void Resampler::OutputAt(size_t first, uint64_t phase, uint32_t fraction,
         float value = dots_.one(samples + c * capacity_, row, taps);
         if (!filter_.exact_ && fraction != 0) {
             float next = dots_.one(samples + c * capacity_, row + taps, taps);
-            value += (next - value) * static_cast<float>(fraction / 4294967296.0);
+            value += (next - value) * static_cast<float>(fraction / kTwoTo32);
         }
         out[c][index] = value;
     }
@@ -231,17 +235,28 @@ size_t Resampler::Append(const float* const* in, size_t from, size_t count) {
     return taken;
 }
 
-size_t Resampler::Push(const float* const* in, size_t count, float* const* out) {
-    size_t written = 0;
-    for (size_t from = 0; from < count;) {
-        from += Append(in, from, count - from);
-        written += Produce(out, written, static_cast<size_t>(-1), UINT64_MAX);
+Resampled Resampler::Process(const float* const* in, size_t inFrames, float* const* out,
+                             size_t outFrames) {
+    Resampled done;
+    if (in == nullptr || inFrames == 0 || ended_) {
+        ended_ = true;
+        done.outputFrames = Drain(out, outFrames);
+        return done;
     }
-    return written;
+    while (done.outputFrames < outFrames) {
+        size_t made = Produce(out, done.outputFrames, outFrames - done.outputFrames, UINT64_MAX);
+        done.outputFrames += made;
+        if (done.inputFrames == inFrames) break;
+        size_t took = Append(in, done.inputFrames, inFrames - done.inputFrames);
+        done.inputFrames += took;
+        if (took == 0 && made == 0) break;  // cannot happen: a full history makes output
+    }
+    taken_ += done.inputFrames;
+    return done;
 }
 
-size_t Resampler::Finish(uint64_t inFrames, float* const* out, size_t capacity) {
-    const uint64_t owed = filter_.OutputFrames(inFrames);
+size_t Resampler::Drain(float* const* out, size_t capacity) {
+    const uint64_t owed = filter_.OutputFrames(taken_);
     size_t written = 0;
     while (written < capacity && produced_ < owed) {
         size_t made = Produce(out, written, capacity - written, owed);

@@ -12,24 +12,37 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "signal/dot_kernels.h"
 
 namespace tool {
 
-// The coefficients, shared by every channel of a conversion. A ratio that reduces to a fraction
-// with a small denominator gets one filter phase for each output position between two input
-// samples, exactly; any other ratio (a clock drift of 37 ppm, say) gets a fine table whose
-// neighbouring phases are interpolated.
+// How a resampler's filter finds the position of each output sample between two input samples.
+enum class Phases {
+    // One exact phase per position where the ratio reduces to a fraction with a small
+    // denominator (44 100 to 48 000 is 147/160); the interpolated table for any other ratio.
+    kExactWherePossible,
+    // A fine table whose neighbouring phases are interpolated, whatever the ratio: for a ratio
+    // that is near but not a fraction (a clock's drift), or a start between two input samples.
+    kInterpolated,
+};
+
+struct ResamplerSettings {
+    double inRate = 0;  // Hz; the ratio may be anything not absurd (1/256 to 256)
+    double outRate = 0;
+    // Above 0, the filter's edges stand below this frequency instead of the lower rate's Nyquist
+    // frequency, so that two signals can be cut to one band.
+    double bandHz = 0;
+    Phases phases = Phases::kExactWherePossible;
+    // Output frame 0 stands at this input position; a fraction needs interpolated phases.
+    double start = 0;
+};
+
+// The coefficients, shared by every channel of a conversion.
 class ResamplingFilter {
   public:
-    // Rates in Hz; the ratio may be anything that is not absurd (below 1/256 or above 256).
-    // `interpolated` asks for the fine table whatever the ratio, so that a resampler can start
-    // at any position; a `bandHz` above 0 puts the filter's edges below that frequency instead
-    // of the lower rate's Nyquist frequency, so that two signals can be cut to one band.
-    ResamplingFilter(double inRate, double outRate, bool interpolated = false, double bandHz = 0);
+    explicit ResamplingFilter(const ResamplerSettings& settings);
     // The table's rows are found through a pointer into it.
     ResamplingFilter(const ResamplingFilter&) = delete;
     ResamplingFilter& operator=(const ResamplingFilter&) = delete;
@@ -62,23 +75,31 @@ class ResamplingFilter {
     float* table_ = nullptr;           // the first row, on a 16-byte boundary within them
 };
 
-// The resampling state of a file's channels, which move in step.
+// What one call of Resampler::Process used and made, in frames per channel.
+struct Resampled {
+    size_t inputFrames = 0;
+    size_t outputFrames = 0;
+};
+
+// The resampling state of a signal's channels, which move in step, in the manner of the
+// streaming resamplers: each call takes what input it can and writes what output fits.
 class Resampler {
   public:
-    // Output frame k stands at input position start + k * inRate / outRate; a `start` with a
-    // fraction needs an interpolated filter.
-    Resampler(const ResamplingFilter& filter, size_t channels, double start = 0);
+    Resampler(const ResamplerSettings& settings, size_t channels);
 
-    // The most output samples per channel one call to Push with `count` input samples can
-    // write.
-    size_t MostOutput(size_t count) const;
-    // Takes the next `count` input samples of each channel (in[c][0..count)) and writes the
-    // output samples they complete to out[c]; answers how many per channel.
-    size_t Push(const float* const* in, size_t count, float* const* out);
-    // At the end of the input: writes the output samples still owed for `inFrames` input frames
-    // in all (the input's last samples are followed by silence), at most `capacity` per
-    // channel; answers how many. Call until it answers 0.
-    size_t Finish(uint64_t inFrames, float* const* out, size_t capacity);
+    // Takes up to `inFrames` input frames of each channel (in[c][0..inFrames)) and writes up to
+    // `outFrames` output frames to each out[c]; answers how many of each it used. A call that
+    // takes fewer frames than it was given has filled its output: give it the rest again. A null
+    // `in` or no frames ends the input, which the input's last samples are then followed by
+    // silence: each such call drains what is still owed, and answers 0 output frames once all
+    // of it was written.
+    Resampled Process(const float* const* in, size_t inFrames, float* const* out, size_t outFrames);
+
+    // Output frames that `inFrames` input frames become, and the most one call can write for
+    // `inFrames` more input.
+    uint64_t OutputFrames(uint64_t inFrames) const { return filter_.OutputFrames(inFrames); }
+    size_t MostOutput(size_t inFrames) const;
+    const ResamplingFilter& Filter() const { return filter_; }
 
   private:
     // Keeps `count` more input samples of each channel from in[c] + from (silence for a null
@@ -86,16 +107,19 @@ class Resampler {
     size_t Append(const float* const* in, size_t from, size_t count);
     // Output samples computable from the history held now, written from out[c] + offset.
     size_t Produce(float* const* out, size_t offset, size_t capacity, uint64_t limit);
+    size_t Drain(float* const* out, size_t capacity);
     void OutputAt(size_t first, uint64_t phase, uint32_t fraction, float* const* out,
                   size_t index) const;
 
-    const ResamplingFilter& filter_;
+    const ResamplingFilter filter_;
     const DotKernels& dots_;
     size_t channels_;
     size_t capacity_ = 0;         // samples of history per channel
     std::vector<float> history_;  // channel c's from c * capacity_; input sample base_ first
     size_t held_ = 0;             // samples in each channel's history
     int64_t base_ = 0;            // input index of the first; negative while primed with zeros
+    uint64_t taken_ = 0;          // input samples taken per channel
+    bool ended_ = false;          // the input has ended
     uint64_t produced_ = 0;       // output samples written per channel
     // Where the next output stands: exact, whole input samples plus a phase of phases_; else a
     // 32.32 fixed-point input position.

@@ -30,7 +30,10 @@ SampleConverter::SampleConverter(const AudioFile& file, const ConversionPlan& pl
     outRate_ =
         plan.outRate != 0 ? plan.outRate : static_cast<uint32_t>(std::lround(file.sampleRate));
     if (plan.outRate != 0 && plan.outRate != file.sampleRate) {
-        filter_.reset(new ResamplingFilter(file.sampleRate, outRate_));
+        ResamplerSettings settings;
+        settings.inRate = file.sampleRate;
+        settings.outRate = outRate_;
+        resampler_ = std::make_unique<Resampler>(settings, signals_.size());
     }
     exact_ = IsExactIn16Bits(file.encoding) && !Resamples() && !(map.mean && file.channels > 1);
     planar_.resize(signals_.size());
@@ -38,14 +41,13 @@ SampleConverter::SampleConverter(const AudioFile& file, const ConversionPlan& pl
     for (size_t s = 0; s < signals_.size(); ++s) {
         quantizers_.emplace_back(plan.dither && !exact_, static_cast<uint32_t>(s));
     }
-    if (filter_) resampler_.reset(new Resampler(*filter_, signals_.size()));
     rounded_.resize(signals_.size());
     planarIn_.resize(signals_.size());
     resampledOut_.resize(signals_.size());
 }
 
 uint64_t SampleConverter::OutputFrames() const {
-    return filter_ ? filter_->OutputFrames(file_.Frames()) : file_.Frames();
+    return resampler_ ? resampler_->OutputFrames(file_.Frames()) : file_.Frames();
 }
 
 bool SampleConverter::Run(ByteSource& bytes, FrameSink& sink) {
@@ -95,24 +97,29 @@ size_t SampleConverter::Convert(const uint8_t* stored, size_t frames) {
             const uint32_t c = signals_[s] - 1;
             for (size_t f = 0; f < frames; ++f) signal[f] = decoded_[f * channels + c];
         }
-        if (filter_) {
+        if (resampler_) {
             resampled_[s].resize(resampler_->MostOutput(frames));
             planarIn_[s] = signal.data();
             resampledOut_[s] = resampled_[s].data();
         }
     }
-    if (filter_) made = resampler_->Push(planarIn_.data(), frames, resampledOut_.data());
+    // Room for all the block makes, so one call takes all of it.
+    if (resampler_) {
+        made = resampler_
+                   ->Process(planarIn_.data(), frames, resampledOut_.data(), resampled_[0].size())
+                   .outputFrames;
+    }
     return Quantize(made);
 }
 
 size_t SampleConverter::Finish() {
-    if (!filter_) return 0;
+    if (!resampler_) return 0;
     const size_t block = 4096;
     for (size_t s = 0; s < signals_.size(); ++s) {
         resampled_[s].resize(block);
         resampledOut_[s] = resampled_[s].data();
     }
-    size_t made = resampler_->Finish(file_.Frames(), resampledOut_.data(), block);
+    size_t made = resampler_->Process(nullptr, 0, resampledOut_.data(), block).outputFrames;
     return made == 0 ? 0 : Quantize(made);
 }
 
@@ -121,7 +128,7 @@ size_t SampleConverter::Quantize(size_t frames) {
     // Each signal rounded once, into a block of its own; then laid into the frames.
     for (size_t s = 0; s < signals_.size(); ++s) {
         rounded_[s].resize((frames + 3) / 4 * 4);
-        const float* signal = filter_ ? resampled_[s].data() : planar_[s].data();
+        const float* signal = resampler_ ? resampled_[s].data() : planar_[s].data();
         quantizers_[s].Quantize(signal, frames, rounded_[s].data());
     }
     out_.resize(frames * outChannels_);

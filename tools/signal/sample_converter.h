@@ -33,7 +33,7 @@ class SampleConverter {
     uint32_t OutputChannels() const { return outChannels_; }
     uint32_t OutputRate() const { return outRate_; }
     uint64_t OutputFrames() const;
-    bool Resamples() const { return filter_ != nullptr; }
+    bool Resamples() const { return resampler_ != nullptr; }
     // Whether every output sample is an input sample, unchanged.
     bool Exact() const { return exact_; }
     uint64_t Clipped() const;
@@ -57,7 +57,6 @@ class SampleConverter {
     std::vector<uint32_t> signals_;
     // For each output channel the signal that feeds it, or -1 for silence.
     std::vector<int> feeds_;
-    std::unique_ptr<ResamplingFilter> filter_;
     std::unique_ptr<Resampler> resampler_;
     std::vector<const float*> planarIn_;  // the signals, as the resampler takes them
     std::vector<float*> resampledOut_;
