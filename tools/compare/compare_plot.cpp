@@ -24,11 +24,9 @@ bool WriteComparePlot(const std::string& path, Recording& sent, Recording& recei
     const size_t channels = c.channels.size();
     StreamPlot plot(static_cast<uint16_t>(2 * channels), static_cast<uint32_t>(sent.Rate()), width);
     std::vector<std::string> names;
-    AlignedStream::Mapping mapping;
     for (const ChannelMatch& match : c.channels) {
         names.push_back("sent " + std::to_string(match.sent));
         names.push_back("recv " + std::to_string(match.received));
-        mapping.push_back(match.sent - 1);
     }
     plot.NameLanes(names);
     // Every span, in time order, at the frame it starts in the picture.
@@ -37,8 +35,7 @@ bool WriteComparePlot(const std::string& path, Recording& sent, Recording& recei
     std::sort(spans.begin(), spans.end(),
               [](const Span& a, const Span& b) { return a.startMs < b.startMs; });
     size_t next = 0;
-    AlignedStream stream(sent, received, mapping, c.latencySamples, c.drift, c.firstFrame,
-                         c.endFrame);
+    AlignedStream stream = StreamOf(sent, received, c);
     std::vector<int16_t> samples;
     uint64_t frame = 0;
     stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {

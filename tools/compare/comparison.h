@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/aligned_stream.h"
 #include "compare/recording.h"
 
 namespace tool {
@@ -62,6 +63,12 @@ struct Comparison {
     double drift = 0;  // RECEIVED's clock runs 1 + drift times SENT's
 };
 
+// The latency search (compare/latency_search.h), the drift follower (compare/drift_follower.h),
+// the response fit (compare/response_fit.h) and the residual judge (compare/residual_judge.h),
+// in turn.
 Comparison Compare(Recording& sent, Recording& received, const CompareSettings& settings);
+
+// SENT and RECEIVED lined up as the comparison found them.
+AlignedStream StreamOf(Recording& sent, Recording& received, const Comparison& c);
 
 }  // namespace tool

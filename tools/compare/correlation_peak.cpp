@@ -1,0 +1,130 @@
+#include "compare/correlation_peak.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "signal/resampler.h"
+#include "util/numbers.h"
+
+namespace tool {
+namespace {
+
+// Another peak this near the highest makes the placement ambiguous...
+constexpr double kAmbiguousPeak = 0.9;
+// ... outside the highest one's lobe, where the correlation stays above this part of its peak.
+constexpr double kLobe = 0.5;
+// Correlation samples on either side that place the peak between two of them.
+constexpr long kBetweenReach = 24;
+
+// A whole segment from one rate to another, off line.
+std::vector<double> ResampleSegment(const std::vector<double>& in, double inRate, double outRate) {
+    ResamplerSettings settings;
+    settings.inRate = inRate;
+    settings.outRate = outRate;
+    Resampler resampler(settings, 1);
+    std::vector<float> input(in.begin(), in.end());
+    std::vector<float> made(static_cast<size_t>(resampler.OutputFrames(input.size())));
+    const float* from = input.data();
+    float* to = made.data();
+    size_t got = 0;
+    for (size_t used = 0; used < input.size() && got < made.size();) {
+        Resampled step = resampler.Process(&from, input.size() - used, &to, made.size() - got);
+        used += step.inputFrames;
+        got += step.outputFrames;
+        from += step.inputFrames;
+        to += step.outputFrames;
+    }
+    while (got < made.size()) {
+        size_t drained = resampler.Process(nullptr, 0, &to, made.size() - got).outputFrames;
+        if (drained == 0) break;
+        got += drained;
+        to += drained;
+    }
+    made.resize(got);
+    return std::vector<double>(made.begin(), made.end());
+}
+
+// The correlation between its samples: a sum of sincs, windowed, as the correlation of two
+// band-limited signals is itself band-limited.
+double Between(const std::vector<double>& values, size_t index, double x) {
+    double sum = 0;
+    for (long k = -kBetweenReach; k <= kBetweenReach; ++k) {
+        long at = static_cast<long>(index) + k;
+        if (at < 0 || at >= static_cast<long>(values.size())) continue;
+        double d = x - static_cast<double>(k);
+        double sinc = std::fabs(d) < 1e-12 ? 1 : std::sin(kPi * d) / (kPi * d);
+        double window = 0.5 + 0.5 * std::cos(kPi * d / (kBetweenReach + 1));
+        sum += values[static_cast<size_t>(at)] * sinc * window;
+    }
+    return sum;
+}
+
+}  // namespace
+
+Peak HighestPeak(const std::vector<double>& values, size_t from, size_t to) {
+    Peak peak;
+    peak.value = -1e300;
+    for (size_t i = from; i < to && i < values.size(); ++i) {
+        if (values[i] > peak.value) {
+            peak.value = values[i];
+            peak.index = i;
+        }
+    }
+    // Between the samples, by narrowing the step: a parabola through three samples is off by a
+    // tenth of a sample for music's high frequencies, and a clock's drift is a few hundredths of
+    // a sample from one end of a file to the other.
+    double best = 0;
+    double bestValue = peak.value;
+    for (double step = 0.25; step > 1e-4; step /= 4) {
+        double centre = best;
+        for (int k = -4; k <= 4; ++k) {
+            double x = centre + k * step;
+            if (x < -1 || x > 1) continue;
+            double v = Between(values, peak.index, x);
+            if (v > bestValue) {
+                bestValue = v;
+                best = x;
+            }
+        }
+    }
+    peak.position = static_cast<double>(peak.index) + best;
+    return peak;
+}
+
+// Whether another local maximum stands nearly as high as the peak outside the peak's own lobe
+// (where the correlation stays above half of it): a periodic signal lines up as well one period
+// on, while a drifting clock only spreads the one peak.
+bool Ambiguous(const std::vector<double>& values, const Peak& peak, size_t from, size_t to) {
+    size_t left = peak.index;
+    while (left > from && values[left - 1] >= kLobe * peak.value) --left;
+    size_t right = peak.index;
+    while (right + 1 < std::min(to, values.size()) && values[right + 1] >= kLobe * peak.value) {
+        ++right;
+    }
+    for (size_t i = std::max<size_t>(from, 1); i + 1 < std::min(to, values.size()); ++i) {
+        if (i >= left && i <= right) continue;
+        if (values[i] >= values[i - 1] && values[i] >= values[i + 1] &&
+            values[i] >= kAmbiguousPeak * peak.value) {
+            return true;
+        }
+    }
+    return false;
+}
+
+double Energy(const std::vector<double>& x) {
+    double sum = 0;
+    for (double v : x) sum += v * v;
+    return sum;
+}
+
+Planar StretchAtRate(Recording& sent, int64_t first, size_t frames, double outRate) {
+    Planar planar;
+    sent.Read(first, frames, planar);
+    if (outRate == sent.Rate()) return planar;
+    for (std::vector<double>& channel : planar) {
+        channel = ResampleSegment(channel, sent.Rate(), outRate);
+    }
+    return planar;
+}
+
+}  // namespace tool

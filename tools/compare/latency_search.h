@@ -1,0 +1,34 @@
+// Where SENT stands in RECEIVED: the first stretch of SENT with sound, correlated with RECEIVED
+// over the reach the user allows, every channel pair at once, so that swapped and inverted
+// channels line up as well as straight ones. It also says which SENT channel each RECEIVED
+// channel carries, and which SENT channels are too alike to be told apart.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "compare/comparison.h"
+#include "compare/recording.h"
+
+namespace tool {
+
+struct Placement {
+    bool found = false;
+    std::string problem;     // why nothing was placed
+    bool ambiguous = false;  // SENT too periodic to place
+    double latency = 0;      // RECEIVED position of SENT's first sample
+    double locatedAt = 0;    // the SENT frame the search lined up best: its stretch's middle
+    std::vector<ChannelMatch> channels;
+    std::vector<std::pair<uint32_t, uint32_t>> alike;  // SENT channels that look the same
+};
+
+// `sound` is SENT's first frame with sound.
+Placement SearchLatency(Recording& sent, Recording& received, const CompareSettings& settings,
+                        int64_t sound);
+
+// The first frame where any channel has sound, or -1 for a silent file.
+int64_t FirstSound(Recording& file);
+
+}  // namespace tool

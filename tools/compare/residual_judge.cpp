@@ -1,0 +1,216 @@
+#include "compare/residual_judge.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tool {
+namespace {
+
+// Blocks of the residual that dropouts and glitches are judged in, and their least length.
+constexpr double kBlockSeconds = 0.00025;
+constexpr size_t kLeastBlockFrames = 8;
+// The residual's floor is its median block, found in a histogram of 0.1 dB bins from -300 dB.
+constexpr double kFloorLowestDb = -300;
+constexpr double kFloorBinsPerDb = 10;
+constexpr size_t kFloorBins = 3000;
+// A floor no lower than 120 dB below full scale: two copies that differ only in their last bits
+// have no noise to speak of.
+constexpr double kLeastNoise = 1e-12;
+// SENT has sound 20 dB above RECEIVED's noise; RECEIVED is silent within 6 dB of it.
+constexpr double kSoundOverNoise = 100;
+constexpr double kSilenceOverNoise = 4;
+// A glitch departs 20 dB above the residual's floor, or a single sample by this much...
+constexpr double kGlitchOverNoise = 100;
+constexpr double kClickDeviation = 0.05;
+// ... or a single sample 20 dB above the floor's RMS...
+constexpr double kClickOverNoise = 10;
+// ... and above what the fitted filter leaves of the signal itself where it changes fast: a
+// twentieth of the block's energy, a single sample a third of its level; and above 60 dB below
+// the channel's mean level.
+constexpr double kGlitchOverSignal = 0.05;
+constexpr double kClickOverSignal = 0.33;
+constexpr double kLeastDeparture = 1e-6;
+// Events closer than this are one; a dropout is at least this long.
+constexpr double kMergeSeconds = 0.001;
+constexpr double kShortestDropoutSeconds = 0.001;
+// A departure no longer than this is a click, a longer one a glitch.
+constexpr double kLongestClickSeconds = 0.0011;
+
+double Sq(double x) {
+    return x * x;
+}
+
+class Judge {
+  public:
+    Judge(Recording& sent, Recording& received, const Filters& filters,
+          const std::vector<Span>& jumps, Comparison& result)
+        : sent_(sent), received_(received), filters_(filters), jumps_(jumps), result_(result) {}
+
+    // The residual after each filter: its floor, the SNR, then dropouts and glitches in it.
+    void Run() {
+        const size_t block =
+            std::max<size_t>(kLeastBlockFrames, static_cast<size_t>(kBlockSeconds * sent_.Rate()));
+        const size_t channels = result_.channels.size();
+        // First the floor: the median block of residual, from a histogram in 0.1 dB steps.
+        std::vector<std::vector<uint64_t>> histogram(channels,
+                                                     std::vector<uint64_t>(kFloorBins, 0));
+        std::vector<double> fitted(channels), left(channels);
+        uint64_t blocks = 0;
+        Residuals(block, [&](size_t j, size_t, double expected, double, double residual, double) {
+            fitted[j] += expected;
+            left[j] += residual;
+            if (j == 0) ++blocks;
+            double db = 10 * std::log10(std::max(1e-30, residual / block));
+            histogram[j][static_cast<size_t>(
+                std::clamp((db - kFloorLowestDb) * kFloorBinsPerDb, 0.0, kFloorBins - 1.0))]++;
+        });
+        std::vector<double> floor(channels);
+        for (size_t j = 0; j < channels; ++j) {
+            uint64_t all = 0;
+            for (uint64_t n : histogram[j]) all += n;
+            uint64_t seen = 0;
+            size_t bin = 0;
+            for (; bin < histogram[j].size() && seen * 2 < all; ++bin) seen += histogram[j][bin];
+            floor[j] =
+                std::pow(10.0, (static_cast<double>(bin) / kFloorBinsPerDb + kFloorLowestDb) / 10) *
+                block;
+            ChannelMatch& match = result_.channels[j];
+            match.snrDb = 10 * std::log10(std::max(1e-30, fitted[j]) / std::max(1e-30, left[j]));
+        }
+        double allFitted = 0, allLeft = 0;
+        for (size_t j = 0; j < channels; ++j) {
+            allFitted += fitted[j];
+            allLeft += left[j];
+        }
+        result_.snrDb = 10 * std::log10(std::max(1e-30, allFitted) / std::max(1e-30, allLeft));
+        // Then the spans.
+        std::vector<SpanBuilder> dropouts(channels), glitches(channels);
+        Residuals(block, [&](size_t j, size_t at, double expected, double received, double residual,
+                             double largest) {
+            // A floor no lower than 120 dB below full scale: two copies that differ only in
+            // their last bits have no noise to speak of.
+            const double noise = std::max(floor[j], kLeastNoise * static_cast<double>(block));
+            // Nor does a departure 60 dB below the channel's mean level: what is left where a
+            // sound starts or ends, even when the floor between is far lower.
+            const double least =
+                kLeastDeparture * fitted[j] / static_cast<double>(std::max<uint64_t>(1, blocks));
+            const double t = static_cast<double>(at) / sent_.Rate();
+            const double length = static_cast<double>(block) / sent_.Rate();
+            if (expected >= kSoundOverNoise * noise && received <= kSilenceOverNoise * noise) {
+                dropouts[j].Add(t, length);
+            } else if (residual >= std::max({kGlitchOverNoise * noise, kGlitchOverSignal * expected,
+                                             least}) ||
+                       largest >=
+                           std::max({kClickDeviation, kClickOverNoise * std::sqrt(noise / block),
+                                     kClickOverSignal * std::sqrt(expected / block)})) {
+                glitches[j].Add(t, length);
+            }
+        });
+        for (Span jump : jumps_) {
+            for (size_t j = 0; j < channels; ++j) {
+                jump.channel = static_cast<uint32_t>(j + 1);
+                result_.glitches.push_back(jump);
+            }
+        }
+        const double blockSeconds = static_cast<double>(block) / sent_.Rate();
+        for (size_t j = 0; j < channels; ++j) {
+            for (const auto& span : dropouts[j].Spans()) {
+                // The blocks a dropout covers only in part, at either end, count half.
+                if (span.second + blockSeconds >= kShortestDropoutSeconds) {
+                    result_.dropouts.push_back({1000 * (span.first - blockSeconds / 2),
+                                                1000 * (span.second + blockSeconds),
+                                                static_cast<uint32_t>(j + 1), "dropout"});
+                }
+            }
+            result_.unlisted += dropouts[j].Unlisted() + glitches[j].Unlisted();
+            for (const auto& span : glitches[j].Spans()) {
+                // Where a dropout begins or ends the residual jumps: that is the dropout's edge.
+                bool edge = false;
+                for (const auto& dropout : dropouts[j].Spans()) {
+                    edge = edge || (span.first < dropout.first + dropout.second + kMergeSeconds &&
+                                    span.first + span.second > dropout.first - kMergeSeconds);
+                }
+                if (edge) continue;
+                result_.glitches.push_back(
+                    {1000 * span.first, 1000 * span.second, static_cast<uint32_t>(j + 1),
+                     span.second <= kLongestClickSeconds ? "click" : "glitch"});
+            }
+        }
+    }
+
+    // Each channel's blocks: the energy SENT through the filter should have, RECEIVED's, the
+    // residual's, and the largest residual sample.
+    template <typename Sink>
+    void Residuals(size_t block, Sink sink) {
+        const size_t channels = result_.channels.size();
+        const size_t taps = filters_[0].size();
+        const size_t half = taps / 2;
+        std::vector<double> expected(channels), received(channels), residual(channels),
+            largest(channels);
+        size_t inBlock = 0;
+        uint64_t blockStart = static_cast<uint64_t>(result_.firstFrame);
+        uint64_t frame = static_cast<uint64_t>(result_.firstFrame);
+        AlignedStream stream = StreamOf(sent_, received_, result_);
+        stream.Run([&](const Planar& sent, const Planar& got, size_t frames, size_t history) {
+            for (size_t t = history; t < history + frames; ++t) {
+                for (size_t j = 0; j < channels; ++j) {
+                    double y = 0;
+                    for (size_t k = 0; k < taps; ++k) y += filters_[j][k] * sent[j][t + half - k];
+                    double e = got[j][t - history] - y;
+                    expected[j] += y * y;
+                    received[j] += Sq(got[j][t - history]);
+                    residual[j] += e * e;
+                    largest[j] = std::max(largest[j], std::fabs(e));
+                }
+                ++frame;
+                if (++inBlock == block) {
+                    for (size_t j = 0; j < channels; ++j) {
+                        sink(j, static_cast<size_t>(blockStart), expected[j], received[j],
+                             residual[j], largest[j]);
+                        expected[j] = received[j] = residual[j] = largest[j] = 0;
+                    }
+                    inBlock = 0;
+                    blockStart = frame;
+                }
+            }
+        });
+    }
+
+    // Spans of consecutive blocks, joined across gaps shorter than kMergeSeconds.
+    class SpanBuilder {
+      public:
+        void Add(double start, double length) {
+            if (!spans_.empty() &&
+                start - (spans_.back().first + spans_.back().second) <= kMergeSeconds) {
+                spans_.back().second = start + length - spans_.back().first;
+            } else if (spans_.size() < kMostSpans) {
+                spans_.push_back({start, length});
+            } else {
+                ++unlisted_;
+            }
+        }
+        const std::vector<std::pair<double, double>>& Spans() const { return spans_; }
+        uint64_t Unlisted() const { return unlisted_; }
+
+      private:
+        // A RECEIVED that is damaged all along has a span in every block: enough are listed.
+        static constexpr size_t kMostSpans = 10000;
+        std::vector<std::pair<double, double>> spans_;
+        uint64_t unlisted_ = 0;
+    };
+
+    Recording& sent_;
+    Recording& received_;
+    const Filters& filters_;
+    const std::vector<Span>& jumps_;
+    Comparison& result_;
+};
+
+}  // namespace
+
+void JudgeResidual(Recording& sent, Recording& received, const Filters& filters,
+                   const std::vector<Span>& jumps, Comparison& result) {
+    Judge(sent, received, filters, jumps, result).Run();
+}
+
+}  // namespace tool

@@ -1,0 +1,22 @@
+// What is left of RECEIVED once SENT, lined up and through each channel's fitted filter, is
+// taken from it: its floor (the median block), the SNR, and the spans that stand out of it:
+// dropouts where RECEIVED falls silent while SENT has sound, glitches and clicks where the
+// residual departs well above its floor and above what the filter leaves of fast changes.
+#pragma once
+
+#include <vector>
+
+#include "compare/comparison.h"
+#include "compare/recording.h"
+
+namespace tool {
+
+// A filter for each RECEIVED channel, from the SENT channel it carries (compare/response_fit.h).
+using Filters = std::vector<std::vector<double>>;
+
+// Fills in `result`'s channels' SNR, its SNR, dropouts and glitches (with `jumps` added to the
+// glitches of every channel); `result` holds the alignment.
+void JudgeResidual(Recording& sent, Recording& received, const Filters& filters,
+                   const std::vector<Span>& jumps, Comparison& result);
+
+}  // namespace tool
