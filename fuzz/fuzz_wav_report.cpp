@@ -32,7 +32,7 @@ struct FrameCounter : tool::FrameSink {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tool::MemoryBytes bytes(data, size);
-    tool::FileReport report = tool::InspectBytes("f.wav", bytes, 4, 48000);
+    tool::FileReport report = tool::InspectBytes("f.wav", bytes, 4, host::ChannelRate());
     const tool::WavLayout& layout = report.layout;
     Require(report.readable, "bytes are read");
     Require(layout.fileSize == size, "the size is the file's");

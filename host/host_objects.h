@@ -12,6 +12,7 @@
 
 #include "buffer_pool.h"
 #include "call_record.h"
+#include "channel_rate.h"
 #include "host_views.h"
 
 namespace host {
@@ -54,7 +55,7 @@ class StreamService {
     int32_t versionFirst = 1;
     int32_t versionSecond = 1;
     int32_t sampleRateAnswer = 0;
-    int32_t sampleRateSelector = 1;  // 48 kHz, the rate of the fixtures
+    int32_t sampleRateSelector = ChannelRate().Selector();
     // Runs after a returned buffer was recorded, as a host that reacts to it would; it reads the
     // data through BufferPool::LastReturned.
     std::function<void(uint8_t* buffer, uint32_t count)> onReturn;

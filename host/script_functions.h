@@ -33,12 +33,4 @@ inline bool IsNumberScriptFunction(const char* name) {
     return IsListed(name, kNumberScriptFunctions);
 }
 
-// The selector SonaqSetSampleFreq and the streaming service's GetSampleRate speak in: 1 is
-// 48 000 Hz, and every other value, 48000 included, 44 100 Hz.
-constexpr int32_t kSelector48k = 1;
-constexpr int32_t kSelector44k = 0;
-inline int32_t RateSelector(long rate) {
-    return rate == 48000 ? kSelector48k : kSelector44k;
-}
-
 }  // namespace host

@@ -21,8 +21,8 @@ TEST(ByteSource, MemoryAndFileGiveTheSameReport) {
     std::string path = dir.Write("f.wav", bytes);
 
     tool::MemoryBytes memory(bytes.data(), bytes.size());
-    tool::FileReport fromMemory = tool::InspectBytes(path, memory, 4, 48000);
-    tool::FileReport fromFile = tool::InspectFile(path, 4, 48000);
+    tool::FileReport fromMemory = tool::InspectBytes(path, memory, 4, host::ChannelRate());
+    tool::FileReport fromFile = tool::InspectFile(path, 4, host::ChannelRate());
     ASSERT_TRUE(fromMemory.readable);
     EXPECT_EQ(fromFile.layout.chunks.size(), fromMemory.layout.chunks.size());
     EXPECT_EQ(fromFile.layout.dataOffset, fromMemory.layout.dataOffset);
@@ -54,7 +54,7 @@ TEST(ByteSource, ADirectoryIsNoFileToRead) {
     tool::InputFile file;
     EXPECT_FALSE(file.Open(dir.Path()));
     EXPECT_TRUE(tool::IsDirectory(dir.Path()));
-    tool::FileReport report = tool::InspectFile(dir.Path(), 4, 48000);
+    tool::FileReport report = tool::InspectFile(dir.Path(), 4, host::ChannelRate());
     EXPECT_TRUE(report.directory);
     ASSERT_EQ(1u, report.findings.size());
     EXPECT_EQ("directory", report.findings[0].id);

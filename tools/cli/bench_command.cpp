@@ -70,7 +70,7 @@ struct LeanStream {
         return 0;
     }
     static int32_t HOST_CALL GetSampleRate(HostStreamService*, int32_t* selector) {
-        *selector = host::kSelector48k;
+        *selector = host::ChannelRate().Selector();
         return 0;
     }
 };
@@ -140,7 +140,7 @@ int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
 
     long bandwidth = DefaultBandwidth(files[0]);
     session.SetVerbose(3);
-    session.SetSampleFreq(host::kSelector48k);
+    session.SetSampleFreq(host::ChannelRate().Selector());
     session.Open(static_cast<uint32_t>(bandwidth));
     session.SetFile(files[0]);
     if (!verdict.Opened()) {

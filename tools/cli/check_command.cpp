@@ -45,8 +45,8 @@ bool SeamUpClose(PlaybackSettings settings, LoopSeam& seam, std::ostream& err) {
     const uint64_t restart = LoopLength(settings.file, settings.file);
     const uint16_t channels = static_cast<uint16_t>(settings.bandwidth / 2);
     if (restart == 0 || channels == 0) return true;
-    const auto side = static_cast<uint32_t>(kSeamSeconds * static_cast<double>(settings.rate));
-    SeamCapture capture(restart, channels, static_cast<uint32_t>(settings.rate), side);
+    const auto side = static_cast<uint32_t>(kSeamSeconds * static_cast<double>(settings.rate.Hz()));
+    SeamCapture capture(restart, channels, static_cast<uint32_t>(settings.rate.Hz()), side);
     settings.repeat = true;
     settings.seconds =
         static_cast<double>(capture.EndByte() + settings.bufferBytes) / settings.BytesPerSecond();
@@ -62,7 +62,8 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
     ParsedArguments options(CheckTable(), arguments);
     if (options.Finished()) return options.Answer(out, err);
     long givenBandwidth = options.Whole("--bandwidth");
-    long rate = options.Whole("--rate");
+    host::ChannelRate rate;
+    options.Rate("--rate", rate);
     bool json = options.Flag("--json");
     std::string modulePath = options.Text("--module");
     std::vector<std::string> files = ExpandWildcards(options.Operands());

@@ -54,7 +54,8 @@ namespace {
 
 // The channel a file is fixed for, from the command line; 0 where the file's own is kept.
 struct Channel {
-    long rate = 0;
+    bool rateGiven = false;  // else the file keeps its own
+    host::ChannelRate rate;
     long channels = 0;
     std::string map;
     bool dither = true;
@@ -117,7 +118,7 @@ class Fixer {
         }
         if (!file_.compressed.empty()) {
             return Refuse(file_.compressed + " audio, which fix does not decode; ffmpeg does:\n  " +
-                          FfmpegLine(in_, channel_.rate != 0 ? channel_.rate : 48000,
+                          FfmpegLine(in_, channel_.rate.Hz(),
                                      channel_.channels != 0 ? channel_.channels : 2));
         }
         if (file_.container == Container::kWav && (!file_.wav.hasFormat || !file_.wav.hasData)) {
@@ -130,7 +131,7 @@ class Fixer {
         if (file_.Frames() == 0)
             return Refuse("it holds no whole frame of samples: nothing to fix");
         plan_.dither = channel_.dither;
-        plan_.outRate = static_cast<uint32_t>(channel_.rate);
+        plan_.outRate = channel_.rateGiven ? static_cast<uint32_t>(channel_.rate.Hz()) : 0;
         std::string why;
         if (!channel_.map.empty()) {
             if (!ParseChannelMap(channel_.map, file_.channels, plan_.map, why)) {
@@ -218,15 +219,16 @@ class Fixer {
 
     int CheckThroughModule(const SampleConverter& converter) {
         const long rate = converter.OutputRate();
-        const bool channelRate = rate == 44100 || rate == 48000;
+        // A rate no channel runs at is asked of the default channel.
+        host::ChannelRate channelRate;
+        const bool known = host::ChannelRate::FromHz(rate, channelRate);
         const long bandwidth = 2L * converter.OutputChannels();
         ModuleAnswer answer;
-        if (!AskModule(options_.Text("--module"), outPath_, bandwidth, channelRate ? rate : 48000,
-                       err_, answer)) {
+        if (!AskModule(options_.Text("--module"), outPath_, bandwidth, channelRate, err_, answer)) {
             return kExitSystem;
         }
-        std::string on = Printed("on a %s Hz channel of bandwidth %ld",
-                                 Grouped(channelRate ? rate : 48000).c_str(), bandwidth);
+        std::string on =
+            Printed("on a %s channel of bandwidth %ld", channelRate.Words(), bandwidth);
         if (oneLine_) {
             out_ << in_ << " -> " << outPath_ << ": "
                  << (answer.accepted ? "accepted " : "REJECTED ") << on;
@@ -234,19 +236,20 @@ class Fixer {
             for (const host::CallRecord& call : answer.calls) {
                 out_ << "  module: " << DescribeCall(call) << "\n";
             }
-            if (channel_.rate == 0 || channel_.channels == 0) {
-                out_ << "  (the file keeps its own " << (channel_.rate == 0 ? "rate" : "")
-                     << (channel_.rate == 0 && channel_.channels == 0 ? " and " : "")
+            if (!channel_.rateGiven || channel_.channels == 0) {
+                out_ << "  (the file keeps its own " << (!channel_.rateGiven ? "rate" : "")
+                     << (!channel_.rateGiven && channel_.channels == 0 ? " and " : "")
                      << (channel_.channels == 0 ? "channels" : "")
                      << "; --rate and --channels name your channel)\n";
             }
             out_ << "  " << (answer.accepted ? "accepted " : "REJECTED ") << on;
         }
-        if (answer.accepted && !channelRate) {
+        if (answer.accepted && !known) {
             out_ << Printed(
                 ", but at %s Hz it plays at the wrong speed on every channel: give "
-                "--rate 44100 or --rate 48000\n",
-                Grouped(static_cast<unsigned long long>(rate)).c_str());
+                "--rate %ld or --rate %ld\n",
+                Grouped(static_cast<unsigned long long>(rate)).c_str(),
+                host::ChannelRate::kRatesHz[0], host::ChannelRate::kRatesHz[1]);
             return kExitRejected;
         }
         out_ << "\n";
@@ -323,7 +326,7 @@ int FixCommand(const Arguments& arguments, std::ostream& out, std::ostream& err)
     ParsedArguments options(FixTable(), arguments);
     if (options.Finished()) return options.Answer(out, err);
     Channel channel;
-    channel.rate = options.Whole("--rate");
+    channel.rateGiven = options.Rate("--rate", channel.rate);
     channel.channels = options.Whole("--channels");
     channel.map = options.Text("--map");
     channel.dither = !options.Flag("--no-dither");

@@ -25,6 +25,20 @@ void AppendAligned(std::string& help, std::string left, const std::string& text)
     help += '\n';
 }
 
+// The choices joined: "44100|48000" in the help, "44100 or 48000" in a message.
+std::string Joined(const OptionRow& option, const char* between) {
+    std::string joined;
+    for (long choice : option.choices) {
+        if (!joined.empty()) joined += between;
+        joined += std::to_string(choice);
+    }
+    return joined;
+}
+
+std::string ChoiceWords(const OptionRow& option) {
+    return Joined(option, " or ");
+}
+
 }  // namespace
 
 OptionRow ModuleOption() {
@@ -47,7 +61,10 @@ OptionRow PlotToOption() {
 }
 
 OptionRow RateOption(const char* defaultRate, const char* help) {
-    return {"--rate", ValueType::kChoice, "44100|48000", defaultRate, help};
+    OptionRow row{"--rate", ValueType::kChoice, "HZ", defaultRate, help};
+    row.choices.assign(std::begin(host::ChannelRate::kRatesHz),
+                       std::end(host::ChannelRate::kRatesHz));
+    return row;
 }
 
 OptionRow PlotWidthOption() {
@@ -102,13 +119,10 @@ void ParsedArguments::Take(const OptionRow& option, const std::string& value) {
             return;
         }
     } else if (option.type == ValueType::kChoice) {
-        std::string choices = std::string("|") + option.valueName + "|";
-        if (value.empty() || choices.find("|" + value + "|") == std::string::npos) {
-            std::string listed = option.valueName;
-            for (size_t bar; (bar = listed.find('|')) != std::string::npos;) {
-                listed.replace(bar, 1, " or ");
-            }
-            error_ = name + " takes " + listed + ", not '" + value + "'";
+        bool listed = false;
+        for (long choice : option.choices) listed = listed || value == std::to_string(choice);
+        if (!listed) {
+            error_ = name + " takes " + ChoiceWords(option) + ", not '" + value + "'";
             return;
         }
     } else if (option.type == ValueType::kPositive) {
@@ -160,6 +174,11 @@ long ParsedArguments::Whole(const std::string& name) const {
     return text.empty() ? 0 : std::strtol(text.c_str(), nullptr, 10);
 }
 
+bool ParsedArguments::Rate(const std::string& name, host::ChannelRate& rate) const {
+    std::string text = Value(Row(name, {ValueType::kChoice}));
+    return !text.empty() && host::ChannelRate::FromHz(std::strtol(text.c_str(), nullptr, 10), rate);
+}
+
 double ParsedArguments::Positive(const std::string& name) const {
     std::string text = Value(Row(name, {ValueType::kPositive}));
     return text.empty() ? 0 : std::strtod(text.c_str(), nullptr);
@@ -169,7 +188,11 @@ std::string OptionLines(const CommandTable& table) {
     std::string lines;
     for (const OptionRow& option : table.options) {
         std::string left = std::string("  ") + option.name;
-        if (option.valueName != nullptr) left.append(" ").append(option.valueName);
+        if (option.type == ValueType::kChoice) {
+            left.append(" ").append(Joined(option, "|"));
+        } else if (option.valueName != nullptr) {
+            left.append(" ").append(option.valueName);
+        }
         std::string text = option.help;
         if (option.defaultValue != nullptr) {
             text.append(" (default ").append(option.defaultValue).append(")");

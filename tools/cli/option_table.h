@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "channel_rate.h"
+
 namespace tool {
 
 using Arguments = std::vector<std::string>;
@@ -20,7 +22,7 @@ enum class ValueType {
     kText,      // any text
     kWhole,     // a whole number within [low, high]
     kPositive,  // a number above 0, decimals allowed
-    kChoice,    // one of the whole numbers its value name lists: "44100|48000"
+    kChoice,    // one of the whole numbers in its row's choices
 };
 
 struct OptionRow {
@@ -31,6 +33,7 @@ struct OptionRow {
     const char* help;          // may run over several lines, separated by '\n'
     long low = 0;              // for kWhole
     long high = 0;
+    std::vector<long> choices = {};  // for kChoice
 };
 
 // Thrown when a command reads an option its table does not have, or as the wrong type.
@@ -54,7 +57,7 @@ OptionRow PlotWidthOption();
 // The window of the stream a plot draws: from and to a time in seconds.
 OptionRow PlotFromOption();
 OptionRow PlotToOption();
-// The channel's sample rate, 44100 or 48000; `defaultRate` null for none.
+// The channel's sample rate, one of the rates a channel runs at; `defaultRate` null for none.
 OptionRow RateOption(const char* defaultRate, const char* help);
 
 // A command line parsed against its command's table. Values are checked against their type as
@@ -74,6 +77,8 @@ class ParsedArguments {
     // A kWhole or kChoice value; 0 when neither given nor defaulted.
     long Whole(const std::string& name) const;
     double Positive(const std::string& name) const;
+    // A channel rate option's value; false when neither given nor defaulted.
+    bool Rate(const std::string& name, host::ChannelRate& rate) const;
     const std::vector<std::string>& Operands() const { return operands_; }
     const std::string& Error() const { return error_; }
 

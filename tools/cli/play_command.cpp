@@ -168,7 +168,7 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
     settings.next = options.Text("--next");
     settings.repeat = options.Flag("--repeat");
     settings.verbose = options.Whole("--verbose");
-    settings.rate = options.Whole("--rate");
+    options.Rate("--rate", settings.rate);
     settings.bufferBytes = static_cast<uint32_t>(options.Whole("--buffer-bytes"));
     settings.inFlight = options.Whole("--in-flight");
     settings.seconds = options.Positive("--seconds");
@@ -181,7 +181,7 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
 
     StreamOutputs outputs(options.Text("--out"), options.Text("--out-wav"),
                           options.Text("--out-bus"), static_cast<uint16_t>(settings.bandwidth / 2),
-                          static_cast<uint32_t>(settings.rate));
+                          static_cast<uint32_t>(settings.rate.Hz()));
     std::string plotPath = options.Text("--plot");
     PlotWindow window;
     if (!ReadPlotWindow(options, window, err)) return kExitUsage;
@@ -205,7 +205,7 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
     if (plot != nullptr) written = plot->Write(plotPath, result, err) && written;
     out << Printed("%lu buffers, %llu bytes, %.3f s of audio (%ld Hz, %ld bytes per frame)\n",
                    result.buffers, static_cast<unsigned long long>(result.bytes),
-                   static_cast<double>(result.bytes) / bytesPerSecond, settings.rate,
+                   static_cast<double>(result.bytes) / bytesPerSecond, settings.rate.Hz(),
                    settings.bandwidth);
     if (!written) {
         err << "sonaq-host: writing the output failed\n";

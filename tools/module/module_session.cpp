@@ -13,13 +13,13 @@ bool LoadModule(host::HostSession& session, const std::string& modulePath, std::
     return false;
 }
 
-bool AskModule(const std::string& modulePath, const std::string& file, long bandwidth, long rate,
-               std::ostream& err, ModuleAnswer& answer) {
+bool AskModule(const std::string& modulePath, const std::string& file, long bandwidth,
+               host::ChannelRate rate, std::ostream& err, ModuleAnswer& answer) {
     answer = ModuleAnswer{};
     host::HostSession session;
     if (!LoadModule(session, modulePath, err)) return false;
     session.transcript.keep = false;
-    session.stream.sampleRateSelector = host::RateSelector(rate);
+    session.stream.sampleRateSelector = rate.Selector();
     session.transcript.observer = [&answer](const host::CallRecord& call) {
         if (call.IsState(host::kStateOpened)) answer.accepted = true;
         bool shown = call.IsNotification() || call.kind == host::CallKind::kMessage;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "call_record.h"
+#include "channel_rate.h"
 #include "host_session.h"
 
 namespace tool {
@@ -25,8 +26,8 @@ struct ModuleAnswer {
 // Asks the real module whether it takes a file: a fresh module is loaded, bound, opened with the
 // stream's bandwidth and rate, given the file and closed again. False, with the reason on `err`,
 // when the module cannot be loaded.
-bool AskModule(const std::string& modulePath, const std::string& file, long bandwidth, long rate,
-               std::ostream& err, ModuleAnswer& answer);
+bool AskModule(const std::string& modulePath, const std::string& file, long bandwidth,
+               host::ChannelRate rate, std::ostream& err, ModuleAnswer& answer);
 
 class ModuleVerdict {
   public:

@@ -19,7 +19,7 @@ class Playback {
         for (PlaybackWatcher* watcher : watchers_) {
             if (!watcher->Start(err)) return false;
         }
-        int32_t selector = host::RateSelector(settings_.rate);
+        int32_t selector = settings_.rate.Selector();
         session_.stream.sampleRateSelector = selector;
         session_.transcript.keep = false;
         session_.buffers.keepHistory = false;

@@ -21,14 +21,14 @@ struct PlaybackSettings {
     std::string next;  // empty: none
     bool repeat = false;
     long verbose = 0;
-    long rate = 48000;
+    host::ChannelRate rate;
     long bandwidth = 4;
     uint32_t bufferBytes = 1024;
     long inFlight = 4;
     double seconds = 0;  // 0: until the module runs out of data
 
     double BytesPerSecond() const {
-        return static_cast<double>(rate) * static_cast<double>(bandwidth);
+        return static_cast<double>(rate.Hz()) * static_cast<double>(bandwidth);
     }
 };
 

@@ -21,9 +21,10 @@ PlaybackPlot::PlaybackPlot(const PlaybackSettings& settings, size_t width, PlotW
     : settings_(settings),
       width_(width),
       window_(window),
-      plot_(static_cast<uint16_t>(settings.bandwidth / 2), static_cast<uint32_t>(settings.rate),
-            width, FrameAt(window.from, settings.rate),
-            window.to > 0 ? FrameAt(window.to, settings.rate) : UINT64_MAX) {
+      plot_(static_cast<uint16_t>(settings.bandwidth / 2),
+            static_cast<uint32_t>(settings.rate.Hz()), width,
+            FrameAt(window.from, settings.rate.Hz()),
+            window.to > 0 ? FrameAt(window.to, settings.rate.Hz()) : UINT64_MAX) {
     marks_.Files(settings.file, PathOnDisk(settings.file, settings.dir), settings.next,
                  PathOnDisk(settings.next, settings.dir), settings.repeat);
 }
@@ -44,7 +45,7 @@ bool PlaybackPlot::Write(const std::string& path, const PlaybackResult& result, 
     std::string files = settings_.file + (settings_.next.empty() ? "" : ", then " + settings_.next);
     double seconds = static_cast<double>(result.streamBytes) / settings_.BytesPerSecond();
     std::string title = Printed("%s - %ld Hz, bandwidth %ld, %lu-byte buffers, %.3f s%s",
-                                files.c_str(), settings_.rate, settings_.bandwidth,
+                                files.c_str(), settings_.rate.Hz(), settings_.bandwidth,
                                 static_cast<unsigned long>(settings_.bufferBytes), seconds,
                                 settings_.repeat ? ", repeat" : "");
     if (window_.from > 0 || window_.to > 0) {

@@ -28,7 +28,7 @@ void Measure(ByteSource& file, FileReport& report) {
 
 }  // namespace
 
-FileReport InspectFile(const std::string& file, long bandwidth, long channelRate) {
+FileReport InspectFile(const std::string& file, long bandwidth, host::ChannelRate channelRate) {
     InputFile input;
     if (input.Open(file)) return InspectBytes(file, input, bandwidth, channelRate);
     FileReport report;
@@ -44,7 +44,7 @@ FileReport InspectFile(const std::string& file, long bandwidth, long channelRate
 }
 
 FileReport InspectBytes(const std::string& file, ByteSource& input, long bandwidth,
-                        long channelRate) {
+                        host::ChannelRate channelRate) {
     FileReport report;
     report.file = file;
     report.bandwidth = bandwidth;

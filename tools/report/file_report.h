@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "channel_rate.h"
 #include "formats/audio_file.h"
 #include "formats/byte_source.h"
 #include "formats/wav_layout.h"
@@ -23,7 +24,7 @@ struct Finding {
 struct FileReport {
     std::string file;
     long bandwidth = 4;
-    long channelRate = 48000;
+    host::ChannelRate channelRate;
 
     bool readable = false;
     bool directory = false;  // the name is a directory's
@@ -51,9 +52,9 @@ struct FileReport {
 };
 
 // Reads and measures the file named `file`, streaming, and draws the findings.
-FileReport InspectFile(const std::string& file, long bandwidth, long channelRate);
+FileReport InspectFile(const std::string& file, long bandwidth, host::ChannelRate channelRate);
 // The same for bytes from any source, reported under the name `file`.
 FileReport InspectBytes(const std::string& file, ByteSource& bytes, long bandwidth,
-                        long channelRate);
+                        host::ChannelRate channelRate);
 
 }  // namespace tool

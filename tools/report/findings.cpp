@@ -38,7 +38,7 @@ void RawFindings(FileReport& report) {
 
 void CompressedFindings(FileReport& report) {
     long channels = report.bandwidth % 2 == 0 ? report.bandwidth / 2 : 2;
-    report.ffmpeg = FfmpegLine(report.file, report.channelRate, channels);
+    report.ffmpeg = FfmpegLine(report.file, report.channelRate.Hz(), channels);
     AddFinding(report, "compressed",
                report.audio.compressed +
                    " audio: neither the module nor fix decodes it; ffmpeg does (the decode line)",
@@ -64,14 +64,14 @@ void ContainerFindings(FileReport& report) {
 void ChannelFindings(FileReport& report) {
     const AudioFile& audio = report.audio;
     bool decodable = audio.Decodable();
-    if (audio.sampleRate != static_cast<double>(report.channelRate)) {
+    if (audio.sampleRate != static_cast<double>(report.channelRate.Hz())) {
         AddFinding(report, "rate-mismatch",
                    Printed("sample rate %.0f Hz differs from the channel's %ld Hz: it would sound "
                            "high- or low-pitched; fix resamples it",
-                           audio.sampleRate, report.channelRate),
+                           audio.sampleRate, report.channelRate.Hz()),
                    decodable);
-        report.fixRate = report.channelRate;
-        report.sox = SoxLine(report.file, report.channelRate);
+        report.fixRate = report.channelRate.Hz();
+        report.sox = SoxLine(report.file, report.channelRate.Hz());
     }
     if (audio.channels == 0 ||
         2ull * audio.channels == static_cast<unsigned long long>(report.bandwidth)) {

@@ -177,7 +177,7 @@ void Report(const FileReport& report, const ModuleAnswer& module, JsonWriter& js
     json.Key("bandwidth");
     json.Integer(report.bandwidth);
     json.Key("channel_rate");
-    json.Integer(report.channelRate);
+    json.Integer(report.channelRate.Hz());
     json.Key("module");
     Module(module.calls, json);
     json.Key("format");

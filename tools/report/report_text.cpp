@@ -42,7 +42,7 @@ std::string ContainerLine(const FileReport& report) {
 
 std::string ReportText(const FileReport& report, const ModuleAnswer& module) {
     std::string text = report.file + " (bandwidth " + std::to_string(report.bandwidth) + ", " +
-                       std::to_string(report.channelRate) + " Hz)\n";
+                       std::to_string(report.channelRate.Hz()) + " Hz)\n";
     for (const host::CallRecord& call : module.calls) {
         text += "  module: " + DescribeCall(call) + "\n";
     }
