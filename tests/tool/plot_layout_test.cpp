@@ -12,6 +12,7 @@
 #include "plot/svg_plot.h"
 #include "shell_command.h"
 #include "tool_test_support.h"
+#include "util/text_format.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ TEST(PlotLayout, SumsUpAnHourOfAShortLoop) {
         plot.Returned(buffer.data(), 4096, 4096);
     }
     std::string svg = tool::RenderSvg(plot, "an hour", 1600);
-    EXPECT_TRUE(HasLabel(svg, "loop x " + tool::Thousands(loops) + ", every 69.0 ms")) << svg;
+    EXPECT_TRUE(HasLabel(svg, "loop x " + tool::Grouped(loops) + ", every 69.0 ms")) << svg;
     EXPECT_EQ(52173u, loops);
     EXPECT_LT(svg.size(), 1u << 20);
     ExpectNoOverlap(svg);

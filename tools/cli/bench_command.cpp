@@ -7,11 +7,12 @@
 #include <x86intrin.h>
 #endif
 
-#include "buffer_ring.h"
 #include "cli/commands.h"
+#include "cli/failure_report.h"
 #include "cli/file_operands.h"
 #include "formats/wav_layout.h"
 #include "host_session.h"
+#include "module/lean_stream.h"
 #include "module/module_session.h"
 #include "script_functions.h"
 #include "util/text_format.h"
@@ -49,35 +50,6 @@ uint64_t Ticks() {
 #endif
 }
 
-// A streaming service that does nothing but take buffers back, so the figures are the module's.
-struct LeanStream {
-    const HostStreamServiceTable* table;
-    host::BufferRing ring;
-    uint32_t count = 0;
-    uint64_t bytes = 0;
-
-    static int32_t HOST_CALL GetVersion(HostStreamService*, int32_t* first, int32_t* second) {
-        *first = 1;
-        *second = 1;
-        return 0;
-    }
-    static int32_t HOST_CALL ReturnBuffer(HostStreamService* self, int32_t, void* buffer,
-                                          uint32_t count) {
-        LeanStream* stream = reinterpret_cast<LeanStream*>(self);
-        stream->ring.Returned(static_cast<uint8_t*>(buffer));
-        stream->count = count;
-        stream->bytes += count;
-        return 0;
-    }
-    static int32_t HOST_CALL GetSampleRate(HostStreamService*, int32_t* selector) {
-        *selector = host::ChannelRate().Selector();
-        return 0;
-    }
-};
-
-const HostStreamServiceTable kLeanTable = {&LeanStream::GetVersion, &LeanStream::ReturnBuffer,
-                                           &LeanStream::GetSampleRate};
-
 double Seconds(std::chrono::steady_clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
 }
@@ -94,16 +66,19 @@ int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
     if (files.size() != 1) return UsageError(err, "bench takes one file");
 
     host::HostSession session;
-    if (!LoadModule(session, options.Text("--module"), err)) return kExitSystem;
-    LeanStream lean{&kLeanTable, {}};
-    ModuleVerdict verdict;
+    Failure failure;
+    if (!LoadModule(session, options.Text("--module"), failure)) {
+        return ReportFailure(err, failure);
+    }
+    LeanStream lean{&kLeanStreamTable, {}};
+    ModuleAnswer verdict(false);
     bool notified = false;
     session.transcript.keep = false;
     session.transcript.observer = [&](const host::CallRecord& call) {
         verdict.See(call);
         notified = notified || call.IsNotification() || call.kind == host::CallKind::kMessage;
     };
-    QrvSource* source = session.module.RegisterQrv()(reinterpret_cast<HostStreamService*>(&lean));
+    QrvSource* source = session.module.RegisterQrv()(lean.Service());
     session.source = source;
     session.BindScript();
 
@@ -120,10 +95,9 @@ int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
         session.SetRepeat(1);
         session.SetFile(files[0]);
         double fill = Seconds(std::chrono::steady_clock::now() - start);
-        if (!verdict.Opened()) {
+        if (!verdict.Accepted()) {
             source->table->Close(source);
-            verdict.ReportFailures(files[0], err);
-            return kExitRejected;
+            return ReportFailures(err, verdict.FailuresAbout(files[0]));
         }
         session.SetFile("");
         for (auto& buffer : buffers)
@@ -143,10 +117,7 @@ int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
     session.SetSampleFreq(host::ChannelRate().Selector());
     session.Open(static_cast<uint32_t>(bandwidth));
     session.SetFile(files[0]);
-    if (!verdict.Opened()) {
-        verdict.ReportFailures(files[0], err);
-        return kExitRejected;
-    }
+    if (!verdict.Accepted()) return ReportFailures(err, verdict.FailuresAbout(files[0]));
 
     uint32_t size = static_cast<uint32_t>(bufferBytes);
     std::vector<std::vector<uint8_t>> pool(static_cast<size_t>(inFlight),

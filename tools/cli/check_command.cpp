@@ -1,6 +1,7 @@
 // `sonaq-host check`: tells before a bench session whether the module takes each file, and what
 // about it a user should know that the module itself does not say.
 #include "cli/commands.h"
+#include "cli/failure_report.h"
 #include "cli/file_operands.h"
 #include "cli/plot_window.h"
 #include "formats/wav_layout.h"
@@ -41,7 +42,7 @@ namespace {
 // The seam of the file as it repeats: the last and first milliseconds across its restart.
 constexpr double kSeamSeconds = 0.005;
 
-bool SeamUpClose(PlaybackSettings settings, LoopSeam& seam, std::ostream& err) {
+bool SeamUpClose(PlaybackSettings settings, LoopSeam& seam, Failure& failure) {
     const uint64_t restart = LoopLength(settings.file, settings.file);
     const uint16_t channels = static_cast<uint16_t>(settings.bandwidth / 2);
     if (restart == 0 || channels == 0) return true;
@@ -51,7 +52,7 @@ bool SeamUpClose(PlaybackSettings settings, LoopSeam& seam, std::ostream& err) {
     settings.seconds =
         static_cast<double>(capture.EndByte() + settings.bufferBytes) / settings.BytesPerSecond();
     PlaybackResult result;
-    if (!Play(settings, {&capture}, err, result)) return false;
+    if (!Play(settings, {&capture}, failure, result)) return false;
     seam = capture.Seam();
     return true;
 }
@@ -82,9 +83,12 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
         long bandwidth = givenBandwidth > 0 ? givenBandwidth : DefaultBandwidth(file);
         if (firstBandwidth == 0) firstBandwidth = bandwidth;
         CheckedFile one;
-        if (!AskModule(modulePath, file, bandwidth, rate, err, one.module)) return kExitSystem;
+        Failure failure;
+        if (!AskModule(modulePath, file, bandwidth, rate, failure, one.module)) {
+            return ReportFailure(err, failure);
+        }
         one.file = InspectFile(file, bandwidth, rate);
-        allAccepted = allAccepted && one.module.accepted;
+        allAccepted = allAccepted && one.module.Accepted();
         if (json) {
             checked.push_back(one);
         } else {
@@ -101,12 +105,13 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
         settings.bandwidth = firstBandwidth;
         PlaybackPlot plot(settings, static_cast<size_t>(options.Whole("--plot-width")), window);
         PlaybackResult result;
-        if (!Play(settings, {&plot}, err, result)) return kExitSystem;
+        Failure failure;
+        if (!Play(settings, {&plot}, failure, result)) return ReportFailure(err, failure);
         // Then played again, repeating, until just past its first restart.
         LoopSeam seam;
-        if (!SeamUpClose(settings, seam, err)) return kExitSystem;
-        if (!plot.Write(plotPath, result, err, seam.frames.empty() ? nullptr : &seam)) {
-            return kExitSystem;
+        if (!SeamUpClose(settings, seam, failure) ||
+            !plot.Write(plotPath, result, failure, seam.frames.empty() ? nullptr : &seam)) {
+            return ReportFailure(err, failure);
         }
     }
     return allAccepted ? kExitOk : kExitRejected;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "cli/commands.h"
+#include "cli/failure_report.h"
 #include "compare/compare_plot.h"
 #include "compare/compare_report.h"
 #include "compare/comparison.h"
@@ -53,19 +54,16 @@ int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
     Recording sent, received;
     std::string why;
     if (!sent.Open(files[0], rawRate, rawChannels, why)) {
-        err << "sonaq-host: SENT " << files[0] << ": " << why << "\n";
-        return kExitRejected;
+        return ReportFailure(err, FailureKind::kRejected, "SENT " + files[0], why);
     }
     if (!received.Open(files[1], rawRate, rawChannels, why)) {
-        err << "sonaq-host: RECEIVED " << files[1] << ": " << why << "\n";
-        return kExitRejected;
+        return ReportFailure(err, FailureKind::kRejected, "RECEIVED " + files[1], why);
     }
     CompareSettings settings;
     settings.maxLatency = options.Positive("--max-latency");
     Comparison c = Compare(sent, received, settings);
     if (!c.aligned) {
-        err << "sonaq-host: " << c.problem << "\n";
-        return kExitRejected;
+        return ReportFailure(err, FailureKind::kRejected, "", c.problem);
     }
     Tolerances allowed;
     allowed.latencyMs = options.Positive("--max-latency-ms");
@@ -79,9 +77,10 @@ int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
             Printed("%s against %s - latency %.3f ms, drift %+.1f ppm, SNR %.1f dB, %s",
                     files[0].c_str(), files[1].c_str(), c.latencyMs, c.driftPpm, c.snrDb,
                     reasons.empty() ? "intact" : "damaged");
+        Failure failure;
         if (!WriteComparePlot(plotPath, sent, received, c, title,
-                              static_cast<size_t>(options.Whole("--plot-width")), err)) {
-            return kExitSystem;
+                              static_cast<size_t>(options.Whole("--plot-width")), failure)) {
+            return ReportFailure(err, failure);
         }
     }
     out << (options.Flag("--json") ? Json(received, c, reasons)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/failure_report.h"
 #include "cli/file_operands.h"
 #include "formats/audio_file.h"
 #include "formats/input_file.h"
@@ -100,13 +101,12 @@ class Fixer {
 
   private:
     int Refuse(const std::string& why) {
-        err_ << "sonaq-host: " << in_ << ": " << why << "\n";
-        return kExitRejected;
+        return ReportFailure(err_, FailureKind::kRejected, in_, why);
     }
 
     int CannotWrite(const std::string& path) {
-        err_ << "sonaq-host: cannot write " << path << "; nothing was changed\n";
-        return kExitSystem;
+        return ReportFailure(err_, FailureKind::kSystem, "",
+                             "cannot write " + path + "; nothing was changed");
     }
 
     // Everything that makes the file one fix cannot write, before anything is written.
@@ -224,16 +224,18 @@ class Fixer {
         const bool known = host::ChannelRate::FromHz(rate, channelRate);
         const long bandwidth = 2L * converter.OutputChannels();
         ModuleAnswer answer;
-        if (!AskModule(options_.Text("--module"), outPath_, bandwidth, channelRate, err_, answer)) {
-            return kExitSystem;
+        Failure failure;
+        if (!AskModule(options_.Text("--module"), outPath_, bandwidth, channelRate, failure,
+                       answer)) {
+            return ReportFailure(err_, failure);
         }
         std::string on =
             Printed("on a %s channel of bandwidth %ld", channelRate.Words(), bandwidth);
         if (oneLine_) {
             out_ << in_ << " -> " << outPath_ << ": "
-                 << (answer.accepted ? "accepted " : "REJECTED ") << on;
+                 << (answer.Accepted() ? "accepted " : "REJECTED ") << on;
         } else {
-            for (const host::CallRecord& call : answer.calls) {
+            for (const host::CallRecord& call : answer.Calls()) {
                 out_ << "  module: " << DescribeCall(call) << "\n";
             }
             if (!channel_.rateGiven || channel_.channels == 0) {
@@ -242,9 +244,9 @@ class Fixer {
                      << (channel_.channels == 0 ? "channels" : "")
                      << "; --rate and --channels name your channel)\n";
             }
-            out_ << "  " << (answer.accepted ? "accepted " : "REJECTED ") << on;
+            out_ << "  " << (answer.Accepted() ? "accepted " : "REJECTED ") << on;
         }
-        if (answer.accepted && !known) {
+        if (answer.Accepted() && !known) {
             out_ << Printed(
                 ", but at %s Hz it plays at the wrong speed on every channel: give "
                 "--rate %ld or --rate %ld\n",
@@ -253,7 +255,7 @@ class Fixer {
             return kExitRejected;
         }
         out_ << "\n";
-        return answer.accepted ? kExitOk : kExitRejected;
+        return answer.Accepted() ? kExitOk : kExitRejected;
     }
 
     const ParsedArguments& options_;

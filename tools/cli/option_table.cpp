@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "cli/exit_status.h"
+#include "cli/failure_report.h"
 
 namespace tool {
 namespace {
@@ -218,8 +219,8 @@ std::string CommandHelp(const CommandTable& table) {
 }
 
 int UsageError(std::ostream& err, const std::string& problem) {
-    err << "sonaq-host: " << problem << "\n"
-        << "Try 'sonaq-host --help'.\n";
+    ReportFailure(err, FailureKind::kUsage, "", problem);
+    err << "Try 'sonaq-host --help'.\n";
     return kExitUsage;
 }
 

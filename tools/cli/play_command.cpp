@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/commands.h"
+#include "cli/failure_report.h"
 #include "cli/plot_window.h"
 #include "formats/stream_decoder.h"
 #include "formats/wav_layout.h"
@@ -98,20 +99,18 @@ class StreamOutputs final : public PlaybackWatcher {
 
     // The files are made once the module is loaded, so a module that cannot be loaded leaves
     // them as they were.
-    bool Start(std::ostream& err) override {
+    bool Start(Failure& failure) override {
+        const char* cannot = nullptr;
         if (!rawPath_.empty() && (raw_ = std::fopen(rawPath_.c_str(), "wb")) == nullptr) {
-            err << "sonaq-host: cannot write " << rawPath_ << "\n";
-            return false;
+            cannot = rawPath_.c_str();
+        } else if (!wavPath_.empty() && !wav_.Create(wavPath_, channels_, rate_)) {
+            cannot = wavPath_.c_str();
+        } else if (!busPath_.empty() && (bus_ = std::fopen(busPath_.c_str(), "wb")) == nullptr) {
+            cannot = busPath_.c_str();
         }
-        if (!wavPath_.empty() && !wav_.Create(wavPath_, channels_, rate_)) {
-            err << "sonaq-host: cannot write " << wavPath_ << "\n";
-            return false;
-        }
-        if (!busPath_.empty() && (bus_ = std::fopen(busPath_.c_str(), "wb")) == nullptr) {
-            err << "sonaq-host: cannot write " << busPath_ << "\n";
-            return false;
-        }
-        return true;
+        if (cannot == nullptr) return true;
+        failure = Failure{FailureKind::kSystem, "", std::string("cannot write ") + cannot};
+        return false;
     }
     void Call(const host::CallRecord&, const std::string&, uint64_t) override {}
     void Buffer(const uint8_t* data, uint32_t count, uint32_t length, uint64_t,
@@ -191,27 +190,26 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
             settings, static_cast<size_t>(options.Whole("--plot-width")), window);
     }
     PlaybackResult result;
+    Failure failure;
     double bytesPerSecond = settings.BytesPerSecond();
     bool loaded;
     {
         TimelinePrinter timeline(bytesPerSecond, out, err);
         std::vector<PlaybackWatcher*> watchers = {&timeline, &outputs};
         if (plot != nullptr) watchers.push_back(plot.get());
-        loaded = Play(settings, watchers, err, result);
+        loaded = Play(settings, watchers, failure, result);
     }
-    if (!loaded) return kExitSystem;
+    if (!loaded) return ReportFailure(err, failure);
 
     bool written = outputs.Close();
-    if (plot != nullptr) written = plot->Write(plotPath, result, err) && written;
+    if (!written) failure = Failure{FailureKind::kSystem, "", "writing the output failed"};
+    if (plot != nullptr) written = plot->Write(plotPath, result, failure) && written;
     out << Printed("%lu buffers, %llu bytes, %.3f s of audio (%ld Hz, %ld bytes per frame)\n",
                    result.buffers, static_cast<unsigned long long>(result.bytes),
                    static_cast<double>(result.bytes) / bytesPerSecond, settings.rate.Hz(),
                    settings.bandwidth);
-    if (!written) {
-        err << "sonaq-host: writing the output failed\n";
-        return kExitSystem;
-    }
-    return result.verdict.ReportFailures(settings.file, err) ? kExitRejected : kExitOk;
+    if (!written) return ReportFailure(err, failure);
+    return ReportFailures(err, result.answer.FailuresAbout(settings.file));
 }
 
 }  // namespace tool

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "cli/commands.h"
+#include "cli/failure_report.h"
 #include "cli/file_operands.h"
 #include "fixture_files.h"
 #include "formats/input_file.h"
@@ -26,13 +27,12 @@ int RunCommand(const Arguments& arguments, std::ostream& out, std::ostream& err)
     if (files.size() != 1) return UsageError(err, "run takes one scenario file");
 
     if (IsDirectory(files[0])) {
-        err << "sonaq-host: " << files[0] << " is a directory, not a scenario file\n";
-        return kExitSystem;
+        return ReportFailure(err, FailureKind::kSystem, "",
+                             files[0] + " is a directory, not a scenario file");
     }
     std::ifstream in(files[0]);
     if (!in) {
-        err << "sonaq-host: cannot read " << files[0] << "\n";
-        return kExitSystem;
+        return ReportFailure(err, FailureKind::kSystem, "", "cannot read " + files[0]);
     }
     Scenario scenario;
     std::string error;
@@ -45,7 +45,10 @@ int RunCommand(const Arguments& arguments, std::ostream& out, std::ostream& err)
     bool passed;
     {
         host::HostSession session;
-        if (!LoadModule(session, options.Text("--module"), err)) return kExitSystem;
+        Failure failure;
+        if (!LoadModule(session, options.Text("--module"), failure)) {
+            return ReportFailure(err, failure);
+        }
         passed = RunScenario(scenario, session, dir.Path(), out, err);
         // An open file must be closed before its directory can go on Windows.
         if (session.source != nullptr) session.Close();

@@ -20,7 +20,7 @@ int16_t Rounded(double value) {
 
 bool WriteComparePlot(const std::string& path, Recording& sent, Recording& received,
                       const Comparison& c, const std::string& title, size_t width,
-                      std::ostream& err) {
+                      Failure& failure) {
     const size_t channels = c.channels.size();
     StreamPlot plot(static_cast<uint16_t>(2 * channels), static_cast<uint32_t>(sent.Rate()), width);
     std::vector<std::string> names;
@@ -65,7 +65,7 @@ bool WriteComparePlot(const std::string& path, Recording& sent, Recording& recei
     ReplacingFile file;
     std::string svg = RenderSvg(plot, title, width);
     if (!file.Create(path) || !file.Write(svg.data(), svg.size()) || !file.Commit()) {
-        err << "sonaq-host: cannot write " << path << "\n";
+        failure = Failure{FailureKind::kSystem, "", "cannot write " + path};
         return false;
     }
     return true;

@@ -2,17 +2,17 @@
 // as compare lined them up, with every dropout and glitch marked and labelled where it stands.
 #pragma once
 
-#include <ostream>
 #include <string>
 
 #include "compare/comparison.h"
 #include "compare/recording.h"
+#include "util/failure.h"
 
 namespace tool {
 
-// Writes the SVG whole or not at all; false, with the reason on `err`, when it cannot.
+// Writes the SVG whole or not at all; false, with why in `failure`, when it cannot.
 bool WriteComparePlot(const std::string& path, Recording& sent, Recording& received,
                       const Comparison& comparison, const std::string& title, size_t width,
-                      std::ostream& err);
+                      Failure& failure);
 
 }  // namespace tool

@@ -10,44 +10,45 @@
 #include "call_record.h"
 #include "channel_rate.h"
 #include "host_session.h"
+#include "util/failure.h"
 
 namespace tool {
 
-// Loads the module at `modulePath`, or the one built beside this tool when it is empty. On
-// failure says why on `err` and answers false; the command then exits with kExitSystem.
-bool LoadModule(host::HostSession& session, const std::string& modulePath, std::ostream& err);
+// Loads the module at `modulePath`, or the one built beside this tool when it is empty; false,
+// with why in `failure`, when it cannot be loaded.
+bool LoadModule(host::HostSession& session, const std::string& modulePath, Failure& failure);
 
-struct ModuleAnswer {
-    bool accepted = false;
+// What the module answered about a file, from the notifications and message lines it sent.
+class ModuleAnswer {
+  public:
+    // `keepCalls` keeps the notifications and message lines shown to the user; a long play
+    // keeps none.
+    explicit ModuleAnswer(bool keepCalls = true) : keepCalls_(keepCalls) {}
+
+    void See(const host::CallRecord& call);
+
+    // The module opened the file: it takes it.
+    bool Accepted() const { return accepted_; }
+    // A buffer waited and no file could be had.
+    bool RanDry() const { return ranDry_; }
     // Notifications and message lines, but for the state 0 of the closing.
-    std::vector<host::CallRecord> calls;
+    const std::vector<host::CallRecord>& Calls() const { return calls_; }
+    // Each error "cannot open or rejected" and "stream event without a file", and each error
+    // line, about `file`; that no file was opened at all when there is none of those.
+    Failures FailuresAbout(const std::string& file) const;
+
+  private:
+    bool keepCalls_;
+    bool accepted_ = false;
+    bool ranDry_ = false;
+    std::vector<host::CallRecord> calls_;
+    std::vector<std::string> failures_;  // as DescribeCall shows them
 };
 
 // Asks the real module whether it takes a file: a fresh module is loaded, bound, opened with the
-// stream's bandwidth and rate, given the file and closed again. False, with the reason on `err`,
+// stream's bandwidth and rate, given the file and closed again. False, with why in `failure`,
 // when the module cannot be loaded.
 bool AskModule(const std::string& modulePath, const std::string& file, long bandwidth,
-               host::ChannelRate rate, std::ostream& err, ModuleAnswer& answer);
-
-class ModuleVerdict {
-  public:
-    void See(const host::CallRecord& call);
-
-    bool Opened() const { return opened_; }
-    // A buffer waited and no file could be had.
-    bool RanDry() const { return ranDry_; }
-    // Errors "cannot open or rejected" and "stream event without a file", and error lines, as
-    // DescribeCall shows them.
-    const std::vector<std::string>& Failures() const { return failures_; }
-
-    // Prints each failure, or that no file was opened at all, as "sonaq-host: FILE: what" on
-    // `err`; answers whether anything was printed.
-    bool ReportFailures(const std::string& file, std::ostream& err) const;
-
-  private:
-    bool opened_ = false;
-    bool ranDry_ = false;
-    std::vector<std::string> failures_;
-};
+               host::ChannelRate rate, Failure& failure, ModuleAnswer& answer);
 
 }  // namespace tool

@@ -14,10 +14,10 @@ class Playback {
              PlaybackResult& result)
         : settings_(settings), watchers_(watchers), result_(result) {}
 
-    bool Run(std::ostream& err) {
-        if (!LoadModule(session_, settings_.modulePath, err)) return false;
+    bool Run(Failure& failure) {
+        if (!LoadModule(session_, settings_.modulePath, failure)) return false;
         for (PlaybackWatcher* watcher : watchers_) {
-            if (!watcher->Start(err)) return false;
+            if (!watcher->Start(failure)) return false;
         }
         int32_t selector = settings_.rate.Selector();
         session_.stream.sampleRateSelector = selector;
@@ -41,7 +41,7 @@ class Playback {
         session_.Open(static_cast<uint32_t>(settings_.bandwidth));
         session_.SetFile(settings_.file);
         if (!settings_.next.empty()) session_.SetNextFile(settings_.next);
-        if (result_.verdict.Opened()) Stream();
+        if (result_.answer.Accepted()) Stream();
         // What Close hands back was never played: the stream ends where streaming stopped.
         closing_ = true;
         session_.Close();
@@ -53,7 +53,7 @@ class Playback {
         uint32_t size = settings_.bufferBytes;
         double target = settings_.seconds * settings_.BytesPerSecond();
         auto wanted = [&] {
-            return !result_.verdict.RanDry() &&
+            return !result_.answer.RanDry() &&
                    !(target > 0 && static_cast<double>(result_.bytes) >= target);
         };
         for (long i = 0; i < settings_.inFlight && wanted(); ++i) session_.Submit(size);
@@ -61,7 +61,7 @@ class Playback {
     }
 
     void OnCall(const host::CallRecord& call) {
-        result_.verdict.See(call);
+        result_.answer.See(call);
         // The calls a user is shown; the rest are the host's business.
         std::string described = DescribeCall(call);
         if (described.empty()) return;
@@ -95,9 +95,9 @@ class Playback {
 }  // namespace
 
 bool Play(const PlaybackSettings& settings, const std::vector<PlaybackWatcher*>& watchers,
-          std::ostream& err, PlaybackResult& result) {
+          Failure& failure, PlaybackResult& result) {
     result = PlaybackResult{};
-    return Playback(settings, watchers, result).Run(err);
+    return Playback(settings, watchers, result).Run(failure);
 }
 
 std::string PathOnDisk(const std::string& file, const std::string& dir) {

@@ -35,9 +35,9 @@ struct PlaybackSettings {
 class PlaybackWatcher {
   public:
     // The module is loaded and nothing has streamed yet: a watcher that cannot start (an output
-    // that cannot be written) says why on `err` and answers false, and nothing streams.
-    virtual bool Start(std::ostream& err) {
-        (void)err;
+    // that cannot be written) says why in `failure` and answers false, and nothing streams.
+    virtual bool Start(Failure& failure) {
+        (void)failure;
         return true;
     }
     // A notification or message line, `described` as the user is shown it (DescribeCall), when
@@ -55,16 +55,16 @@ class PlaybackWatcher {
 };
 
 struct PlaybackResult {
-    ModuleVerdict verdict;
+    ModuleAnswer answer{false};
     unsigned long buffers = 0;  // handed back with audio
     uint64_t bytes = 0;         // of audio handed back
     uint64_t streamBytes = 0;   // every played buffer at its full length
 };
 
-// False, with the reason on `err`, when the module cannot be loaded or a watcher cannot start;
-// the module's own verdict on the file is in the result.
+// False, with why in `failure`, when the module cannot be loaded or a watcher cannot start; the
+// module's own answer about the file is in the result.
 bool Play(const PlaybackSettings& settings, const std::vector<PlaybackWatcher*>& watchers,
-          std::ostream& err, PlaybackResult& result);
+          Failure& failure, PlaybackResult& result);
 
 // Where the tool itself finds a file the module is given: a plain name lies in the default
 // directory, as the module takes it.

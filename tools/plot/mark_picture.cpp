@@ -28,7 +28,7 @@ std::string SummaryLabel(const MarkSeries& series, const Stretch& stretch, uint3
             largest = std::max(largest, bins[b].gapBefore);
         }
     }
-    std::string label = series.Label() + " x " + Thousands(stretch.count);
+    std::string label = series.Label() + " x " + Grouped(stretch.count);
     // Regular: the gaps differ by no more than a frame, or a hundredth.
     if (smallest != UINT64_MAX && largest - smallest <= std::max<uint64_t>(1, smallest / 100)) {
         double span = static_cast<double>(bins[stretch.last].last - bins[stretch.first].first);
@@ -39,12 +39,6 @@ std::string SummaryLabel(const MarkSeries& series, const Stretch& stretch, uint3
 }
 
 }  // namespace
-
-std::string Thousands(uint64_t count) {
-    std::string digits = std::to_string(count);
-    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return digits;
-}
 
 MarkPicture ChooseMarks(const StreamPlot& plot, double framesPerPixel, double closest) {
     MarkPicture picture;

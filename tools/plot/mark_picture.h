@@ -36,7 +36,4 @@ struct MarkPicture {
 // `framesPerPixel` of the picture; marks nearer than `closest` pixels are summed up.
 MarkPicture ChooseMarks(const StreamPlot& plot, double framesPerPixel, double closest);
 
-// "52,252": a count with a comma between groups of three digits.
-std::string Thousands(uint64_t count);
-
 }  // namespace tool

@@ -40,7 +40,7 @@ void PlaybackPlot::Buffer(const uint8_t* data, uint32_t count, uint32_t length,
     plot_.Returned(data, count, length);
 }
 
-bool PlaybackPlot::Write(const std::string& path, const PlaybackResult& result, std::ostream& err,
+bool PlaybackPlot::Write(const std::string& path, const PlaybackResult& result, Failure& failure,
                          const LoopSeam* seam) const {
     std::string files = settings_.file + (settings_.next.empty() ? "" : ", then " + settings_.next);
     double seconds = static_cast<double>(result.streamBytes) / settings_.BytesPerSecond();
@@ -59,7 +59,7 @@ bool PlaybackPlot::Write(const std::string& path, const PlaybackResult& result, 
     ReplacingFile file;
     std::string svg = RenderSvg(plot_, title, width_, seam);
     if (!file.Create(path) || !file.Write(svg.data(), svg.size()) || !file.Commit()) {
-        err << "sonaq-host: cannot write " << path << "\n";
+        failure = Failure{FailureKind::kSystem, "", "cannot write " + path};
         return false;
     }
     return true;

@@ -30,8 +30,8 @@ class PlaybackPlot final : public PlaybackWatcher {
                 bool played) override;
 
     // Writes the picture whole or not at all, with the loop seam up close when one is given;
-    // false, with the reason on `err`, when it cannot.
-    bool Write(const std::string& path, const PlaybackResult& result, std::ostream& err,
+    // false, with why in `failure`, when it cannot.
+    bool Write(const std::string& path, const PlaybackResult& result, Failure& failure,
                const LoopSeam* seam = nullptr) const;
 
     const StreamPlot& Plot() const { return plot_; }

@@ -173,13 +173,13 @@ void Report(const FileReport& report, const ModuleAnswer& module, JsonWriter& js
     json.Key("file");
     json.String(report.file);
     json.Key("accepted");
-    json.Bool(module.accepted);
+    json.Bool(module.Accepted());
     json.Key("bandwidth");
     json.Integer(report.bandwidth);
     json.Key("channel_rate");
     json.Integer(report.channelRate.Hz());
     json.Key("module");
-    Module(module.calls, json);
+    Module(module.Calls(), json);
     json.Key("format");
     Format(report, json);
     Measured(report, json);

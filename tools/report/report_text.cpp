@@ -43,7 +43,7 @@ std::string ContainerLine(const FileReport& report) {
 std::string ReportText(const FileReport& report, const ModuleAnswer& module) {
     std::string text = report.file + " (bandwidth " + std::to_string(report.bandwidth) + ", " +
                        std::to_string(report.channelRate.Hz()) + " Hz)\n";
-    for (const host::CallRecord& call : module.calls) {
+    for (const host::CallRecord& call : module.Calls()) {
         text += "  module: " + DescribeCall(call) + "\n";
     }
     const WavLayout& layout = report.layout;
@@ -90,7 +90,7 @@ std::string ReportText(const FileReport& report, const ModuleAnswer& module) {
     if (!report.fix.empty()) text += "  fix:    " + report.fix + "\n";
     if (!report.sox.empty()) text += "  or with sox: " + report.sox + "\n";
     if (!report.ffmpeg.empty()) text += "  decode:  " + report.ffmpeg + "\n";
-    text += std::string("  ") + (module.accepted ? "accepted" : "REJECTED") + "\n";
+    text += std::string("  ") + (module.Accepted() ? "accepted" : "REJECTED") + "\n";
     return text;
 }
 
