@@ -1,6 +1,7 @@
-// The sonaq-host commands. Each is a function of its arguments and two output streams, and
-// answers the process exit status (exit_status.h); its table of options drives its parser and
-// its help.
+// The list of sonaq-host commands. Each is a function of its arguments and two output streams,
+// in a file of its own (cli/NAME_command.cpp), and answers the process exit status
+// (exit_status.h); its table of options drives its parser and its help. A new command is
+// declared here and added to AllCommands.
 #pragma once
 
 #include <ostream>
@@ -34,7 +35,14 @@ int FixCommand(const Arguments& arguments, std::ostream& out, std::ostream& err)
 int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
 
 // Every command, in the order the help lists them.
-const std::vector<Command>& AllCommands();
+inline const std::vector<Command>& AllCommands() {
+    static const std::vector<Command> commands = {
+        {PlayTable(), &PlayCommand},       {RunTable(), &RunCommand},
+        {CheckTable(), &CheckCommand},     {FixTable(), &FixCommand},
+        {CompareTable(), &CompareCommand}, {BenchTable(), &BenchCommand},
+    };
+    return commands;
+}
 
 // The whole tool: the first argument names the command. `version` is what --version prints.
 int ToolMain(const Arguments& arguments, const std::string& version, std::ostream& out,

@@ -24,15 +24,6 @@ std::string TopLevelHelp() {
 
 }  // namespace
 
-const std::vector<Command>& AllCommands() {
-    static const std::vector<Command> commands = {
-        {PlayTable(), &PlayCommand},       {RunTable(), &RunCommand},
-        {CheckTable(), &CheckCommand},     {FixTable(), &FixCommand},
-        {CompareTable(), &CompareCommand}, {BenchTable(), &BenchCommand},
-    };
-    return commands;
-}
-
 int ToolMain(const Arguments& arguments, const std::string& version, std::ostream& out,
              std::ostream& err) {
     if (arguments.empty()) return UsageError(err, "no command given");

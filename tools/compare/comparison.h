@@ -3,8 +3,9 @@
 // followed along the file; each RECEIVED channel is matched to the SENT channel it carries and a
 // short filter fitted to it (gain, polarity, a smooth frequency response); then what is left over
 // is searched for dropouts and glitches. Both are compared within the band they share, below 0.9
-// of the lower Nyquist frequency. Every pass streams the files in blocks, so memory stays the same
-// whatever their length.
+// of the lower Nyquist frequency. Every pass after the first search streams the files in blocks,
+// so memory stays the same whatever their length; the first search's grows with the reach
+// searched and the number of channel pairs.
 #pragma once
 
 #include <cstdint>
