@@ -15,7 +15,8 @@ packages_for() {
         # valgrind runs the plain Linux build's memcheck tests.
         # The plot test checks its SVG with xmllint and renders it with rsvg-convert.
         # sox is the reference the conversions are measured against.
-        linux32) echo g++ g++-multilib valgrind libc6-dbg:i386 libxml2-utils librsvg2-bin sox ;;
+        # ffmpeg runs the decode lines check prints for compressed audio.
+        linux32) echo g++ g++-multilib valgrind libc6-dbg:i386 libxml2-utils librsvg2-bin sox ffmpeg ;;
         # The version resources are read back by the system's Python with pefile.
         win32) echo g++-mingw-w64-i686 wine wine32:i386 libxml2-utils librsvg2-bin python3-pefile sox ;;
         asan32) echo g++ g++-multilib lib32asan8 lib32ubsan1 libxml2-utils librsvg2-bin sox ;;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "fixture_files.h"
 #include "formats/input_file.h"
 #include "report/file_report.h"
@@ -56,8 +59,8 @@ TEST(ByteSource, ADirectoryIsNoFileToRead) {
     EXPECT_TRUE(tool::IsDirectory(dir.Path()));
     tool::FileReport report = tool::InspectFile(dir.Path(), 4, host::ChannelRate());
     EXPECT_TRUE(report.directory);
-    ASSERT_EQ(1u, report.findings.size());
-    EXPECT_EQ("directory", report.findings[0].id);
+    EXPECT_EQ(std::strerror(EISDIR), report.openError);
+    EXPECT_FALSE(report.readable);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "audio_builders.h"
 #include "fixture_files.h"
 #include "module_texts.h"
@@ -37,7 +41,8 @@ Bytes Bytes24(size_t frames, uint16_t channels) {
 struct Shape {
     const char* what;
     WavFields fields;
-    bool accepted;
+    bool accepted;                      // by the module
+    bool plays;                         // as intended: check's verdict and status
     std::vector<std::string> findings;  // ids, in the order they are reported
     const char* text;                   // a part of one finding's text, or null
 };
@@ -45,12 +50,13 @@ struct Shape {
 // Files as other programs write them, and the findings each must produce.
 TEST(CheckCommand, FindsWhatEachShapeOfFileNeeds) {
     const Shape shapes[] = {
-        {"plain", Plain(), true, {}, nullptr},
+        {"plain", Plain(), true, true, {}, nullptr},
         {"LIST/INFO before the data",
          fixtures::With(Plain(),
                         [](WavFields& f) {
                             f.chunksBeforeData = {{"LIST", {}, Bytes(26, 'i')}};
                         }),
+         true,
          true,
          {},
          nullptr},
@@ -61,6 +67,7 @@ TEST(CheckCommand, FindsWhatEachShapeOfFileNeeds) {
                  f.chunksBeforeData = {{"fact", {}, Bytes(4)}, {"LIST", {}, Bytes(26, 'i')}};
              }),
          false,
+         false,
          {"two-chunks"},
          "chunks before the data chunk: fact, LIST"},
         {"bext and JUNK before the data",
@@ -70,31 +77,37 @@ TEST(CheckCommand, FindsWhatEachShapeOfFileNeeds) {
                  f.chunksBeforeData = {{"bext", {}, Bytes(602)}, {"JUNK", {}, Bytes(28)}};
              }),
          false,
+         false,
          {"two-chunks"},
          nullptr},
         {"id3 after the data",
          fixtures::With(Plain(), [](WavFields& f) { f.trailer = ChunkBytes("id3 ", Bytes(128)); }),
          true,
+         false,
          {"trailing-bytes"},
          "136 bytes after the data chunk (id3 ) would be streamed as samples"},
         {"odd data",
          fixtures::With(Plain(), [](WavFields& f) { f.samples.push_back(1); }),
          true,
+         false,
          {"odd-data"},
          "odd number of bytes from the first sample to the end (19201)"},
         {"declared too large",
          fixtures::With(Plain(), [](WavFields& f) { f.dataSize = 100000; }),
+         true,
          true,
          {"size-mismatch"},
          "the data chunk declares 100000 bytes but the file holds 19200"},
         {"44.1 kHz",
          fixtures::With(Plain(), [](WavFields& f) { f.sampleRate = 44100; }),
          true,
+         false,
          {"rate-mismatch"},
          "sample rate 44100 Hz differs from the channel's 48000 Hz"},
         {"11025 Hz",
          fixtures::With(Plain(), [](WavFields& f) { f.sampleRate = 11025; }),
          true,
+         false,
          {"rate-mismatch"},
          nullptr},
         {"a loop that clicks",
@@ -105,6 +118,7 @@ TEST(CheckCommand, FindsWhatEachShapeOfFileNeeds) {
                                              4);  // stops at the crest of the sine
                         }),
          true,
+         true,
          {"loop-click"},
          "a loop will click"},
         {"extensible 16-bit",
@@ -114,6 +128,7 @@ TEST(CheckCommand, FindsWhatEachShapeOfFileNeeds) {
                             f.fmtSize = 40;
                             f.fmtExtension = fixtures::ExtensibleExtension(16, 3, 1);
                         }),
+         false,
          false,
          {"extensible"},
          "extensible format header (tag 0xFFFE)"},
@@ -128,6 +143,7 @@ TEST(CheckCommand, FindsWhatEachShapeOfFileNeeds) {
                             f.samples = Bytes24(480, 6);
                         }),
          false,
+         false,
          {"extensible", "not-16-bit"},
          "the samples are 24-bit integer PCM"},
         {"32-bit float",
@@ -138,7 +154,8 @@ TEST(CheckCommand, FindsWhatEachShapeOfFileNeeds) {
                             f.samples = Bytes(4800 * 8);
                         }),
          false,
-         {"not-16-bit"},
+         false,
+         {"not-16-bit", "silence"},
          "the samples are 32-bit float"},
         {"8-bit",
          fixtures::With(Plain(),
@@ -147,10 +164,12 @@ TEST(CheckCommand, FindsWhatEachShapeOfFileNeeds) {
                             f.samples = Bytes(4800 * 2, 128);
                         }),
          false,
-         {"not-16-bit"},
+         false,
+         {"not-16-bit", "silence"},
          "fix converts them exactly"},
         {"JUNK before fmt",
          fixtures::With(Plain(), [](WavFields& f) { f.fmtId = "JUNK"; }),
+         false,
          false,
          {"damaged-header"},
          "no fmt chunk"},
@@ -160,11 +179,12 @@ TEST(CheckCommand, FindsWhatEachShapeOfFileNeeds) {
         fixtures::TempDir dir;
         std::string file = dir.Write("f.wav", fixtures::BuildWav(shape.fields));
         CommandOutcome outcome = Check({"--json", file});
-        EXPECT_EQ(shape.accepted ? tool::kExitOk : tool::kExitRejected, outcome.status);
+        EXPECT_EQ(shape.plays ? tool::kExitOk : tool::kExitRejected, outcome.status);
         json reports = json::parse(outcome.out);
         ASSERT_EQ(1u, reports.size());
         const json& report = reports[0];
         EXPECT_EQ(shape.accepted, report["accepted"].get<bool>());
+        EXPECT_EQ(shape.plays ? "plays" : "will-not-play", report["verdict"]);
         std::vector<std::string> ids;
         std::string texts;
         for (const json& finding : report["findings"]) {
@@ -176,14 +196,22 @@ TEST(CheckCommand, FindsWhatEachShapeOfFileNeeds) {
             EXPECT_NE(std::string::npos, texts.find(shape.text)) << texts;
         }
 
-        // The text report says the same, and ends in the module's verdict.
+        // The text report says the same, and ends in the module's answer and the verdict.
         CommandOutcome text = Check({file});
         EXPECT_EQ(outcome.status, text.status);
         for (const json& finding : report["findings"]) {
             EXPECT_NE(std::string::npos,
-                      text.out.find("  note:   " + finding["text"].get<std::string>()));
+                      text.out.find("  " + finding["severity"].get<std::string>() + ": " +
+                                    finding["text"].get<std::string>()));
         }
-        EXPECT_EQ(shape.accepted ? "  accepted" : "  REJECTED", text.OutLines().back());
+        std::vector<std::string> lines = text.OutLines();
+        ASSERT_LE(2u, lines.size());
+        EXPECT_EQ(shape.accepted ? "  module: accepted" : "  module: REJECTED",
+                  lines[lines.size() - 2]);
+        EXPECT_EQ(0u,
+                  lines.back().find(shape.plays ? "  plays as intended"
+                                                : "  WILL NOT PLAY AS INTENDED on a 48 000 Hz "))
+            << lines.back();
     }
 }
 
@@ -258,21 +286,36 @@ TEST(CheckCommand, ShowsTheModulesOwnLinesAndFailsWhenAnyFileIsRejected) {
               reports[1]["module"][1]);
 }
 
-// A directory is no file: check says so, beside what the module said of it.
-TEST(CheckCommand, SaysADirectoryIsNoFile) {
+// What is no file to read is refused before the module is asked, in the system's words, status 3;
+// the other files are still checked.
+TEST(CheckCommand, RefusesWhatIsNoRegularFileInTheSystemsWords) {
     fixtures::TempDir dir;
-    CommandOutcome outcome = Check({dir.Path()});
-    EXPECT_EQ(tool::kExitRejected, outcome.status);
-    EXPECT_NE(std::string::npos, outcome.out.find("  note:   a directory, not a file"))
-        << outcome.out;
-    EXPECT_EQ("  REJECTED", outcome.OutLines().back());
+    std::string good = dir.Write("good.wav", fixtures::BuildWav(Plain()));
+    struct Case {
+        std::string name;
+        std::string reason;
+    };
+    std::vector<Case> cases = {{dir.Path() + "nosuch.wav", "No such file or directory"},
+                               {dir.Path(), "Is a directory"}};
+#if !defined(_WIN32)
+    std::string fifo = dir.Path() + "f.wav";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    cases.push_back({fifo, "not a regular file (a pipe or a device)"});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandOutcome outcome = Check({c.name, good});
+        EXPECT_EQ(tool::kExitSystem, outcome.status);
+        EXPECT_EQ("sonaq-host: " + c.name + ": " + c.reason + "\n", outcome.err);
+        EXPECT_EQ(0u, outcome.OutLines().back().find("  plays as intended")) << outcome.out;
+    }
 }
 
 TEST(CheckCommand, WarnsOfARawNameOnARiffFile) {
     fixtures::TempDir dir;
     std::string file = dir.Write("f.raw", fixtures::BuildWav(Plain()));
     CommandOutcome outcome = Check({file});
-    EXPECT_EQ(tool::kExitOk, outcome.status);
+    EXPECT_EQ(tool::kExitRejected, outcome.status);
     EXPECT_NE(std::string::npos, outcome.out.find("starts with a RIFF header")) << outcome.out;
 }
 
@@ -309,10 +352,14 @@ TEST(CheckCommand, NamesEachContainerAndWhatItNeeds) {
         {"a.aifc", builders::BuildAiff(sowt), {"not-wav"}, true, "sonaq-host fix "},
         {"a.au",
          builders::BuildAu(au),
-         {"not-wav", "rate-mismatch", "channel-mismatch"},
+         {"not-wav", "rate-mismatch", "channel-mismatch", "silence"},
          true,
          "sonaq-host fix --rate 48000 --channels 2 "},
-        {"master.wav", fixtures::BuildWav(master), {"not-16-bit"}, true, "sonaq-host fix "},
+        {"master.wav",
+         fixtures::BuildWav(master),
+         {"not-16-bit", "silence"},
+         true,
+         "sonaq-host fix "},
         {"adpcm.wav", fixtures::BuildWav(adpcm), {"compressed"}, false, nullptr},
         {"song.flac", flac, {"compressed"}, false, nullptr},
     };

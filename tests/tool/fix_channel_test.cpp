@@ -75,7 +75,8 @@ TEST(FixChannels, MapsTheFileOntoTheChannelsAsked) {
         EXPECT_EQ(tool::kExitOk, outcome.status) << outcome.out << outcome.err;
         EXPECT_EQ(c.written, SamplesOf(fixtures::ReadFile(dir.Path() + "out.wav")));
         EXPECT_NE(std::string::npos, outcome.out.find(c.said)) << outcome.out;
-        EXPECT_NE(std::string::npos, outcome.OutLines().back().find("accepted on a 48 000 Hz"))
+        EXPECT_EQ(0u, outcome.OutLines().back().find("  plays as intended")) << outcome.out;
+        EXPECT_NE(std::string::npos, outcome.OutLines().back().find(" on a 48 000 Hz channel"))
             << outcome.out;
     }
 }
@@ -89,16 +90,19 @@ TEST(FixChannels, NamesTheChannelItCheckedOn) {
         const char* last;
     };
     const Case cases[] = {
-        {44100, tool::kExitOk, "  accepted on a 44 100 Hz channel of bandwidth 2"},
+        {44100, tool::kExitOk,
+         "  plays as intended on a 44 100 Hz channel of bandwidth 2 (1 channel; the rate from the "
+         "file, the bandwidth from the file)"},
         {22050, tool::kExitRejected,
-         "  accepted on a 48 000 Hz channel of bandwidth 2, but at 22 050 Hz it plays at the wrong "
-         "speed on every channel: give --rate 44100 or --rate 48000"},
+         "  WILL NOT PLAY AS INTENDED on a 48 000 Hz channel of bandwidth 2 (1 channel; the rate "
+         "by default, the bandwidth from the file): at 22 050 Hz it plays at the wrong speed on "
+         "every channel; give --rate 44100 or --rate 48000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
         fixtures::TempDir dir;
-        CommandOutcome outcome =
-            Fix({dir.Write("in.wav", Wav16(1, {1, 2, 3}, c.rate)), dir.Path() + "out.wav"});
+        CommandOutcome outcome = Fix({dir.Write("in.wav", Wav16(1, {10000, -10000, 10000}, c.rate)),
+                                      dir.Path() + "out.wav"});
         EXPECT_EQ(c.status, outcome.status);
         EXPECT_EQ(c.last, outcome.OutLines().back());
         EXPECT_NE(std::string::npos, outcome.out.find("--rate and --channels name your channel"));
@@ -145,7 +149,12 @@ TEST(FixChannels, MakesATelephonePromptPlayOnAStereo48kChannel) {
 
     CommandOutcome fix = Fix({"--rate", "48000", "--channels", "2", prompt, fixed});
     EXPECT_EQ(tool::kExitOk, fix.status) << fix.out << fix.err;
-    EXPECT_EQ("  accepted on a 48 000 Hz channel of bandwidth 4", fix.OutLines().back());
+    const std::string last = fix.OutLines().back();
+    EXPECT_EQ(0u, last.find("  plays as intended")) << last;
+    EXPECT_NE(std::string::npos,
+              last.find("on a 48 000 Hz channel of bandwidth 4 (2 channels; the rate given, the "
+                        "bandwidth given)"))
+        << last;
     std::vector<int> written = SamplesOf(fixtures::ReadFile(fixed));
     EXPECT_EQ(2u * 4800, written.size());
     for (size_t i = 0; i + 1 < written.size(); i += 2) ASSERT_EQ(written[i], written[i + 1]);
@@ -176,7 +185,8 @@ TEST(FixBatch, WritesEachFileOnItsOwnAndReportsTheWorst) {
     EXPECT_TRUE(fixtures::ReadFile(out.Path() + "bad.wav").empty());
     EXPECT_NE(std::string::npos, outcome.err.find("bad.wav: not a WAV, AIFF or AU file"));
     EXPECT_EQ(3u, outcome.OutLines().size()) << outcome.out;
-    EXPECT_EQ("2 of 3 files fixed and accepted in " + out.Path(), outcome.OutLines().back());
+    EXPECT_EQ("2 of 3 files fixed, playing as intended, in " + out.Path(),
+              outcome.OutLines().back());
 }
 
 TEST(FixBatch, RefusesClashesBeforeWritingAnything) {

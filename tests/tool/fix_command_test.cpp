@@ -99,7 +99,10 @@ TEST(FixCommand, RewritesSixteenBitFilesSampleForSample) {
         CommandOutcome outcome = Fix({in, dir.Path() + "out.wav"});
         EXPECT_EQ(tool::kExitOk, outcome.status) << outcome.out << outcome.err;
         EXPECT_EQ(Plain(), fixtures::ReadFile(dir.Path() + "out.wav"));
-        EXPECT_EQ("  accepted on a 48 000 Hz channel of bandwidth 4", outcome.OutLines().back())
+        EXPECT_EQ(
+            "  plays as intended on a 48 000 Hz channel of bandwidth 4 (2 channels; the rate "
+            "from the file, the bandwidth from the file)",
+            outcome.OutLines().back())
             << outcome.out;
         EXPECT_NE(std::string::npos, outcome.out.find("kept 480 frames sample for sample"));
         EXPECT_EQ(c.file, fixtures::ReadFile(in));

@@ -108,8 +108,9 @@ TEST(PlotCommand, ShowsTheLoopSeamAsItIsHeard) {
     fields.trailer = fixtures::Bytes{1, 2, 3};
     std::string file = dir.Write("clicks.wav", fixtures::BuildWav(fields));
     std::string svg = dir.Path() + "check.svg";
+    // The trailing bytes play as noise: check says so, and draws the picture all the same.
     CommandOutcome checked = RunInProcess(tool::CheckCommand, {"--plot", svg, file});
-    ASSERT_EQ(tool::kExitOk, checked.status) << checked.err;
+    ASSERT_EQ(tool::kExitRejected, checked.status) << checked.err;
     std::string picture = Text(fixtures::ReadFile(svg));
     // The stream the module hands back, repeating, for comparison.
     std::string stream = dir.Path() + "stream.raw";

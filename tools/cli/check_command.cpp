@@ -1,9 +1,12 @@
 // `sonaq-host check`: tells before a bench session whether the module takes each file, and what
 // about it a user should know that the module itself does not say.
+#include <algorithm>
+
 #include "cli/commands.h"
 #include "cli/failure_report.h"
 #include "cli/file_operands.h"
 #include "cli/plot_window.h"
+#include "formats/input_file.h"
 #include "formats/wav_layout.h"
 #include "module/module_session.h"
 #include "module/playback.h"
@@ -11,6 +14,7 @@
 #include "plot/playback_plot.h"
 #include "plot/plot_marks.h"
 #include "report/check_report.h"
+#include "report/verdict.h"
 
 namespace tool {
 
@@ -18,13 +22,17 @@ const CommandTable& CheckTable() {
     static const CommandTable table = {
         "check",
         "FILE...",
-        "tell whether the module will take each file, with its\nformat, levels, silence, loop "
-        "seam and what to mend",
+        "tell whether each file will play as intended on the\nchannel, with its format, "
+        "levels, silence, loop seam\nand what to mend",
         {
             ModuleOption(),
             {"--bandwidth", ValueType::kWhole, "N", nullptr,
              "bytes per frame of the stream (default: from each file)", 1, 1 << 16},
+            {"--channels", ValueType::kWhole, "N", nullptr,
+             "the stream's 16-bit channels (instead of --bandwidth)", 1, 1 << 15},
             RateOption("48000", "the channel's sample rate"),
+            {"--strict", ValueType::kFlag, nullptr, nullptr,
+             "a warning fails the file too (exit status 1)"},
             {"--json", ValueType::kFlag, nullptr, nullptr,
              "one JSON document with a report per file instead"},
             PlotOption(
@@ -63,8 +71,16 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
     ParsedArguments options(CheckTable(), arguments);
     if (options.Finished()) return options.Answer(out, err);
     long givenBandwidth = options.Whole("--bandwidth");
+    if (long channels = options.Whole("--channels"); channels != 0) {
+        if (givenBandwidth != 0 && givenBandwidth != 2 * channels) {
+            return UsageError(err, "--bandwidth and --channels name different channels");
+        }
+        givenBandwidth = 2 * channels;
+    }
     host::ChannelRate rate;
     options.Rate("--rate", rate);
+    const bool rateGiven = options.Given("--rate");
+    const bool strict = options.Flag("--strict");
     bool json = options.Flag("--json");
     std::string modulePath = options.Text("--module");
     std::vector<std::string> files = ExpandWildcards(options.Operands());
@@ -79,7 +95,16 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
     bool allAccepted = true;
     long firstBandwidth = 0;
     std::vector<CheckedFile> checked;
+    int worst = kExitOk;
     for (const std::string& file : files) {
+        // What the tool cannot read is refused before the module is asked: a FIFO would make
+        // its open wait for ever.
+        std::string why;
+        if (!IsRegularFile(file, why)) {
+            worst = std::max(worst, ReportFailure(err, FailureKind::kSystem, file, why));
+            allAccepted = false;
+            continue;
+        }
         long bandwidth = givenBandwidth > 0 ? givenBandwidth : DefaultBandwidth(file);
         if (firstBandwidth == 0) firstBandwidth = bandwidth;
         CheckedFile one;
@@ -88,7 +113,19 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
             return ReportFailure(err, failure);
         }
         one.file = InspectFile(file, bandwidth, rate);
+        one.file.rateSource = rateGiven ? FileReport::Source::kGiven : FileReport::Source::kDefault;
+        one.file.bandwidthSource =
+            givenBandwidth > 0 ? FileReport::Source::kGiven : FileReport::Source::kFile;
+        if (!one.file.openError.empty()) {
+            worst =
+                std::max(worst, ReportFailure(err, FailureKind::kSystem, file, one.file.openError));
+            allAccepted = false;
+            continue;
+        }
         allAccepted = allAccepted && one.module.Accepted();
+        const Verdict verdict = JudgeFile(one.file, one.module);
+        const bool fails = !verdict.plays || (strict && verdict.warnings > 0);
+        worst = std::max(worst, fails ? kExitRejected : kExitOk);
         if (json) {
             checked.push_back(one);
         } else {
@@ -114,7 +151,7 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
             return ReportFailure(err, failure);
         }
     }
-    return allAccepted ? kExitOk : kExitRejected;
+    return worst;
 }
 
 }  // namespace tool

@@ -12,6 +12,8 @@ int ExitStatusOf(FailureKind kind) {
             return kExitRejected;
         case FailureKind::kUsage:
             return kExitUsage;
+        case FailureKind::kCannotJudge:
+            return kExitCannotJudge;
         case FailureKind::kSystem:
             break;
     }

@@ -18,7 +18,9 @@
 #include "formats/replacing_file.h"
 #include "module/call_words.h"
 #include "module/module_session.h"
+#include "report/file_report.h"
 #include "report/mend_lines.h"
+#include "report/verdict.h"
 #include "riff_header.h"
 #include "signal/channel_map.h"
 #include "signal/sample_converter.h"
@@ -229,14 +231,33 @@ class Fixer {
                        answer)) {
             return ReportFailure(err_, failure);
         }
-        std::string on =
-            Printed("on a %s channel of bandwidth %ld", channelRate.Words(), bandwidth);
+        // OUT judged as check judges a file, on the channel it was made for.
+        FileReport made = InspectFile(outPath_, bandwidth, channelRate);
+        made.rateSource = channel_.rateGiven ? FileReport::Source::kGiven
+                          : known            ? FileReport::Source::kFile
+                                             : FileReport::Source::kDefault;
+        made.bandwidthSource =
+            channel_.channels != 0 ? FileReport::Source::kGiven : FileReport::Source::kFile;
+        const Verdict verdict = JudgeFile(made, answer);
+        std::string line = VerdictLine(made, verdict);
+        if (!known) {
+            line += Printed(
+                ": at %s Hz it plays at the wrong speed on every channel; give "
+                "--rate %ld or --rate %ld",
+                Grouped(static_cast<unsigned long long>(rate)).c_str(),
+                host::ChannelRate::kRatesHz[0], host::ChannelRate::kRatesHz[1]);
+        }
         if (oneLine_) {
-            out_ << in_ << " -> " << outPath_ << ": "
-                 << (answer.Accepted() ? "accepted " : "REJECTED ") << on;
+            out_ << in_ << " -> " << outPath_ << ": " << line << "\n";
         } else {
             for (const host::CallRecord& call : answer.Calls()) {
                 out_ << "  module: " << DescribeCall(call) << "\n";
+            }
+            for (const Finding& finding : made.findings) {
+                // What the wrong speed means is said once, on the last line.
+                if (finding.id == "rate-mismatch" && !known) continue;
+                out_ << (finding.severity == Severity::kProblem ? "  problem: " : "  warning: ")
+                     << finding.text << "\n";
             }
             if (!channel_.rateGiven || channel_.channels == 0) {
                 out_ << "  (the file keeps its own " << (!channel_.rateGiven ? "rate" : "")
@@ -244,18 +265,10 @@ class Fixer {
                      << (channel_.channels == 0 ? "channels" : "")
                      << "; --rate and --channels name your channel)\n";
             }
-            out_ << "  " << (answer.Accepted() ? "accepted " : "REJECTED ") << on;
+            out_ << "  module: " << (answer.Accepted() ? "accepted" : "REJECTED") << "\n";
+            out_ << "  " << line << "\n";
         }
-        if (answer.Accepted() && !known) {
-            out_ << Printed(
-                ", but at %s Hz it plays at the wrong speed on every channel: give "
-                "--rate %ld or --rate %ld\n",
-                Grouped(static_cast<unsigned long long>(rate)).c_str(),
-                host::ChannelRate::kRatesHz[0], host::ChannelRate::kRatesHz[1]);
-            return kExitRejected;
-        }
-        out_ << "\n";
-        return answer.Accepted() ? kExitOk : kExitRejected;
+        return verdict.plays ? kExitOk : kExitRejected;
     }
 
     const ParsedArguments& options_;
@@ -318,7 +331,8 @@ int FixBatch(const ParsedArguments& options, const Channel& channel,
         if (status == kExitOk) ++accepted;
         worst = std::max(worst, status);
     }
-    out << accepted << " of " << files.size() << " files fixed and accepted in " << dir << "\n";
+    out << accepted << " of " << files.size() << " files fixed, playing as intended, in " << dir
+        << "\n";
     return worst;
 }
 

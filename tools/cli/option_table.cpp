@@ -165,6 +165,12 @@ bool ParsedArguments::Flag(const std::string& name) const {
     return values_.count(Row(name, {ValueType::kFlag}).name) != 0;
 }
 
+bool ParsedArguments::Given(const std::string& name) const {
+    return values_.count(Row(name, {ValueType::kFlag, ValueType::kText, ValueType::kWhole,
+                                    ValueType::kPositive, ValueType::kChoice})
+                             .name) != 0;
+}
+
 std::string ParsedArguments::Text(const std::string& name) const {
     return Value(
         Row(name, {ValueType::kText, ValueType::kWhole, ValueType::kPositive, ValueType::kChoice}));

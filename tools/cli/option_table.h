@@ -72,6 +72,8 @@ class ParsedArguments {
     int Answer(std::ostream& out, std::ostream& err) const;
 
     bool Flag(const std::string& name) const;
+    // Whether the option was on the command line, not only defaulted.
+    bool Given(const std::string& name) const;
     // The value given last, or the table's default ("" when there is none).
     std::string Text(const std::string& name) const;
     // A kWhole or kChoice value; 0 when neither given nor defaulted.

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace tool {
 namespace {
 
@@ -31,15 +34,17 @@ InputFile::~InputFile() {
 
 bool InputFile::Open(const std::string& path) {
     if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    error_.clear();
+    // Asked before the open, which would wait for a FIFO's writer.
+    if (!IsRegularFile(path, error_)) return false;
     file_ = std::fopen(path.c_str(), "rb");
-    if (file_ == nullptr) return false;
-    bool directory = false;
-#if !defined(_WIN32)
-    // Linux opens a directory for reading; Windows does not. Neither is a file to read here.
-    struct stat status;
-    directory = fstat(fileno(file_), &status) != 0 || S_ISDIR(status.st_mode);
-#endif
-    if (directory || SeekTo(file_, 0, SEEK_END) != 0) {
+    if (file_ == nullptr) {
+        error_ = std::strerror(errno);
+        return false;
+    }
+    if (SeekTo(file_, 0, SEEK_END) != 0) {
+        error_ = std::strerror(errno);
         std::fclose(file_);
         file_ = nullptr;
         return false;
@@ -55,6 +60,30 @@ bool InputFile::Seek(uint64_t position) {
 size_t InputFile::Read(void* destination, size_t count) {
     if (file_ == nullptr) return 0;
     return std::fread(destination, 1, count, file_);
+}
+
+bool IsRegularFile(const std::string& path, std::string& why) {
+#if defined(_WIN32)
+    // The 64-bit form, as the plain one fails for a file past 2 GiB.
+    struct _stat64 status;
+    const bool found = _stat64(path.c_str(), &status) == 0;
+#else
+    struct stat status;
+    const bool found = stat(path.c_str(), &status) == 0;
+#endif
+    if (!found) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        why = std::strerror(EISDIR);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        why = "not a regular file (a pipe or a device)";
+        return false;
+    }
+    return true;
 }
 
 bool IsDirectory(const std::string& path) {

@@ -1,4 +1,5 @@
-// A file on disk as a byte source. A directory is no file to read here, on either platform.
+// A file on disk as a byte source. Only a regular file is opened: a directory is no file to
+// read, and a FIFO or a device would make the open wait or read for ever.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,9 @@ class InputFile final : public ByteSource {
     InputFile& operator=(const InputFile&) = delete;
     ~InputFile();
 
+    // False, with the system's reason in Error(), when the file cannot be opened.
     bool Open(const std::string& path);
+    const std::string& Error() const { return error_; }
     uint64_t Size() const override { return size_; }
     bool Seek(uint64_t position) override;
     size_t Read(void* destination, size_t count) override;
@@ -24,7 +27,12 @@ class InputFile final : public ByteSource {
   private:
     std::FILE* file_ = nullptr;
     uint64_t size_ = 0;
+    std::string error_;
 };
+
+// Whether `path` names a regular file that exists; else false, with the reason as the system
+// says it ("No such file or directory", "Is a directory", ...) or "not a regular file".
+bool IsRegularFile(const std::string& path, std::string& why);
 
 // True when the path names a directory.
 bool IsDirectory(const std::string& path);

@@ -37,9 +37,7 @@ FileReport InspectFile(const std::string& file, long bandwidth, host::ChannelRat
     report.channelRate = channelRate;
     report.wavName = IsWavName(file);
     report.directory = IsDirectory(file);
-    if (report.directory) {
-        AddFinding(report, "directory", "a directory, not a file: name the files in it", false);
-    }
+    report.openError = input.Error();
     return report;
 }
 
@@ -83,6 +81,13 @@ FileReport InspectBytes(const std::string& file, ByteSource& input, long bandwid
             FormatFindings(report);
             if (report.layout.hasData) DataFindings(report);
         }
+    }
+    // A raw file is samples from its first byte; any other file that decodes has its frames.
+    const bool empty = audio.container == Container::kUnknown
+                           ? report.layout.fileSize == 0
+                           : audio.Decodable() && audio.Frames() == 0;
+    if (empty) {
+        AddFinding(report, "no-samples", "no samples: the module has nothing to play", false);
     }
     for (const Finding& finding : report.findings) {
         if (finding.fixable && measurable) {

@@ -15,16 +15,29 @@
 
 namespace tool {
 
+// What a finding means for the user's question, "will this file play as intended?".
+enum class Severity {
+    kProblem,  // the audio will come out wrong, or not at all
+    kWarning,  // it plays as intended, but the user should hear of it
+};
+
 struct Finding {
     std::string id;  // stable: "trailing-bytes", "extensible", "loop-click", ...
     std::string text;
     bool fixable;  // `sonaq-host fix` mends it
+    Severity severity;
 };
 
 struct FileReport {
     std::string file;
     long bandwidth = 4;
     host::ChannelRate channelRate;
+    // Where the channel's rate and bandwidth came from.
+    enum class Source { kGiven, kDefault, kFile };
+    Source rateSource = Source::kDefault;
+    Source bandwidthSource = Source::kFile;
+    // Why the tool could not open the file, as the system says it; empty when it could.
+    std::string openError;
 
     bool readable = false;
     bool directory = false;  // the name is a directory's

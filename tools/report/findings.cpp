@@ -14,10 +14,24 @@ std::string Join(const std::vector<std::string>& words) {
     return joined;
 }
 
+// The findings that only warn: the file plays as intended, but the user should hear of them.
+// Every other finding is a problem: the audio comes out wrong, or not at all.
+constexpr const char* kWarnings[] = {"loop-click", "clipping", "silence", "size-mismatch"};
+
+// Silence at either end this long is worth a warning: it delays what a test waits for.
+constexpr double kSilenceWarningMs = 500;
+
 }  // namespace
 
+Severity SeverityOf(const std::string& id) {
+    for (const char* warning : kWarnings) {
+        if (id == warning) return Severity::kWarning;
+    }
+    return Severity::kProblem;
+}
+
 void AddFinding(FileReport& report, const char* id, const std::string& text, bool fixable) {
-    report.findings.push_back({id, text, fixable});
+    report.findings.push_back({id, text, fixable, SeverityOf(id)});
 }
 
 void RawFindings(FileReport& report) {
@@ -144,6 +158,17 @@ void LevelFindings(FileReport& report) {
         AddFinding(report, "loop-click",
                    "a loop will click: the last frame jumps to the first by " + steps +
                        " of full scale per channel, more than any step within the file",
+                   false);
+    }
+    bool silent = true;
+    for (const ChannelFigures& channel : report.levels) silent = silent && channel.peakDbfs < -60;
+    if (silent) {
+        AddFinding(report, "silence", "the file is silent (every sample below -60 dBFS)", false);
+    } else if (report.leadMs >= kSilenceWarningMs || report.trailMs >= kSilenceWarningMs) {
+        AddFinding(report, "silence",
+                   Printed("%.0f ms of silence at the start and %.0f ms at the end (below -60 "
+                           "dBFS)",
+                           report.leadMs, report.trailMs),
                    false);
     }
     uint64_t clipped = 0;

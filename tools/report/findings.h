@@ -8,7 +8,9 @@
 
 namespace tool {
 
+// A finding with the severity its id has.
 void AddFinding(FileReport& report, const char* id, const std::string& text, bool fixable);
+Severity SeverityOf(const std::string& id);
 
 // A file the module streams as raw samples.
 void RawFindings(FileReport& report);

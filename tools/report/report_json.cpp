@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "report/check_report.h"
+#include "report/verdict.h"
 #include "util/json_writer.h"
 
 namespace tool {
@@ -172,12 +173,23 @@ void Report(const FileReport& report, const ModuleAnswer& module, JsonWriter& js
     json.BeginObject();
     json.Key("file");
     json.String(report.file);
+    const Verdict verdict = JudgeFile(report, module);
+    json.Key("verdict");
+    json.String(VerdictWord(verdict));
+    json.Key("problems");
+    json.Unsigned(verdict.problems);
+    json.Key("warnings");
+    json.Unsigned(verdict.warnings);
     json.Key("accepted");
     json.Bool(module.Accepted());
     json.Key("bandwidth");
     json.Integer(report.bandwidth);
+    json.Key("bandwidth_given");
+    json.Bool(report.bandwidthSource == FileReport::Source::kGiven);
     json.Key("channel_rate");
     json.Integer(report.channelRate.Hz());
+    json.Key("channel_rate_given");
+    json.Bool(report.rateSource == FileReport::Source::kGiven);
     json.Key("module");
     Module(module.Calls(), json);
     json.Key("format");
@@ -197,6 +209,8 @@ void Report(const FileReport& report, const ModuleAnswer& module, JsonWriter& js
         json.String(finding.text);
         json.Key("fixable");
         json.Bool(finding.fixable);
+        json.Key("severity");
+        json.String(finding.severity == Severity::kProblem ? "problem" : "warning");
         json.EndObject();
     }
     json.EndArray();

@@ -4,6 +4,7 @@
 
 #include "module/call_words.h"
 #include "report/check_report.h"
+#include "report/verdict.h"
 #include "util/text_format.h"
 
 namespace tool {
@@ -42,7 +43,7 @@ std::string ContainerLine(const FileReport& report) {
 
 std::string ReportText(const FileReport& report, const ModuleAnswer& module) {
     std::string text = report.file + " (bandwidth " + std::to_string(report.bandwidth) + ", " +
-                       std::to_string(report.channelRate.Hz()) + " Hz)\n";
+                       report.channelRate.Words() + ")\n";
     for (const host::CallRecord& call : module.Calls()) {
         text += "  module: " + DescribeCall(call) + "\n";
     }
@@ -85,12 +86,14 @@ std::string ReportText(const FileReport& report, const ModuleAnswer& module) {
                 (report.clicks ? ": a loop will click" : "") + "\n";
     }
     for (const Finding& finding : report.findings) {
-        text += "  note:   " + finding.text + "\n";
+        text += (finding.severity == Severity::kProblem ? "  problem: " : "  warning: ") +
+                finding.text + "\n";
     }
     if (!report.fix.empty()) text += "  fix:    " + report.fix + "\n";
     if (!report.sox.empty()) text += "  or with sox: " + report.sox + "\n";
     if (!report.ffmpeg.empty()) text += "  decode:  " + report.ffmpeg + "\n";
-    text += std::string("  ") + (module.Accepted() ? "accepted" : "REJECTED") + "\n";
+    text += std::string("  module: ") + (module.Accepted() ? "accepted" : "REJECTED") + "\n";
+    text += "  " + VerdictLine(report, JudgeFile(report, module)) + "\n";
     return text;
 }
 

@@ -9,9 +9,10 @@
 namespace tool {
 
 enum class FailureKind {
-    kRejected,  // the file does not play as intended, the module said an error, a check failed
-    kUsage,     // a bad command line or scenario line
-    kSystem,    // the module cannot be loaded, an input cannot be read, an output not written
+    kRejected,     // the file does not play as intended, the module said an error, a check failed
+    kUsage,        // a bad command line or scenario line
+    kSystem,       // the module cannot be loaded, an input cannot be read, an output not written
+    kCannotJudge,  // compare could not judge the pair
 };
 
 struct Failure {

@@ -1,0 +1,34 @@
+// The answer to the user's question, "will this file play as intended on this channel?": no
+// when the module rejects it or any finding is a problem, yes with warnings when findings only
+// warn. The module's own answer is a part of it, not all of it: the module opens any name that
+// does not end in .wav as raw samples, an MP3 or an AIFF file among them, and streams it as noise.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "module/module_session.h"
+#include "report/file_report.h"
+
+namespace tool {
+
+struct Verdict {
+    bool plays = false;   // as intended
+    size_t problems = 0;  // findings that make the audio come out wrong, and a refusal
+    size_t warnings = 0;
+};
+
+Verdict JudgeFile(const FileReport& report, const ModuleAnswer& module);
+
+// "a 48 000 Hz channel of bandwidth 4 (2 channels; the rate by default, the bandwidth from the
+// file)": the channel a file was judged against, and where its figures came from.
+std::string ChannelWords(const FileReport& report);
+
+// "plays as intended on ...", "plays as intended, with 2 warnings, on ...", or "WILL NOT PLAY AS
+// INTENDED on ...".
+std::string VerdictLine(const FileReport& report, const Verdict& verdict);
+
+// The verdict's word in JSON: "plays" or "will-not-play".
+const char* VerdictWord(const Verdict& verdict);
+
+}  // namespace tool
