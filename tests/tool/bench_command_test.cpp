@@ -29,9 +29,11 @@ TEST(BenchCommand, FailsWithTheModulesReasonForAMissingOrRejectedFile) {
         std::string reason;
     };
     for (const Case& c : {
-             Case{missing, {}, "error 2  (cannot open or rejected) " + missing},
+             Case{missing, {"--pipe"}, "error 2  (cannot open or rejected) " + missing},
              Case{rejected, {}, texts::kFmtChunk},
-             Case{missing, {"--queue", "10"}, "error 2  (cannot open or rejected) " + missing},
+             Case{missing,
+                  {"--pipe", "--queue", "10"},
+                  "error 2  (cannot open or rejected) " + missing},
              Case{rejected, {"--queue", "10"}, texts::kFmtChunk},
          }) {
         SCOPED_TRACE(c.file);
@@ -44,6 +46,10 @@ TEST(BenchCommand, FailsWithTheModulesReasonForAMissingOrRejectedFile) {
             << outcome.err;
         EXPECT_NE(std::string::npos, outcome.err.find(c.reason)) << outcome.err;
     }
+    // Without --pipe a missing file is refused before the module is asked.
+    CommandOutcome outcome = Bench({missing});
+    EXPECT_EQ(tool::kExitSystem, outcome.status);
+    EXPECT_EQ("sonaq-host: " + missing + ": No such file or directory\n", outcome.err);
 }
 
 }  // namespace

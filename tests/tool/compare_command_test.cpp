@@ -251,6 +251,8 @@ TEST(CompareCommand, FindsADropoutAndAClickWhereTheyAre) {
     }
 }
 
+// A pair compare cannot judge is status 4, apart from a damaged one (1) and an input it cannot
+// read (3): a script can tell a broken bus from a broken test.
 TEST(CompareCommand, SaysWhatMakesAPairImpossibleToCompare) {
     Music music;
     Steps steps;
@@ -269,7 +271,12 @@ TEST(CompareCommand, SaysWhatMakesAPairImpossibleToCompare) {
         const char* what;
         Bytes sent, received;
         const char* said;
+        std::vector<std::string> options = {};
     };
+    Music steady;
+    steady.steady = true;
+    Steps still;
+    still.seconds = 3;
     fixtures::WavFields crowded;
     crowded.channels = 300;
     crowded.samples = Bytes(600 * 10, 1);
@@ -284,14 +291,27 @@ TEST(CompareCommand, SaysWhatMakesAPairImpossibleToCompare) {
         {"RECEIVED silent", sent, silent, "RECEIVED is silent"},
         {"SENT empty", empty, sent, "SENT holds no samples"},
         {"RECEIVED shorter than the latency", sent, late, ""},
+        {"a tolerance for a latency not measured",
+         Sent(steady, 3),
+         Received(steady, still),
+         "--max-latency-ms cannot be judged: SENT is too periodic to place",
+         {"--max-latency-ms", "10"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        Compared c = Compare(k.sent, k.received);
-        EXPECT_EQ(1, c.status) << c.report.dump(1);
+        Compared c = Compare(k.sent, k.received, k.options);
+        EXPECT_EQ(tool::kExitCannotJudge, c.status) << c.report.dump(1);
         EXPECT_NE(std::string::npos, c.err.find(k.said)) << c.err;
         EXPECT_TRUE(c.report.is_null());
     }
+}
+
+TEST(CompareCommand, SaysWhyAnInputCannotBeReadInTheSystemsWords) {
+    fixtures::TempDir dir;
+    std::string there = dir.Write("sent.wav", Sent(Music(), 1));
+    CommandOutcome outcome = RunInProcess(tool::CompareCommand, {there, dir.Path() + "nosuch.wav"});
+    EXPECT_EQ(tool::kExitSystem, outcome.status);
+    EXPECT_EQ("sonaq-host: " + dir.Path() + "nosuch.wav: No such file or directory\n", outcome.err);
 }
 
 // The round trip a user makes: SENT played through the module, the stream as the bus plays it

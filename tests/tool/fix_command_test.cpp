@@ -346,13 +346,19 @@ TEST(FixCommand, ReplacesAnExistingOutputOnlyWhenDone) {
 
 namespace {
 
-TEST(FixCommand, RefusesADirectoryAndWritesNothing) {
+// What cannot be read is said in the system's words, status 3, and nothing is written.
+TEST(FixCommand, RefusesWhatItCannotReadAndWritesNothing) {
     fixtures::TempDir dir;
     std::string out = dir.Path() + "out.wav";
-    CommandOutcome outcome = Fix({dir.Path(), out});
-    EXPECT_EQ(tool::kExitRejected, outcome.status);
-    EXPECT_NE(std::string::npos, outcome.err.find("a directory, not a file")) << outcome.err;
-    EXPECT_TRUE(fixtures::ReadFile(out).empty());
+    for (const auto& [in, reason] : std::vector<std::pair<std::string, std::string>>{
+             {dir.Path(), "Is a directory"},
+             {dir.Path() + "nosuch.wav", "No such file or directory"}}) {
+        SCOPED_TRACE(in);
+        CommandOutcome outcome = Fix({in, out});
+        EXPECT_EQ(tool::kExitSystem, outcome.status);
+        EXPECT_EQ("sonaq-host: " + in + ": " + reason + "\n", outcome.err);
+        EXPECT_TRUE(fixtures::ReadFile(out).empty());
+    }
 }
 
 }  // namespace

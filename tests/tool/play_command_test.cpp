@@ -85,7 +85,13 @@ TEST(PlayCommand, FailsWithTheModulesTextForARejectedOrMissingFile) {
     EXPECT_EQ(tool::kExitRejected, outcome.status);
     EXPECT_NE(std::string::npos, outcome.err.find(texts::kFmtChunk)) << outcome.err;
 
-    outcome = Play({dir.Path() + "missing.raw"});
+    // A missing file is refused before the module is asked, in the system's words...
+    const std::string missing = dir.Path() + "missing.raw";
+    outcome = Play({missing});
+    EXPECT_EQ(tool::kExitSystem, outcome.status);
+    EXPECT_EQ("sonaq-host: " + missing + ": No such file or directory\n", outcome.err);
+    // ... unless the user means a pipe: then the module says it.
+    outcome = Play({"--pipe", missing});
     EXPECT_EQ(tool::kExitRejected, outcome.status);
     EXPECT_NE(std::string::npos, outcome.err.find("error 2  (cannot open or rejected)"))
         << outcome.err;
@@ -105,7 +111,8 @@ TEST(PlayCommand, RefusesABadCommandLine) {
              UsageCase{{"--speed", "2", "a.raw"}, tool::kExitUsage, "unknown option --speed"},
              UsageCase{{}, tool::kExitUsage, "play takes one file"},
              UsageCase{{"--out"}, tool::kExitUsage, "--out needs a value"},
-             UsageCase{{"--module", "no-such-module", "a.raw"}, tool::kExitSystem, "no-such"},
+             UsageCase{
+                 {"--module", "no-such-module", "--pipe", "a.raw"}, tool::kExitSystem, "no-such"},
          }) {
         CommandOutcome outcome = Play(c.arguments);
         EXPECT_EQ(c.status, outcome.status) << c.message;

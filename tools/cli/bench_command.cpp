@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/failure_report.h"
 #include "cli/file_operands.h"
+#include "formats/input_file.h"
 #include "formats/wav_layout.h"
 #include "host_session.h"
 #include "module/lean_stream.h"
@@ -35,6 +36,8 @@ const CommandTable& BenchTable() {
              1, 1024},
             {"--queue", ValueType::kWhole, "N", nullptr,
              "time a fill loop over N waiting buffers and a Close of N", 0, 10000000},
+            {"--pipe", ValueType::kFlag, nullptr, nullptr,
+             "FILE may be a pipe or a device: hand it to the module\nas it is"},
         }};
     return table;
 }
@@ -64,6 +67,10 @@ int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
     long queue = options.Whole("--queue");
     std::vector<std::string> files = ExpandWildcards(options.Operands());
     if (files.size() != 1) return UsageError(err, "bench takes one file");
+    std::string why;
+    if (!options.Flag("--pipe") && !IsRegularFile(files[0], why)) {
+        return ReportFailure(err, FailureKind::kSystem, files[0], why);
+    }
 
     host::HostSession session;
     Failure failure;

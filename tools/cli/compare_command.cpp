@@ -41,6 +41,18 @@ const CommandTable& CompareTable() {
     return table;
 }
 
+namespace {
+
+// A file that cannot be read is said in the system's words (status 3); one whose samples this
+// tool does not decode cannot be judged (status 4).
+int CannotOpen(std::ostream& err, const Recording& recording, const std::string& file,
+               const char* role, const std::string& why) {
+    if (recording.Unreadable()) return ReportFailure(err, FailureKind::kSystem, file, why);
+    return ReportFailure(err, FailureKind::kCannotJudge, file, std::string(role) + ": " + why);
+}
+
+}  // namespace
+
 int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
     ParsedArguments options(CompareTable(), arguments);
     if (options.Finished()) return options.Answer(out, err);
@@ -54,22 +66,30 @@ int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
     Recording sent, received;
     std::string why;
     if (!sent.Open(files[0], rawRate, rawChannels, why)) {
-        return ReportFailure(err, FailureKind::kRejected, "SENT " + files[0], why);
+        return CannotOpen(err, sent, files[0], "SENT", why);
     }
     if (!received.Open(files[1], rawRate, rawChannels, why)) {
-        return ReportFailure(err, FailureKind::kRejected, "RECEIVED " + files[1], why);
+        return CannotOpen(err, received, files[1], "RECEIVED", why);
     }
     CompareSettings settings;
     settings.maxLatency = options.Positive("--max-latency");
     Comparison c = Compare(sent, received, settings);
     if (!c.aligned) {
-        return ReportFailure(err, FailureKind::kRejected, "", c.problem);
+        return ReportFailure(err, FailureKind::kCannotJudge, "", c.problem);
     }
     Tolerances allowed;
     allowed.latencyMs = options.Positive("--max-latency-ms");
     allowed.driftPpm = options.Positive("--max-drift-ppm");
     allowed.snrDb = options.Positive("--min-snr-db");
     allowed.dropoutMs = options.Positive("--max-dropout-ms");
+    // A tolerance for a figure that could not be measured cannot be judged: no guess passes it.
+    if (c.ambiguous && (allowed.latencyMs > 0 || allowed.driftPpm > 0)) {
+        return ReportFailure(
+            err, FailureKind::kCannotJudge, "",
+            std::string(allowed.latencyMs > 0 ? "--max-latency-ms" : "--max-drift-ppm") +
+                " cannot be judged: SENT is too periodic to place in RECEIVED, "
+                "so its latency and drift are not measured");
+    }
     std::vector<std::string> reasons = Reasons(c, allowed);
     const std::string plotPath = options.Text("--plot");
     if (!plotPath.empty()) {

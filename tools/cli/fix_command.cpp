@@ -73,8 +73,8 @@ class Fixer {
     int Run(const std::string& in, const std::string& outPath) {
         in_ = in;
         outPath_ = outPath;
-        if (IsDirectory(in)) return Refuse("a directory, not a file");
-        if (!input_.Open(in) || !ReadAudioFile(input_, file_)) return Refuse("cannot read it");
+        if (!input_.Open(in)) return ReportFailure(err_, FailureKind::kSystem, in, input_.Error());
+        if (!ReadAudioFile(input_, file_)) return Refuse("cannot read it");
         if (int refused = Judge(); refused != kExitOk) return refused;
         if (SameFile(in, outPath)) {
             return UsageError(err_, "OUT " + outPath + " is IN: fix never writes over its input");

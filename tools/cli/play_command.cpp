@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/failure_report.h"
 #include "cli/plot_window.h"
+#include "formats/input_file.h"
 #include "formats/stream_decoder.h"
 #include "formats/wav_layout.h"
 #include "formats/wav_writer.h"
@@ -35,6 +36,8 @@ const CommandTable& PlayTable() {
              "raw files)",
              1, 1 << 16},
             {"--next", ValueType::kText, "FILE", nullptr, "file to follow when the first one ends"},
+            {"--pipe", ValueType::kFlag, nullptr, nullptr,
+             "FILE may be a pipe or a device: hand it to the module\nas it is"},
             {"--buffer-bytes", ValueType::kWhole, "N", "1024", "bytes per stream buffer", 1,
              1 << 24},
             {"--in-flight", ValueType::kWhole, "K", "4", "buffers handed to the module at a time",
@@ -173,6 +176,16 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
     settings.seconds = options.Positive("--seconds");
     if (settings.repeat && settings.seconds == 0) {
         return UsageError(err, "--repeat loops for ever: say for how long with --seconds");
+    }
+    // What is no regular file is refused before the module is asked, whose open of a FIFO would
+    // wait for a writer; unless the user means a pipe.
+    if (!options.Flag("--pipe")) {
+        for (const std::string& name : {settings.file, settings.next}) {
+            std::string why;
+            if (!name.empty() && !IsRegularFile(PathOnDisk(name, settings.dir), why)) {
+                return ReportFailure(err, FailureKind::kSystem, name, why);
+            }
+        }
     }
     long bandwidth = options.Whole("--bandwidth");
     settings.bandwidth =

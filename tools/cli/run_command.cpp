@@ -1,5 +1,7 @@
 // `sonaq-host run SCENARIO`: drives any sequence of host and script calls from a file and checks
 // the module's calls against its `expect` lines.
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "cli/commands.h"
@@ -26,14 +28,11 @@ int RunCommand(const Arguments& arguments, std::ostream& out, std::ostream& err)
     std::vector<std::string> files = ExpandWildcards(options.Operands());
     if (files.size() != 1) return UsageError(err, "run takes one scenario file");
 
-    if (IsDirectory(files[0])) {
-        return ReportFailure(err, FailureKind::kSystem, "",
-                             files[0] + " is a directory, not a scenario file");
-    }
+    std::string why;
+    if (!IsRegularFile(files[0], why))
+        return ReportFailure(err, FailureKind::kSystem, files[0], why);
     std::ifstream in(files[0]);
-    if (!in) {
-        return ReportFailure(err, FailureKind::kSystem, "", "cannot read " + files[0]);
-    }
+    if (!in) return ReportFailure(err, FailureKind::kSystem, files[0], std::strerror(errno));
     Scenario scenario;
     std::string error;
     if (!ParseScenario(in, files[0], scenario, error)) {

@@ -5,6 +5,7 @@
 
 #include "compare/correlation_peak.h"
 #include "signal/fft.h"
+#include "util/text_format.h"
 
 namespace tool {
 namespace {
@@ -103,8 +104,10 @@ Placement SearchLatency(Recording& sent, Recording& received, const CompareSetti
         placement.channels.push_back(match);
     }
     if (best < kLeastCorrelation) {
-        placement.problem =
-            "no alignment found: RECEIVED does not carry SENT within the latency searched";
+        placement.problem = Printed(
+            "no alignment found: RECEIVED does not carry SENT within %g s either way; give "
+            "--max-latency to search further",
+            settings.maxLatency);
         return placement;
     }
     placement.found = true;

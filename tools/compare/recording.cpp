@@ -8,12 +8,14 @@ namespace tool {
 
 bool Recording::Open(const std::string& path, double rawRate, uint32_t rawChannels,
                      std::string& why) {
-    if (IsDirectory(path)) {
-        why = "a directory, not a file";
+    if (!input_.Open(path)) {
+        why = input_.Error();
+        unreadable_ = true;
         return false;
     }
-    if (!input_.Open(path) || !ReadAudioFile(input_, file_)) {
+    if (!ReadAudioFile(input_, file_)) {
         why = "cannot read it";
+        unreadable_ = true;
         return false;
     }
     if (file_.container == Container::kUnknown && !IsWavName(path)) {

@@ -17,8 +17,10 @@ using Planar = std::vector<std::vector<double>>;
 
 class Recording {
   public:
-    // False, with the reason in `why`, when the file cannot be read as audio.
+    // False, with the reason in `why`, when the file cannot be read as audio: Unreadable() when
+    // it could not be read at all, else its samples are none this tool decodes.
     bool Open(const std::string& path, double rawRate, uint32_t rawChannels, std::string& why);
+    bool Unreadable() const { return unreadable_; }
 
     uint32_t Channels() const { return channels_; }
     double Rate() const { return rate_; }
@@ -33,6 +35,7 @@ class Recording {
     InputFile input_;
     AudioFile file_;
     bool raw_ = false;
+    bool unreadable_ = false;
     SampleEncoding encoding_ = SampleEncoding::kUnsupported;
     bool bigEndian_ = false;
     uint32_t channels_ = 0;
