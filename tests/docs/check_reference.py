@@ -20,16 +20,18 @@ def sections(markdown):
     return found
 
 
-def options_by_command(help_text):
+def options_by_command(tool):
+    """Each command's options, as `sonaq-host COMMAND --help` lists them from its table; the
+    commands as `sonaq-host --help` lists them."""
+    top = subprocess.run(tool + ["--help"], capture_output=True, text=True, check=True).stdout
+    commands = re.findall(r"^  ([a-z]+) {2,}", top.partition("Commands:")[2].partition("\n\n")[0],
+                          flags=re.M)
     options = {}
-    command = None
-    for line in help_text.splitlines():
-        heading = re.match(r"^(\w+) options:$", line)
-        if heading:
-            command = heading.group(1)
-            options[command] = []
-        elif command and re.match(r"^  --", line):
-            options[command].append(line.split()[0])
+    for command in commands:
+        text = subprocess.run(tool + [command, "--help"], capture_output=True, text=True,
+                              check=True).stdout
+        names = re.findall(r"^  (--[a-z-]+)", text, flags=re.M)
+        options[command] = [name for name in names if name != "--help"]
     return options
 
 
@@ -43,8 +45,7 @@ def main():
     by_heading = sections(reference)
     problems = []
 
-    help_text = subprocess.run(tool + ["--help"], capture_output=True, text=True, check=True).stdout
-    options = options_by_command(help_text)
+    options = options_by_command(tool)
     if not options:
         problems.append("the tool's --help lists no command's options")
     for command, names in sorted(options.items()):

@@ -78,30 +78,55 @@ TEST(CommandLine, RefusesWhatTheTableDoesNotAllow) {
         std::ostringstream out;
         std::ostringstream err;
         EXPECT_EQ(kExitUsage, parsed.Answer(out, err));
-        EXPECT_EQ(std::string("sonaq-host: ") + c.error + "\nTry 'sonaq-host --help'.\n",
+        // The command's own usage line, and where its help is.
+        EXPECT_EQ(std::string("sonaq-host: ") + c.error +
+                      "\nUsage: sonaq-host try [OPTIONS] FILE\nTry 'sonaq-host try --help'.\n",
                   err.str());
     }
 }
 
-// The help comes from the same table as the parser: every option the command takes is in it.
+// Lines of `text` longer than 80 columns, counting UTF-8 characters.
+std::vector<std::string> WideLines(const std::string& text) {
+    std::vector<std::string> wide;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        size_t columns = 0;
+        for (unsigned char c : line) columns += (c & 0xC0) != 0x80;
+        if (columns > 80) wide.push_back(line);
+    }
+    return wide;
+}
+
+// The help comes from the same table as the parser: every option the command takes is in its
+// help, the top-level help lists each command on a line of its own with the status table, and no
+// line of any help is wider than 80 columns.
 TEST(CommandLine, EveryCommandAnswersHelpWithEachOfItsOptions) {
     std::ostringstream top;
     std::ostringstream ignored;
     ASSERT_EQ(kExitOk, ToolMain({"--help"}, "1", top, ignored));
+    EXPECT_EQ(std::vector<std::string>{}, WideLines(top.str()));
+    EXPECT_NE(std::string::npos, top.str().find(kExitStatusHelp));
     for (const Command& command : AllCommands()) {
         SCOPED_TRACE(command.table.name);
+        EXPECT_NE(std::string::npos, top.str().find(CommandLine(command.table)));
         CommandOutcome outcome = RunInProcess(command.run, {"--help"});
         EXPECT_EQ(kExitOk, outcome.status) << outcome.err;
         EXPECT_EQ(0u, outcome.out.find(std::string("Usage: sonaq-host ") + command.table.name))
             << outcome.out;
+        EXPECT_EQ(std::vector<std::string>{}, WideLines(outcome.out));
         for (const OptionRow& option : command.table.options) {
             EXPECT_NE(std::string::npos, outcome.out.find(std::string("  ") + option.name))
                 << option.name;
-            std::string firstLine =
-                std::string(option.help).substr(0, std::string(option.help).find('\n'));
-            EXPECT_NE(std::string::npos, top.str().find(firstLine)) << option.name;
         }
     }
+}
+
+// `--` ends the options: a file whose name starts with '-' is an operand after it.
+TEST(CommandLine, ADoubleDashEndsTheOptions) {
+    ParsedArguments parsed(kTable, {"--loud", "--", "-x.wav", "--count"});
+    EXPECT_FALSE(parsed.Finished()) << parsed.Error();
+    EXPECT_TRUE(parsed.Flag("--loud"));
+    EXPECT_EQ((std::vector<std::string>{"-x.wav", "--count"}), parsed.Operands());
 }
 
 TEST(CommandLine, TheToolNamesAnUnknownCommand) {

@@ -24,8 +24,7 @@ const CommandTable& BenchTable() {
     static const CommandTable table = {
         "bench",
         "FILE",
-        "stream FILE as fast as the host side allows and print\nMB/s, ns per buffer and the "
-        "slowest SubmitBuffer",
+        "stream FILE as fast as it can and print what it costs",
         {
             ModuleOption(),
             {"--buffer-bytes", ValueType::kWhole, "N", "1024", "bytes per stream buffer", 2,
@@ -66,7 +65,7 @@ int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
     long inFlight = options.Whole("--in-flight");
     long queue = options.Whole("--queue");
     std::vector<std::string> files = ExpandWildcards(options.Operands());
-    if (files.size() != 1) return UsageError(err, "bench takes one file");
+    if (files.size() != 1) return options.Usage(err, "bench takes one file");
     std::string why;
     if (!options.Flag("--pipe") && !IsRegularFile(files[0], why)) {
         return ReportFailure(err, FailureKind::kSystem, files[0], why);

@@ -22,8 +22,7 @@ const CommandTable& CheckTable() {
     static const CommandTable table = {
         "check",
         "FILE...",
-        "tell whether each file will play as intended on the\nchannel, with its format, "
-        "levels, silence, loop seam\nand what to mend",
+        "tell whether each file will play as intended",
         {
             ModuleOption(),
             {"--bandwidth", ValueType::kWhole, "N", nullptr,
@@ -73,7 +72,7 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
     long givenBandwidth = options.Whole("--bandwidth");
     if (long channels = options.Whole("--channels"); channels != 0) {
         if (givenBandwidth != 0 && givenBandwidth != 2 * channels) {
-            return UsageError(err, "--bandwidth and --channels name different channels");
+            return options.Usage(err, "--bandwidth and --channels name different channels");
         }
         givenBandwidth = 2 * channels;
     }
@@ -84,10 +83,10 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
     bool json = options.Flag("--json");
     std::string modulePath = options.Text("--module");
     std::vector<std::string> files = ExpandWildcards(options.Operands());
-    if (files.empty()) return UsageError(err, "check takes one or more files");
+    if (files.empty()) return options.Usage(err, "check takes one or more files");
     std::string plotPath = options.Text("--plot");
     if (!plotPath.empty() && files.size() != 1) {
-        return UsageError(err, "check --plot takes one file");
+        return options.Usage(err, "check --plot takes one file");
     }
     PlotWindow window;
     if (!ReadPlotWindow(options, window, err)) return kExitUsage;

@@ -18,8 +18,7 @@ const CommandTable& CompareTable() {
     static const CommandTable table = {
         "compare",
         "SENT RECEIVED",
-        "tell whether RECEIVED carries SENT intact: latency, drift,\ngain, channels, dropouts, "
-        "glitches, with a verdict",
+        "tell whether RECEIVED carries SENT intact",
         {
             {"--raw-rate", ValueType::kPositive, "HZ", "48000",
              "the sample rate of a raw input (big-endian 16-bit)"},
@@ -57,10 +56,10 @@ int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
     ParsedArguments options(CompareTable(), arguments);
     if (options.Finished()) return options.Answer(out, err);
     const std::vector<std::string>& files = options.Operands();
-    if (files.size() != 2) return UsageError(err, "compare takes SENT and RECEIVED");
+    if (files.size() != 2) return options.Usage(err, "compare takes SENT and RECEIVED");
     const double rawRate = options.Positive("--raw-rate");
     if (rawRate < 1000 || rawRate > 768000) {
-        return UsageError(err, Printed("--raw-rate %g is no audio rate", rawRate));
+        return options.Usage(err, Printed("--raw-rate %g is no audio rate", rawRate));
     }
     const auto rawChannels = static_cast<uint32_t>(options.Whole("--raw-channels"));
     Recording sent, received;

@@ -32,8 +32,7 @@ const CommandTable& FixTable() {
     static const CommandTable table = {
         "fix",
         "IN OUT | --out-dir DIR FILE...",
-        "write OUT as a plain 16-bit PCM WAV file the module plays\nas intended on your channel, "
-        "then check it there through the module",
+        "rewrite a file as the module plays it on your channel",
         {
             ModuleOption(),
             RateOption(nullptr, "the channel's rate: resample to it (default: keep the file's)"),
@@ -77,7 +76,8 @@ class Fixer {
         if (!ReadAudioFile(input_, file_)) return Refuse("cannot read it");
         if (int refused = Judge(); refused != kExitOk) return refused;
         if (SameFile(in, outPath)) {
-            return UsageError(err_, "OUT " + outPath + " is IN: fix never writes over its input");
+            return options_.Usage(err_,
+                                  "OUT " + outPath + " is IN: fix never writes over its input");
         }
         SampleConverter converter(file_, plan_);
         const uint64_t dataBytes =
@@ -137,12 +137,12 @@ class Fixer {
         std::string why;
         if (!channel_.map.empty()) {
             if (!ParseChannelMap(channel_.map, file_.channels, plan_.map, why)) {
-                return UsageError(err_, why);
+                return options_.Usage(err_, why);
             }
             if (channel_.channels != 0 &&
                 static_cast<long>(plan_.map.OutputChannels()) != channel_.channels) {
-                return UsageError(err_, Printed("--map names %u channels, not %ld",
-                                                plan_.map.OutputChannels(), channel_.channels));
+                return options_.Usage(err_, Printed("--map names %u channels, not %ld",
+                                                    plan_.map.OutputChannels(), channel_.channels));
             }
         } else if (channel_.channels != 0 &&
                    !ChannelMapFor(file_.channels, static_cast<uint32_t>(channel_.channels),
@@ -304,22 +304,22 @@ std::string Comparable(std::string name) {
 int FixBatch(const ParsedArguments& options, const Channel& channel,
              const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
     const std::string dir = options.Text("--out-dir");
-    if (!IsDirectory(dir)) return UsageError(err, "--out-dir " + dir + " is no directory");
-    if (files.empty()) return UsageError(err, "fix --out-dir takes one or more files");
+    if (!IsDirectory(dir)) return options.Usage(err, "--out-dir " + dir + " is no directory");
+    if (files.empty()) return options.Usage(err, "fix --out-dir takes one or more files");
     // Every clash is found before anything is written.
     std::vector<std::string> targets;
     std::set<std::string> seen;
     for (const std::string& file : files) {
         targets.push_back(LandingName(dir, file));
         if (!seen.insert(Comparable(targets.back())).second) {
-            return UsageError(
+            return options.Usage(
                 err, file + " and another input would both be written to " + targets.back());
         }
     }
     for (const std::string& target : targets) {
         for (const std::string& file : files) {
             if (SameFile(file, target)) {
-                return UsageError(
+                return options.Usage(
                     err, target + " is the input " + file + ": fix never writes over its input");
             }
         }
@@ -348,17 +348,18 @@ int FixCommand(const Arguments& arguments, std::ostream& out, std::ostream& err)
     channel.dither = !options.Flag("--no-dither");
     if (long bandwidth = options.Whole("--bandwidth"); bandwidth != 0) {
         if (bandwidth % 2 != 0) {
-            return UsageError(err, "--bandwidth " + std::to_string(bandwidth) +
-                                       " holds no whole number of 16-bit channels");
+            return options.Usage(err, "--bandwidth " + std::to_string(bandwidth) +
+                                          " holds no whole number of 16-bit channels");
         }
         if (channel.channels != 0 && channel.channels != bandwidth / 2) {
-            return UsageError(err, "--bandwidth and --channels name different channels");
+            return options.Usage(err, "--bandwidth and --channels name different channels");
         }
         channel.channels = bandwidth / 2;
     }
     std::vector<std::string> files = ExpandWildcards(options.Operands());
     if (!options.Text("--out-dir").empty()) return FixBatch(options, channel, files, out, err);
-    if (files.size() != 2) return UsageError(err, "fix takes IN and OUT, or --out-dir DIR FILE...");
+    if (files.size() != 2)
+        return options.Usage(err, "fix takes IN and OUT, or --out-dir DIR FILE...");
     return Fixer(options, channel, false, out, err).Run(files[0], files[1]);
 }
 

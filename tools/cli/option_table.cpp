@@ -10,20 +10,50 @@ namespace tool {
 namespace {
 
 constexpr size_t kHelpColumn = 26;
+constexpr size_t kCommandColumn = 12;
+// No help line runs past this.
+constexpr size_t kHelpWidth = 80;
 
 bool IsOptionWord(const std::string& word) {
     return word.size() > 1 && word[0] == '-';
 }
 
-// Writes `text` from the help column on, its later lines indented to the same column.
-void AppendAligned(std::string& help, std::string left, const std::string& text) {
-    left.resize(left.size() < kHelpColumn ? kHelpColumn : left.size() + 1, ' ');
-    help += left;
-    for (char c : text) {
-        help += c;
-        if (c == '\n') help.append(kHelpColumn, ' ');
+// Writes `text` from the help column on, wrapped at word boundaries within kHelpWidth, its
+// later lines indented to the same column; a '\n' in it is a space like any other. A `left` too
+// wide for the column has the text begin on the next line.
+void AppendAligned(std::string& help, const std::string& left, const std::string& text) {
+    const std::string indent(kHelpColumn, ' ');
+    std::string line = left;
+    if (line.size() + 1 > kHelpColumn) {
+        help += line + "\n";
+        line = indent;
     }
-    help += '\n';
+    line.resize(kHelpColumn, ' ');
+    bool fresh = true;  // nothing of the text on this line yet
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find_first_of(" \n", at);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(at, end - at);
+        if (!fresh && line.size() + 1 + word.size() > kHelpWidth) {
+            help += line + "\n";
+            line = indent;
+            fresh = true;
+        }
+        if (!word.empty()) {
+            if (!fresh) line += ' ';
+            line += word;
+            fresh = false;
+        }
+        at = end + 1;
+    }
+    help += line + "\n";
+}
+
+void AppendAligned(std::ostream& help, const std::string& left, const std::string& text) {
+    std::string lines;
+    AppendAligned(lines, left, text);
+    help << lines;
 }
 
 // The choices joined: "44100|48000" in the help, "44100 or 48000" in a message.
@@ -77,6 +107,12 @@ ParsedArguments::ParsedArguments(const CommandTable& table, const Arguments& arg
     : table_(table) {
     for (size_t i = 0; i < arguments.size() && error_.empty(); ++i) {
         const std::string& word = arguments[i];
+        if (word == "--") {
+            // Every word after it is an operand, even one that starts with '-'.
+            operands_.insert(operands_.end(), arguments.begin() + static_cast<long>(i) + 1,
+                             arguments.end());
+            break;
+        }
         if (word == "--help" || word == "-h") {
             helpAsked_ = true;
             continue;
@@ -137,7 +173,7 @@ void ParsedArguments::Take(const OptionRow& option, const std::string& value) {
 }
 
 int ParsedArguments::Answer(std::ostream& out, std::ostream& err) const {
-    if (!error_.empty()) return UsageError(err, error_);
+    if (!error_.empty()) return Usage(err, error_);
     out << CommandHelp(table_);
     return kExitOk;
 }
@@ -210,23 +246,35 @@ std::string OptionLines(const CommandTable& table) {
 }
 
 std::string CommandLine(const CommandTable& table) {
-    std::string lines;
-    std::string left = std::string("  ") + table.name + " [OPTIONS] " + table.operands;
-    AppendAligned(lines, left, table.summary);
-    return lines;
+    std::string line = std::string("  ") + table.name;
+    line.resize(kCommandColumn, ' ');
+    return line + table.summary + "\n";
 }
 
 std::string CommandHelp(const CommandTable& table) {
     std::ostringstream help;
-    help << "Usage: sonaq-host " << table.name << " [OPTIONS] " << table.operands << "\n\n"
-         << table.summary << "\n\nOptions:\n"
-         << OptionLines(table) << "  --help                  show this help\n";
+    help << UsageLine(table) << "\n\n" << table.summary << "\n\nOptions:\n" << OptionLines(table);
+    AppendAligned(help, "  --help", "show this help");
+    AppendAligned(help, "  --", "end the options: every word after it is an operand");
     return help.str();
 }
 
-int UsageError(std::ostream& err, const std::string& problem) {
+int ParsedArguments::Usage(std::ostream& err, const std::string& problem) const {
+    return UsageError(err, problem, &table_);
+}
+
+std::string UsageLine(const CommandTable& table) {
+    return std::string("Usage: sonaq-host ") + table.name + " [OPTIONS] " + table.operands;
+}
+
+int UsageError(std::ostream& err, const std::string& problem, const CommandTable* table) {
     ReportFailure(err, FailureKind::kUsage, "", problem);
-    err << "Try 'sonaq-host --help'.\n";
+    if (table == nullptr) {
+        err << "Try 'sonaq-host --help'.\n";
+    } else {
+        err << UsageLine(*table) << "\n"
+            << "Try 'sonaq-host " << table->name << " --help'.\n";
+    }
     return kExitUsage;
 }
 

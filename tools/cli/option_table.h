@@ -45,7 +45,7 @@ class OptionTableFault : public std::logic_error {
 struct CommandTable {
     const char* name;      // "play"
     const char* operands;  // "FILE", "FILE...", "SCENARIO"
-    const char* summary;   // one line for the list of commands; may hold '\n'
+    const char* summary;   // one line for the list of commands, within 60 columns
     std::vector<OptionRow> options;
 };
 
@@ -82,6 +82,9 @@ class ParsedArguments {
     // A channel rate option's value; false when neither given nor defaulted.
     bool Rate(const std::string& name, host::ChannelRate& rate) const;
     const std::vector<std::string>& Operands() const { return operands_; }
+    // Prints the problem, the command's usage line and where its help is; answers the usage
+    // exit status.
+    int Usage(std::ostream& err, const std::string& problem) const;
     const std::string& Error() const { return error_; }
 
   private:
@@ -106,7 +109,10 @@ std::string OptionLines(const CommandTable& table);
 // The command's line in the list of commands.
 std::string CommandLine(const CommandTable& table);
 
-// Prints the problem and a hint to `err`; answers the usage exit status.
-int UsageError(std::ostream& err, const std::string& problem);
+// Prints the problem and a hint to `err`: the command's usage line and its help, or the tool's
+// help when no command is known; answers the usage exit status.
+int UsageError(std::ostream& err, const std::string& problem, const CommandTable* table = nullptr);
+// "Usage: sonaq-host play [OPTIONS] FILE"
+std::string UsageLine(const CommandTable& table);
 
 }  // namespace tool

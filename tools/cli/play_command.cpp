@@ -162,7 +162,7 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
     ParsedArguments options(PlayTable(), arguments);
     if (options.Finished()) return options.Answer(out, err);
     const std::vector<std::string>& files = options.Operands();
-    if (files.size() != 1) return UsageError(err, "play takes one file");
+    if (files.size() != 1) return options.Usage(err, "play takes one file");
     PlaybackSettings settings;
     settings.modulePath = options.Text("--module");
     settings.dir = options.Text("--dir");
@@ -175,7 +175,7 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
     settings.inFlight = options.Whole("--in-flight");
     settings.seconds = options.Positive("--seconds");
     if (settings.repeat && settings.seconds == 0) {
-        return UsageError(err, "--repeat loops for ever: say for how long with --seconds");
+        return options.Usage(err, "--repeat loops for ever: say for how long with --seconds");
     }
     // What is no regular file is refused before the module is asked, whose open of a FIFO would
     // wait for a writer; unless the user means a pipe.

@@ -8,7 +8,7 @@ bool ReadPlotWindow(const ParsedArguments& options, PlotWindow& window, std::ost
     window.from = options.Positive("--from");
     window.to = options.Positive("--to");
     if (window.to > 0 && window.to <= window.from) {
-        UsageError(err, Printed("--to %g is not after --from %g", window.to, window.from));
+        options.Usage(err, Printed("--to %g is not after --from %g", window.to, window.from));
         return false;
     }
     return true;

@@ -26,7 +26,7 @@ int RunCommand(const Arguments& arguments, std::ostream& out, std::ostream& err)
     ParsedArguments options(RunTable(), arguments);
     if (options.Finished()) return options.Answer(out, err);
     std::vector<std::string> files = ExpandWildcards(options.Operands());
-    if (files.size() != 1) return UsageError(err, "run takes one scenario file");
+    if (files.size() != 1) return options.Usage(err, "run takes one scenario file");
 
     std::string why;
     if (!IsRegularFile(files[0], why))

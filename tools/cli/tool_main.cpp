@@ -9,16 +9,11 @@ namespace {
 
 std::string TopLevelHelp() {
     std::ostringstream help;
-    help << "Usage: sonaq-host COMMAND [OPTIONS] ...\n\nCommands:\n";
+    help << "Usage: sonaq-host COMMAND [OPTIONS] OPERANDS...\n\nCommands:\n";
     for (const Command& command : AllCommands()) help << CommandLine(command.table);
-    help << "  --help, --version\n\n"
-         << "'sonaq-host COMMAND --help' shows one command's options.\n";
-    for (const Command& command : AllCommands()) {
-        help << "\n" << command.table.name << " options:\n" << OptionLines(command.table);
-    }
-    help << "\nExit status: 0 success; 1 a file was not accepted, the module reported an\n"
-            "error, or a scenario expectation failed; 2 bad command line or scenario line;\n"
-            "3 the module could not be loaded or an output not written.\n";
+    help << "\n'sonaq-host COMMAND --help' shows one command's options.\n"
+         << "'sonaq-host --version' shows the tool's version and the module's.\n\n"
+         << kExitStatusHelp;
     return help.str();
 }
 
