@@ -103,7 +103,8 @@ TEST(CheckCommand, FindsWhatEachShapeOfFileNeeds) {
          true,
          false,
          {"rate-mismatch"},
-         "sample rate 44100 Hz differs from the channel's 48000 Hz"},
+         "sample rate 44 100 Hz differs from the channel's 48 000 Hz: it would sound high- or "
+         "low-pitched; fix --rate 48000 resamples it"},
         {"11025 Hz",
          fixtures::With(Plain(), [](WavFields& f) { f.sampleRate = 11025; }),
          true,
@@ -258,7 +259,7 @@ TEST(CheckCommand, GivesTheFixAndTheSoxCommandLines) {
 #if !defined(_WIN32)
     EXPECT_EQ("sonaq-host fix --rate 48000 '" + stem + ".wav' '" + stem + "-fixed.wav'",
               report["fix"]);
-    EXPECT_EQ("sox '" + stem + ".wav' -t wavpcm -b 16 -e signed-integer -r 48000 '" + stem +
+    EXPECT_EQ("sox '" + stem + ".wav' -t wavpcm -b 16 -e signed-integer -r 48000 -c 2 '" + stem +
                   "-fixed.wav'",
               report["sox"]);
 #endif
@@ -374,8 +375,12 @@ TEST(CheckCommand, NamesEachContainerAndWhatItNeeds) {
         EXPECT_EQ(c.ids, ids) << outcome.out;
         EXPECT_EQ(c.levels, !report["levels"].is_null());
         if (c.fix == nullptr) {
-            EXPECT_TRUE(report["fix"].is_null());
+            // Compressed: a line that only decodes, then the fix line that resamples with ours.
             EXPECT_NE(std::string::npos, report["ffmpeg"].get<std::string>().find("ffmpeg -i "));
+            EXPECT_EQ(std::string::npos, report["ffmpeg"].get<std::string>().find("-ar "));
+            EXPECT_EQ(0u, report["fix"].get<std::string>().find("sonaq-host fix --rate 48000 "
+                                                                "--channels 2 "))
+                << report["fix"];
         } else {
             EXPECT_EQ(0u, report["fix"].get<std::string>().find(c.fix)) << report["fix"];
         }

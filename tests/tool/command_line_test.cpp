@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/option_table.h"
+#include "cli/shown_text.h"
 #include "tool_test_support.h"
 
 namespace tool {
@@ -127,6 +128,17 @@ TEST(CommandLine, ADoubleDashEndsTheOptions) {
     EXPECT_FALSE(parsed.Finished()) << parsed.Error();
     EXPECT_TRUE(parsed.Flag("--loud"));
     EXPECT_EQ((std::vector<std::string>{"-x.wav", "--count"}), parsed.Operands());
+}
+
+// What the tool prints shows a control character in a name as \xNN: an ESC would clear the
+// screen, a NUL make the report binary to grep. Line ends, tabs and UTF-8 pass as they are.
+TEST(CommandLine, ShowsControlCharactersInNamesEscaped) {
+    std::ostringstream out;
+    {
+        ShownText shown(out);
+        out << "check \x1b[2J.wav: 'fmt ' and '" << std::string(4, '\0') << "'\tüber\n";
+    }
+    EXPECT_EQ("check \\x1b[2J.wav: 'fmt ' and '\\x00\\x00\\x00\\x00'\tüber\n", out.str());
 }
 
 TEST(CommandLine, TheToolNamesAnUnknownCommand) {

@@ -5,6 +5,7 @@
 
 #include "fixture_files.h"
 #include "tool_test_support.h"
+#include "util/text_format.h"
 #include "wav_builder.h"
 
 namespace {
@@ -203,7 +204,7 @@ TEST(FixCommand, ConvertsDeeperSamplesByTheStatedRounding) {
             EXPECT_EQ(Plain(Pcm16(c.expected), 1), fixtures::ReadFile(dir.Path() + "exact.wav"));
             if (c.bits > 8) {
                 EXPECT_NE(std::string::npos,
-                          exact.out.find(std::to_string(c.clipped) + " samples clipped"))
+                          exact.out.find(tool::Counted(c.clipped, "sample") + " clipped"))
                     << exact.out;
             }
 

@@ -21,7 +21,7 @@ TEST(PlayCommand, LoopsAFileForTheSecondsAskedAndWritesTheStream) {
     EXPECT_EQ(
         (std::vector<std::string>{
             "     0.000 s  state 1  (opened) " + file, "     0.011 s  state 0  (closed) " + file,
-            "8 buffers, 2048 bytes, 0.011 s of audio (48000 Hz, 4 bytes per frame)"}),
+            "8 buffers, 2 048 bytes, 0.011 s of audio (48 000 Hz, 4 bytes per frame)"}),
         outcome.OutLines());
     EXPECT_EQ(fixtures::Repeated(Ramp(1000), 2048), fixtures::ReadFile(dir.Path() + "out.raw"));
 }

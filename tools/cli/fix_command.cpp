@@ -95,8 +95,8 @@ class Fixer {
         if (!output.Commit()) return CannotWrite(outPath);
         if (!oneLine_) {
             Converted(converter);
-            out_ << "wrote " << outPath << " (" << dataBytes + riff::kPlainWavHeaderSize
-                 << " bytes)\n";
+            out_ << "wrote " << outPath << " ("
+                 << Counted(dataBytes + riff::kPlainWavHeaderSize, "byte") << ")\n";
         }
         return CheckThroughModule(converter);
     }
@@ -119,9 +119,11 @@ class Fixer {
                 "audio files only");
         }
         if (!file_.compressed.empty()) {
-            return Refuse(file_.compressed + " audio, which fix does not decode; ffmpeg does:\n  " +
-                          FfmpegLine(in_, channel_.rate.Hz(),
-                                     channel_.channels != 0 ? channel_.channels : 2));
+            return Refuse(file_.compressed +
+                          " audio, which fix does not decode; ffmpeg does, and then fix:\n  " +
+                          FfmpegLine(in_) + "\n  " +
+                          FixDecodedLine(in_, channel_.rate.Hz(),
+                                         channel_.channels != 0 ? channel_.channels : 2));
         }
         if (file_.container == Container::kWav && (!file_.wav.hasFormat || !file_.wav.hasData)) {
             return Refuse(file_.damage);
@@ -146,7 +148,7 @@ class Fixer {
             }
         } else if (channel_.channels != 0 &&
                    !ChannelMapFor(file_.channels, static_cast<uint32_t>(channel_.channels),
-                                  plan_.map, why)) {
+                                  plan_.map, why, file_.channelMask)) {
             return Refuse(why);
         }
         return kExitOk;
@@ -155,20 +157,26 @@ class Fixer {
     void Describe(const SampleConverter& converter) {
         out_ << in_ << ": " << ContainerName(file_.container) << ", "
              << EncodingName(file_.encoding) << ", " << Counted(file_.channels, "channel") << ", "
-             << Printed("%.0f", file_.sampleRate) << " Hz, " << file_.Frames() << " frames\n";
+             << Hz(file_.sampleRate) << ", " << Counted(file_.Frames(), "frame") << "\n";
         if (file_.container == Container::kWav) DescribeWav();
         if (!file_.damage.empty()) out_ << "  " << file_.damage << ": kept what it holds\n";
         uint64_t partial = file_.dataBytes % file_.FrameBytes();
-        if (partial != 0) out_ << "  dropped " << partial << " bytes of a last, partial frame\n";
+        if (partial != 0) {
+            out_ << "  dropped " << Counted(partial, "byte") << " of a last, partial frame\n";
+        }
         if (converter.Resamples()) {
-            out_ << Printed("  resampled %.0f Hz to %u Hz: %llu frames become %llu\n",
-                            file_.sampleRate, converter.OutputRate(),
-                            static_cast<unsigned long long>(file_.Frames()),
-                            static_cast<unsigned long long>(converter.OutputFrames()));
+            out_ << "  resampled " << Hz(file_.sampleRate) << " to " << Hz(converter.OutputRate())
+                 << ": " << Counted(file_.Frames(), "frame")
+                 << (file_.Frames() == 1 ? " becomes " : " become ")
+                 << Grouped(converter.OutputFrames()) << "\n";
         }
         const ChannelMap& map = plan_.map;
         if (map.mean) {
             out_ << "  mixed " << file_.channels << " channels into one, their mean\n";
+        } else if (!map.mixes.empty()) {
+            out_ << "  mixed 5.1 down to stereo with the standard coefficients (ITU-R BS.775): "
+                    "L + 0.707 C + 0.707 Ls, R + 0.707 C + 0.707 Rs, the LFE left out, all "
+                    "scaled by 1/2.414 (-7.66 dB) so that it cannot clip\n";
         } else if (!map.sources.empty() && map.sources != SameChannels(file_.channels).sources) {
             std::string feeds;
             for (uint32_t source : map.sources) {
@@ -201,7 +209,7 @@ class Fixer {
             out_ << "  the data chunk declares " << layout.dataDeclared << " bytes but the file "
                  << "holds " << layout.Streamed() << ": kept those\n";
         }
-        if (layout.channelMask != 0) {
+        if (layout.channelMask != 0 && plan_.map.mixes.empty()) {
             out_ << Printed(
                 "  dropped the channel mask 0x%X: plain PCM names no speaker layout; "
                 "the channels keep their order\n",
@@ -211,11 +219,12 @@ class Fixer {
 
     void Converted(const SampleConverter& converter) {
         if (converter.Exact()) {
-            out_ << "  kept " << converter.OutputFrames() << " frames sample for sample\n";
+            out_ << "  kept " << Counted(converter.OutputFrames(), "frame")
+                 << " sample for sample\n";
         } else {
-            out_ << "  converted " << converter.OutputFrames() << " frames to 16 bits "
+            out_ << "  converted " << Counted(converter.OutputFrames(), "frame") << " to 16 bits "
                  << (plan_.dither ? "with TPDF dither" : "rounded to nearest") << ", "
-                 << converter.Clipped() << " samples clipped\n";
+                 << Counted(converter.Clipped(), "sample") << " clipped\n";
         }
     }
 

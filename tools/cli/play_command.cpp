@@ -217,9 +217,9 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
     bool written = outputs.Close();
     if (!written) failure = Failure{FailureKind::kSystem, "", "writing the output failed"};
     if (plot != nullptr) written = plot->Write(plotPath, result, failure) && written;
-    out << Printed("%lu buffers, %llu bytes, %.3f s of audio (%ld Hz, %ld bytes per frame)\n",
-                   result.buffers, static_cast<unsigned long long>(result.bytes),
-                   static_cast<double>(result.bytes) / bytesPerSecond, settings.rate.Hz(),
+    out << Counted(result.buffers, "buffer") << ", " << Counted(result.bytes, "byte") << ", "
+        << Printed("%.3f s of audio (%s, %ld bytes per frame)\n",
+                   static_cast<double>(result.bytes) / bytesPerSecond, settings.rate.Words(),
                    settings.bandwidth);
     if (!written) return ReportFailure(err, failure);
     return ReportFailures(err, result.answer.FailuresAbout(settings.file));

@@ -64,20 +64,21 @@ std::string Text(const std::string& sentName, const Recording& sent,
         text += "latency:  ambiguous: SENT is too periodic to place in RECEIVED\n";
         text += "drift:    not measured\n";
     } else {
-        text += Printed("latency:  %.3f ms (%.2f samples at %.0f Hz), %.3f ms at the end\n",
-                        c.latencyMs, c.latencySamples, received.Rate(), c.latencyEndMs);
-        text += Printed("drift:    %+.2f ppm (RECEIVED's clock runs %s)\n", c.driftPpm,
-                        c.driftPpm >= 0 ? "fast" : "slow");
+        text += "latency:  " + Fixed(c.latencyMs, 3) + " ms (" + Fixed(c.latencySamples, 2) +
+                " samples at " + Hz(received.Rate()) + "), " + Fixed(c.latencyEndMs, 3) +
+                " ms at the end\n";
+        text += "drift:    " + Fixed(c.driftPpm, 2, true) + " ppm (RECEIVED's clock runs " +
+                (c.driftPpm >= 0 ? "fast" : "slow") + ")\n";
     }
     for (const ChannelMatch& m : c.channels) {
-        text += Printed(
-            "channel %u of RECEIVED carries SENT's channel %u%s: gain %+.2f dB, SNR "
-            "%.1f dB\n",
-            m.received, m.sent, m.inverted ? ", inverted" : "", m.gainDb, m.snrDb);
+        text +=
+            Printed("channel %u of RECEIVED carries SENT's channel %u%s: gain %s dB, SNR %s dB\n",
+                    m.received, m.sent, m.inverted ? ", inverted" : "",
+                    Fixed(m.gainDb, 2, true).c_str(), Fixed(m.snrDb, 1).c_str());
         std::string response;
         for (size_t b = 0; b < m.bandGainsDb.size(); ++b) {
-            response +=
-                Printed("%s%g Hz %+.2f dB", b == 0 ? "" : ", ", kBandHz[b], m.bandGainsDb[b]);
+            response += (b == 0 ? "" : ", ") + Hz(kBandHz[b]) + " " +
+                        Fixed(m.bandGainsDb[b], 2, true) + " dB";
         }
         if (!response.empty()) text += "  response: " + response + "\n";
     }
@@ -93,7 +94,8 @@ std::string Text(const std::string& sentName, const Recording& sent,
         text += Printed("%-9s channel %u at %.1f ms, %.1f ms long\n", (span.kind + ":").c_str(),
                         span.channel, span.startMs, span.lengthMs);
     }
-    text += Printed("SNR:      %.1f dB over %.3f s compared\n", c.snrDb, c.comparedSeconds);
+    text += "SNR:      " + Fixed(c.snrDb, 1) + " dB over " + Fixed(c.comparedSeconds, 3) +
+            " s compared\n";
     if (reasons.empty()) {
         text += "intact\n";
     } else {

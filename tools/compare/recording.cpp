@@ -43,9 +43,11 @@ bool Recording::Open(const std::string& path, double rawRate, uint32_t rawChanne
 }
 
 std::string Recording::Describe() const {
-    if (raw_) return Printed("raw big-endian 16-bit PCM, %u channels, %.0f Hz", channels_, rate_);
-    return Printed("%s, %s, %u channels, %.0f Hz", ContainerName(file_.container),
-                   EncodingName(encoding_), channels_, rate_);
+    if (raw_) {
+        return "raw big-endian 16-bit PCM, " + Counted(channels_, "channel") + ", " + Hz(rate_);
+    }
+    return std::string(ContainerName(file_.container)) + ", " + EncodingName(encoding_) + ", " +
+           Counted(channels_, "channel") + ", " + Hz(rate_);
 }
 
 void Recording::Read(int64_t first, size_t count, Planar& out) {

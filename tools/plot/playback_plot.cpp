@@ -44,8 +44,8 @@ bool PlaybackPlot::Write(const std::string& path, const PlaybackResult& result, 
                          const LoopSeam* seam) const {
     std::string files = settings_.file + (settings_.next.empty() ? "" : ", then " + settings_.next);
     double seconds = static_cast<double>(result.streamBytes) / settings_.BytesPerSecond();
-    std::string title = Printed("%s - %ld Hz, bandwidth %ld, %lu-byte buffers, %.3f s%s",
-                                files.c_str(), settings_.rate.Hz(), settings_.bandwidth,
+    std::string title = Printed("%s - %s, bandwidth %ld, %lu-byte buffers, %.3f s%s", files.c_str(),
+                                settings_.rate.Words(), settings_.bandwidth,
                                 static_cast<unsigned long>(settings_.bufferBytes), seconds,
                                 settings_.repeat ? ", repeat" : "");
     if (window_.from > 0 || window_.to > 0) {

@@ -91,7 +91,7 @@ FileReport InspectBytes(const std::string& file, ByteSource& input, long bandwid
     }
     for (const Finding& finding : report.findings) {
         if (finding.fixable && measurable) {
-            report.fix = FixLine(file, report.fixRate, report.fixChannels);
+            report.fix = FixLine(file, report.fixRate, report.fixChannels, report.fixMap);
             break;
         }
     }

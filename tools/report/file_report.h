@@ -59,6 +59,7 @@ struct FileReport {
     // What the file needs to fit the channel: its rate, its channel count; 0 when it fits.
     long fixRate = 0;
     long fixChannels = 0;
+    std::string fixMap;  // a --map the file needs where no standard mix fits; else empty
     std::string fix;     // the `sonaq-host fix` command line; empty when there is nothing to mend
     std::string sox;     // the `sox` command line where the samples need resampling; else empty
     std::string ffmpeg;  // the `ffmpeg` command line that decodes compressed audio; else empty

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "report/mend_lines.h"
+#include "signal/channel_map.h"
 #include "util/text_format.h"
 
 namespace tool {
@@ -52,10 +53,12 @@ void RawFindings(FileReport& report) {
 
 void CompressedFindings(FileReport& report) {
     long channels = report.bandwidth % 2 == 0 ? report.bandwidth / 2 : 2;
-    report.ffmpeg = FfmpegLine(report.file, report.channelRate.Hz(), channels);
+    report.ffmpeg = FfmpegLine(report.file);
+    report.fix = FixDecodedLine(report.file, report.channelRate.Hz(), channels);
     AddFinding(report, "compressed",
                report.audio.compressed +
-                   " audio: neither the module nor fix decodes it; ffmpeg does (the decode line)",
+                   " audio: neither the module nor fix decodes it; ffmpeg does (the decode "
+                   "line), then fix makes it play on the channel",
                false);
 }
 
@@ -75,32 +78,71 @@ void ContainerFindings(FileReport& report) {
                true);
 }
 
-void ChannelFindings(FileReport& report) {
+namespace {
+
+void RateFindings(FileReport& report) {
     const AudioFile& audio = report.audio;
     bool decodable = audio.Decodable();
     if (audio.sampleRate != static_cast<double>(report.channelRate.Hz())) {
         AddFinding(report, "rate-mismatch",
-                   Printed("sample rate %.0f Hz differs from the channel's %ld Hz: it would sound "
-                           "high- or low-pitched; fix resamples it",
-                           audio.sampleRate, report.channelRate.Hz()),
+                   "sample rate " + Hz(audio.sampleRate) + " differs from the channel's " +
+                       report.channelRate.Words() + ": it would sound high- or low-pitched" +
+                       (decodable ? std::string("; fix --rate ") +
+                                        std::to_string(report.channelRate.Hz()) + " resamples it"
+                                  : std::string()),
                    decodable);
         report.fixRate = report.channelRate.Hz();
-        report.sox = SoxLine(report.file, report.channelRate.Hz());
     }
+}
+
+void ChannelCountFindings(FileReport& report) {
+    const AudioFile& audio = report.audio;
+    bool decodable = audio.Decodable();
     if (audio.channels == 0 ||
         2ull * audio.channels == static_cast<unsigned long long>(report.bandwidth)) {
         return;
     }
     bool fits =
         report.bandwidth % 2 == 0 && report.bandwidth / 2 <= static_cast<long>(kMostChannels);
-    if (fits) report.fixChannels = report.bandwidth / 2;
+    const auto to = static_cast<uint32_t>(report.bandwidth / 2);
+    std::string how;
+    if (fits) {
+        report.fixChannels = to;
+        if (MapsByItself(audio.channels, to, audio.channelMask)) {
+            how = Printed(": fix --channels %u maps the file onto them", to);
+        } else {
+            // No standard way: the first channels, then silence, as the user may change.
+            for (uint32_t c = 1; c <= to; ++c) {
+                report.fixMap += (c == 1 ? "" : ",") + std::to_string(c <= audio.channels ? c : 0);
+            }
+            how = ": no standard mix takes " + Counted(audio.channels, "channel") + " into " +
+                  std::to_string(to) + "; say which input channel feeds each with fix --map (" +
+                  report.fixMap + " takes the first " +
+                  std::to_string(std::min(to, audio.channels)) + ")";
+        }
+    }
     AddFinding(report, "channel-mismatch",
                Counted(audio.channels, "channel") +
                    Printed(", but a stream of bandwidth %ld carries ", report.bandwidth) +
-                   (fits ? Printed("%ld 16-bit channels: fix maps the file onto them",
-                                   report.bandwidth / 2)
+                   (fits ? Counted(to, "16-bit channel") + how
                          : std::string("no whole number of 16-bit channels")),
                decodable && fits);
+}
+
+// The sox line where the file must be resampled: the rate, and the channels OUT must have.
+void SoxFinding(FileReport& report) {
+    const AudioFile& audio = report.audio;
+    if (report.fixRate == 0 || !audio.Decodable() || !report.fixMap.empty()) return;
+    const long channels = report.fixChannels != 0 ? report.fixChannels : audio.channels;
+    report.sox = SoxLine(report.file, report.fixRate, channels);
+}
+
+}  // namespace
+
+void ChannelFindings(FileReport& report) {
+    RateFindings(report);
+    ChannelCountFindings(report);
+    SoxFinding(report);
 }
 
 void FormatFindings(FileReport& report) {

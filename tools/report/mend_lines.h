@@ -8,12 +8,18 @@ namespace tool {
 
 // The name `fix` writes to unless told otherwise: song.wav gives song-fixed.wav.
 std::string FixedName(const std::string& file);
-// "sonaq-host fix [--rate R] [--channels N] IN IN-fixed.wav", quoted for the shell; a rate or
-// channel count of 0 is left out (the file's own is kept).
-std::string FixLine(const std::string& file, long rate = 0, long channels = 0);
-// The sox command that resamples the file to `rate` as 16-bit PCM, quoted for the shell.
-std::string SoxLine(const std::string& file, long rate);
-// The ffmpeg command that decodes compressed audio into 16-bit PCM at `rate` with `channels`.
-std::string FfmpegLine(const std::string& file, long rate, long channels);
+// "sonaq-host fix [--rate R] [--channels N | --map LIST] IN IN-fixed.wav", quoted for the shell;
+// a rate or channel count of 0 is left out (the file's own is kept), a map stands for the count.
+std::string FixLine(const std::string& file, long rate = 0, long channels = 0,
+                    const std::string& map = "");
+// The sox command that makes the file 16-bit PCM at `rate` with `channels`, quoted for the shell.
+std::string SoxLine(const std::string& file, long rate, long channels);
+// The name the decode line writes: song.mp3 gives song-decoded.wav.
+std::string DecodedName(const std::string& file);
+// The ffmpeg command that only decodes compressed audio, into a 32-bit float WAV file at its own
+// rate and channels (ffmpeg's resampler is left out: ours follows, in the fix line).
+std::string FfmpegLine(const std::string& file);
+// The fix line that makes what the decode line wrote play on a channel of `rate` and `channels`.
+std::string FixDecodedLine(const std::string& file, long rate, long channels);
 
 }  // namespace tool

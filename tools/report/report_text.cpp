@@ -21,11 +21,12 @@ std::string FormatLine(const FileReport& report) {
     std::string tag = layout.formatTag == kFormatExtensible
                           ? Printed("extensible, sub-format %u", layout.subFormat)
                           : Printed("tag %u", layout.formatTag);
-    return Printed("%s (%s), %s, %u Hz, %u bits, %llu frames, %.3f s",
+    return Printed("%s (%s), %s, %s, %u bits, %s, %.3f s",
                    report.audio.compressed.empty() ? EncodingName(report.encoding)
                                                    : report.audio.compressed.c_str(),
-                   tag.c_str(), Counted(layout.channels, "channel").c_str(), layout.sampleRate,
-                   layout.bitsPerSample, static_cast<unsigned long long>(layout.Frames()), seconds);
+                   tag.c_str(), Counted(layout.channels, "channel").c_str(),
+                   Hz(layout.sampleRate).c_str(), layout.bitsPerSample,
+                   Counted(layout.Frames(), "frame").c_str(), seconds);
 }
 
 // An AIFF or AU file's format, in the same words.
@@ -33,10 +34,10 @@ std::string ContainerLine(const FileReport& report) {
     const AudioFile& audio = report.audio;
     double seconds =
         audio.sampleRate > 0 ? static_cast<double>(audio.Frames()) / audio.sampleRate : 0;
-    return Printed("%s, %s (%s), %s, %.0f Hz, %llu frames, %.3f s", ContainerName(audio.container),
+    return Printed("%s, %s (%s), %s, %s, %s, %.3f s", ContainerName(audio.container),
                    EncodingName(audio.encoding), audio.coding.c_str(),
-                   Counted(audio.channels, "channel").c_str(), audio.sampleRate,
-                   static_cast<unsigned long long>(audio.Frames()), seconds);
+                   Counted(audio.channels, "channel").c_str(), Hz(audio.sampleRate).c_str(),
+                   Counted(audio.Frames(), "frame").c_str(), seconds);
 }
 
 }  // namespace
@@ -62,19 +63,19 @@ std::string ReportText(const FileReport& report, const ModuleAnswer& module) {
     if (!chunks.empty() || (report.readable && layout.riff)) {
         std::string list;
         for (const ChunkInfo& chunk : chunks) {
-            list += Printed("%s'%s' at %llu (%u bytes)", list.empty() ? "" : ", ", chunk.id.c_str(),
-                            static_cast<unsigned long long>(chunk.offset), chunk.size);
+            list += Printed("%s'%s' at %llu (%s)", list.empty() ? "" : ", ", chunk.id.c_str(),
+                            static_cast<unsigned long long>(chunk.offset),
+                            Counted(chunk.size, "byte").c_str());
         }
         text += "  chunks: " + list + "\n";
     }
     if (report.measured) {
         for (size_t i = 0; i < report.levels.size(); ++i) {
             const ChannelFigures& channel = report.levels[i];
-            text +=
-                Printed("  levels: channel %u: peak %s dBFS, RMS %s dBFS, %llu clipped, DC %+.5f\n",
-                        static_cast<unsigned>(i + 1), Level(channel.peakDbfs).c_str(),
-                        Level(channel.rmsDbfs).c_str(),
-                        static_cast<unsigned long long>(channel.clipped), channel.dc);
+            text += Printed("  levels: channel %u: peak %s dBFS, RMS %s dBFS, %s clipped, DC %s\n",
+                            static_cast<unsigned>(i + 1), Level(channel.peakDbfs).c_str(),
+                            Level(channel.rmsDbfs).c_str(), Grouped(channel.clipped).c_str(),
+                            Fixed(channel.dc, 5, true).c_str());
         }
         text += Printed("  silence: %.1f ms at the start, %.1f ms at the end (below -60 dBFS)\n",
                         report.leadMs, report.trailMs);
@@ -89,9 +90,11 @@ std::string ReportText(const FileReport& report, const ModuleAnswer& module) {
         text += (finding.severity == Severity::kProblem ? "  problem: " : "  warning: ") +
                 finding.text + "\n";
     }
-    if (!report.fix.empty()) text += "  fix:    " + report.fix + "\n";
+    if (!report.ffmpeg.empty()) text += "  decode: " + report.ffmpeg + "\n";
+    if (!report.fix.empty()) {
+        text += (report.ffmpeg.empty() ? "  fix:    " : "  then:   ") + report.fix + "\n";
+    }
     if (!report.sox.empty()) text += "  or with sox: " + report.sox + "\n";
-    if (!report.ffmpeg.empty()) text += "  decode:  " + report.ffmpeg + "\n";
     text += std::string("  module: ") + (module.Accepted() ? "accepted" : "REJECTED") + "\n";
     text += "  " + VerdictLine(report, JudgeFile(report, module)) + "\n";
     return text;

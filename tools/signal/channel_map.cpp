@@ -6,6 +6,12 @@ namespace tool {
 
 bool ChannelMap::LeavesOut(uint32_t input) const {
     if (mean) return false;
+    if (!mixes.empty()) {
+        for (const std::vector<float>& mix : mixes) {
+            if (input <= mix.size() && mix[input - 1] != 0) return false;
+        }
+        return true;
+    }
     for (uint32_t source : sources) {
         if (source == input) return false;
     }
@@ -18,7 +24,20 @@ ChannelMap SameChannels(uint32_t channels) {
     return map;
 }
 
-bool ChannelMapFor(uint32_t from, uint32_t to, ChannelMap& map, std::string& why) {
+namespace {
+
+// 5.1 in WAV order: front left, front right, centre, LFE, then the back or the side pair.
+bool IsFivePointOne(uint32_t channels, uint32_t mask) {
+    return channels == 6 && (mask == 0x3F || mask == 0x60F);
+}
+
+}  // namespace
+
+bool MapsByItself(uint32_t from, uint32_t to, uint32_t mask) {
+    return to == from || from == 1 || to == 1 || (to == 2 && IsFivePointOne(from, mask));
+}
+
+bool ChannelMapFor(uint32_t from, uint32_t to, ChannelMap& map, std::string& why, uint32_t mask) {
     map = ChannelMap{};
     if (to == from) {
         map = SameChannels(to);
@@ -26,6 +45,10 @@ bool ChannelMapFor(uint32_t from, uint32_t to, ChannelMap& map, std::string& why
         map.sources.assign(to, 1);
     } else if (to == 1) {
         map.mean = true;
+    } else if (to == 2 && IsFivePointOne(from, mask)) {
+        const auto one = static_cast<float>(kDownmixScale);
+        const auto half = static_cast<float>(0.7071067811865476 * kDownmixScale);
+        map.mixes = {{one, 0, half, 0, half, 0}, {0, one, half, 0, 0, half}};
     } else {
         why = std::to_string(from) + " channels do not go into " + std::to_string(to) +
               " by themselves: say which input channel feeds each output channel with --map (" +

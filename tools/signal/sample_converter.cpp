@@ -9,11 +9,17 @@ namespace tool {
 
 SampleConverter::SampleConverter(const AudioFile& file, const ConversionPlan& plan) : file_(file) {
     ChannelMap map = plan.map;
-    if (!map.mean && map.sources.empty()) map = SameChannels(file.channels);
+    if (!map.mean && map.sources.empty() && map.mixes.empty()) map = SameChannels(file.channels);
     outChannels_ = map.OutputChannels();
     if (map.mean) {
         signals_.push_back(0);
         feeds_.push_back(0);
+    } else if (!map.mixes.empty()) {
+        for (const std::vector<float>& mix : map.mixes) {
+            feeds_.push_back(static_cast<int>(signals_.size()));
+            signals_.push_back(0);
+            mixes_.push_back(mix);
+        }
     } else {
         for (uint32_t source : map.sources) {
             if (source == 0) {
@@ -35,7 +41,9 @@ SampleConverter::SampleConverter(const AudioFile& file, const ConversionPlan& pl
         settings.outRate = outRate_;
         resampler_ = std::make_unique<Resampler>(settings, signals_.size());
     }
-    exact_ = IsExactIn16Bits(file.encoding) && !Resamples() && !(map.mean && file.channels > 1);
+    mixes_.resize(signals_.size());
+    exact_ = IsExactIn16Bits(file.encoding) && !Resamples() && !(map.mean && file.channels > 1) &&
+             map.mixes.empty();
     planar_.resize(signals_.size());
     resampled_.resize(signals_.size());
     for (size_t s = 0; s < signals_.size(); ++s) {
@@ -86,7 +94,16 @@ size_t SampleConverter::Convert(const uint8_t* stored, size_t frames) {
     for (size_t s = 0; s < signals_.size(); ++s) {
         std::vector<float>& signal = planar_[s];
         signal.resize(frames);
-        if (signals_[s] == 0) {
+        if (!mixes_[s].empty()) {
+            const std::vector<float>& weights = mixes_[s];
+            for (size_t f = 0; f < frames; ++f) {
+                float sum = 0;
+                for (uint32_t c = 0; c < channels && c < weights.size(); ++c) {
+                    sum += weights[c] * decoded_[f * channels + c];
+                }
+                signal[f] = sum;
+            }
+        } else if (signals_[s] == 0) {
             const float share = 1.0f / static_cast<float>(channels);
             for (size_t f = 0; f < frames; ++f) {
                 float sum = 0;

@@ -53,8 +53,10 @@ class SampleConverter {
     uint32_t outChannels_;
     uint32_t outRate_;
     bool exact_;
-    // The distinct signals the output is made of: an input channel from 1, or 0 for the mean.
+    // The distinct signals the output is made of: an input channel from 1, or 0 for the mean or
+    // for the mix of the same index in mixes_.
     std::vector<uint32_t> signals_;
+    std::vector<std::vector<float>> mixes_;  // per signal; empty but for a mix
     // For each output channel the signal that feeds it, or -1 for silence.
     std::vector<int> feeds_;
     std::unique_ptr<Resampler> resampler_;

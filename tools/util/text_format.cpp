@@ -1,5 +1,6 @@
 #include "util/text_format.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -26,8 +27,28 @@ std::string Printed(const char* format, ...) {
     return text;
 }
 
+std::string Hz(double rate) {
+    if (!(rate >= 0) || rate >= 1e15) return Printed("%g Hz", rate);
+    const double whole = std::floor(rate);
+    std::string text = Grouped(static_cast<unsigned long long>(whole));
+    std::string fraction = Printed("%.3f", rate - whole);
+    if (fraction == "1.000") return Grouped(static_cast<unsigned long long>(whole) + 1) + " Hz";
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    if (fraction.size() > 2) text += fraction.substr(1);
+    return text + " Hz";
+}
+
+std::string Fixed(double value, int decimals, bool sign) {
+    std::string text = Printed(sign ? "%+.*f" : "%.*f", decimals, value);
+    // Negative zero, or a value too small to show: no sign.
+    if (text.find_first_of("123456789") == std::string::npos) {
+        return Printed("%.*f", decimals, 0.0);
+    }
+    return text;
+}
+
 std::string Counted(unsigned long long count, const char* noun) {
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+    return Grouped(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 std::string Grouped(unsigned long long value) {
