@@ -88,6 +88,18 @@ def main():
             problems.append(f"JSON key {key} is not in the 'compare --json' part")
     keys |= compare_keys
 
+    # The other commands' --json documents, each under "### COMMAND --json" in its section.
+    for command in ("play", "fix", "run", "bench"):
+        code = (root / "tools" / "cli" / f"{command}_command.cpp").read_text(encoding="utf-8")
+        found = set(re.findall(r'Key\("([a-z_]+)"\)', code))
+        if not found:
+            problems.append(f"no JSON keys found in tools/cli/{command}_command.cpp")
+        part = by_heading.get(command, "").partition(f"### {command} --json")[2]
+        for key in sorted(found):
+            if f"`{key}`" not in part:
+                problems.append(f"JSON key {key} is not in the '{command} --json' part")
+        keys |= found
+
     for problem in problems:
         print(f"docs/sonaq-host.md: {problem}")
     if problems:

@@ -189,6 +189,22 @@ TEST(FixBatch, WritesEachFileOnItsOwnAndReportsTheWorst) {
               outcome.OutLines().back());
 }
 
+// --out-dir makes the folder it names in a parent that exists, and says why it cannot otherwise.
+TEST(FixBatch, MakesTheFolderItIsGiven) {
+    fixtures::TempDir in;
+    std::string good = in.Write("good.wav", Wav16(2, {1, 2}));
+    CommandOutcome made = Fix({"--out-dir", in.Path() + "fixed", good});
+    EXPECT_EQ(tool::kExitOk, made.status) << made.out << made.err;
+    EXPECT_EQ((std::vector<int>{1, 2}),
+              SamplesOf(fixtures::ReadFile(in.Path() + "fixed/good.wav")));
+    const std::string deep = in.Path() + "no/such/fixed";
+    CommandOutcome refused = Fix({"--out-dir", deep, good});
+    EXPECT_EQ(tool::kExitSystem, refused.status);
+    EXPECT_EQ("sonaq-host: " + deep + ": No such file or directory\n", refused.err);
+    std::remove((in.Path() + "fixed/good.wav").c_str());
+    std::remove((in.Path() + "fixed").c_str());
+}
+
 TEST(FixBatch, RefusesClashesBeforeWritingAnything) {
     fixtures::TempDir in;
     std::string wav = in.Write("song.wav", Wav16(2, {1, 2}));

@@ -16,6 +16,7 @@
 #include "module/lean_stream.h"
 #include "module/module_session.h"
 #include "script_functions.h"
+#include "util/json_writer.h"
 #include "util/text_format.h"
 
 namespace tool {
@@ -35,6 +36,7 @@ const CommandTable& BenchTable() {
              1, 1024},
             {"--queue", ValueType::kWhole, "N", nullptr,
              "time a fill loop over N waiting buffers and a Close of N", 0, 10000000},
+            {"--json", ValueType::kFlag, nullptr, nullptr, "the figures as one JSON document"},
             {"--pipe", ValueType::kFlag, nullptr, nullptr,
              "FILE may be a pipe or a device: hand it to the module\nas it is"},
         }};
@@ -111,6 +113,23 @@ int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
         start = std::chrono::steady_clock::now();
         source->table->Close(source);
         double close = Seconds(std::chrono::steady_clock::now() - start);
+        if (options.Flag("--json")) {
+            JsonWriter json;
+            json.BeginObject();
+            json.Key("queue");
+            json.Integer(queue);
+            json.Key("fill_ms");
+            json.Number(fill * 1e3);
+            json.Key("fill_ns_per_buffer");
+            json.Number(fill * 1e9 / static_cast<double>(queue));
+            json.Key("close_ms");
+            json.Number(close * 1e3);
+            json.Key("close_ns_per_buffer");
+            json.Number(close * 1e9 / static_cast<double>(queue));
+            json.EndObject();
+            out << json.Finish();
+            return kExitOk;
+        }
         out << Printed(
             "queue %ld: fill loop %.3f ms (%.1f ns per buffer), close %.3f ms (%.1f ns "
             "per buffer)\n",
@@ -151,6 +170,25 @@ int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
     source->table->Close(source);
 
     double nsPerTick = ticks > 0 ? seconds * 1e9 / static_cast<double>(ticks) : 0;
+    if (options.Flag("--json")) {
+        JsonWriter json;
+        json.BeginObject();
+        json.Key("bytes");
+        json.Unsigned(lean.bytes);
+        json.Key("buffers");
+        json.Unsigned(calls);
+        json.Key("buffer_bytes");
+        json.Unsigned(size);
+        json.Key("mb_per_s");
+        json.Number(static_cast<double>(lean.bytes) / seconds / 1e6);
+        json.Key("ns_per_buffer");
+        json.Number(seconds * 1e9 / static_cast<double>(calls));
+        json.Key("slowest_submit_us");
+        json.Number(static_cast<double>(slowest) * nsPerTick / 1e3);
+        json.EndObject();
+        out << json.Finish();
+        return kExitOk;
+    }
     out << Printed(
         "%llu bytes in %llu buffers of %u: %.1f MB/s, %.1f ns per buffer, slowest "
         "SubmitBuffer %.1f us\n",

@@ -6,7 +6,10 @@
 // files, each on its own.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <set>
+#include <sstream>
 #include <vector>
 
 #include "cli/commands.h"
@@ -24,6 +27,7 @@
 #include "riff_header.h"
 #include "signal/channel_map.h"
 #include "signal/sample_converter.h"
+#include "util/json_writer.h"
 #include "util/text_format.h"
 
 namespace tool {
@@ -46,6 +50,8 @@ const CommandTable& FixTable() {
              "the first two"},
             {"--no-dither", ValueType::kFlag, nullptr, nullptr,
              "round to nearest instead of adding TPDF dither"},
+            {"--json", ValueType::kFlag, nullptr, nullptr,
+             "each file's outcome and the batch's summary as one JSON document"},
             {"--out-dir", ValueType::kText, "DIR", nullptr,
              "fix every FILE into DIR, each under its own name with .wav"},
         }};
@@ -63,16 +69,46 @@ struct Channel {
     bool dither = true;
 };
 
+// What became of one file, for --json.
+struct FixRecord {
+    std::string in;
+    std::string out;
+    int status = kExitOk;
+    std::string reason;  // why it failed; empty when it did not
+    bool written = false;
+    bool accepted = false;
+    const char* verdict = nullptr;  // of OUT, once it was judged
+    uint64_t frames = 0;
+    long rate = 0;
+    uint32_t channels = 0;
+    uint64_t clipped = 0;
+};
+
 class Fixer {
   public:
     Fixer(const ParsedArguments& options, const Channel& channel, bool oneLine, std::ostream& out,
-          std::ostream& err)
-        : options_(options), channel_(channel), oneLine_(oneLine), out_(out), err_(err) {}
+          std::ostream& err, FixRecord& record)
+        : options_(options),
+          channel_(channel),
+          oneLine_(oneLine),
+          out_(out),
+          err_(err),
+          record_(record) {}
 
     int Run(const std::string& in, const std::string& outPath) {
         in_ = in;
         outPath_ = outPath;
-        if (!input_.Open(in)) return ReportFailure(err_, FailureKind::kSystem, in, input_.Error());
+        record_.in = in;
+        record_.out = outPath;
+        record_.status = RunOnce();
+        return record_.status;
+    }
+
+  private:
+    int RunOnce() {
+        const std::string& in = in_;
+        const std::string& outPath = outPath_;
+        if (!input_.Open(in)) return Fail(FailureKind::kSystem, in, input_.Error());
         if (!ReadAudioFile(input_, file_)) return Refuse("cannot read it");
         if (int refused = Judge(); refused != kExitOk) return refused;
         if (SameFile(in, outPath)) {
@@ -93,6 +129,11 @@ class Fixer {
                               converter.OutputRate(), converter.OutputFrames());
         if (!converter.Run(input_, writer)) return Refuse("reading its samples failed");
         if (!output.Commit()) return CannotWrite(outPath);
+        record_.written = true;
+        record_.frames = converter.OutputFrames();
+        record_.rate = converter.OutputRate();
+        record_.channels = converter.OutputChannels();
+        record_.clipped = converter.Clipped();
         if (!oneLine_) {
             Converted(converter);
             out_ << "wrote " << outPath << " ("
@@ -101,14 +142,15 @@ class Fixer {
         return CheckThroughModule(converter);
     }
 
-  private:
-    int Refuse(const std::string& why) {
-        return ReportFailure(err_, FailureKind::kRejected, in_, why);
+    int Fail(FailureKind kind, const std::string& subject, const std::string& reason) {
+        record_.reason = reason;
+        return ReportFailure(err_, kind, subject, reason);
     }
 
+    int Refuse(const std::string& why) { return Fail(FailureKind::kRejected, in_, why); }
+
     int CannotWrite(const std::string& path) {
-        return ReportFailure(err_, FailureKind::kSystem, "",
-                             "cannot write " + path + "; nothing was changed");
+        return Fail(FailureKind::kSystem, "", "cannot write " + path + "; nothing was changed");
     }
 
     // Everything that makes the file one fix cannot write, before anything is written.
@@ -238,8 +280,9 @@ class Fixer {
         Failure failure;
         if (!AskModule(options_.Text("--module"), outPath_, bandwidth, channelRate, failure,
                        answer)) {
-            return ReportFailure(err_, failure);
+            return Fail(failure.kind, failure.subject, failure.reason);
         }
+        record_.accepted = answer.Accepted();
         // OUT judged as check judges a file, on the channel it was made for.
         FileReport made = InspectFile(outPath_, bandwidth, channelRate);
         made.rateSource = channel_.rateGiven ? FileReport::Source::kGiven
@@ -248,6 +291,7 @@ class Fixer {
         made.bandwidthSource =
             channel_.channels != 0 ? FileReport::Source::kGiven : FileReport::Source::kFile;
         const Verdict verdict = JudgeFile(made, answer);
+        record_.verdict = VerdictWord(verdict);
         std::string line = VerdictLine(made, verdict);
         if (!known) {
             line += Printed(
@@ -257,7 +301,8 @@ class Fixer {
                 host::ChannelRate::kRatesHz[0], host::ChannelRate::kRatesHz[1]);
         }
         if (oneLine_) {
-            out_ << in_ << " -> " << outPath_ << ": " << line << "\n";
+            // A line per file as it is done, so a batch stopped midway says which are whole.
+            out_ << in_ << " -> " << outPath_ << ": " << line << std::endl;
         } else {
             for (const host::CallRecord& call : answer.Calls()) {
                 out_ << "  module: " << DescribeCall(call) << "\n";
@@ -285,12 +330,73 @@ class Fixer {
     const bool oneLine_;
     std::ostream& out_;
     std::ostream& err_;
+    FixRecord& record_;
     std::string in_;
     std::string outPath_;
     InputFile input_;
     AudioFile file_;
     ConversionPlan plan_;
 };
+
+// Each file's outcome and the batch's summary, for a batch to read.
+std::string FixJson(const std::vector<FixRecord>& records, const std::string& dir) {
+    JsonWriter json;
+    json.BeginObject();
+    json.Key("files");
+    json.BeginArray();
+    size_t playing = 0;
+    for (const FixRecord& r : records) {
+        if (r.status == kExitOk) ++playing;
+        json.BeginObject();
+        json.Key("in");
+        json.String(r.in);
+        json.Key("out");
+        json.String(r.out);
+        json.Key("status");
+        json.Integer(r.status);
+        json.Key("written");
+        json.Bool(r.written);
+        json.Key("verdict");
+        if (r.verdict == nullptr) {
+            json.Null();
+        } else {
+            json.Text(r.verdict);
+        }
+        json.Key("accepted");
+        json.Bool(r.accepted);
+        json.Key("reason");
+        if (r.reason.empty()) {
+            json.Null();
+        } else {
+            json.String(r.reason);
+        }
+        json.Key("frames");
+        json.Unsigned(r.frames);
+        json.Key("rate");
+        json.Integer(r.rate);
+        json.Key("channels");
+        json.Unsigned(r.channels);
+        json.Key("clipped");
+        json.Unsigned(r.clipped);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("summary");
+    json.BeginObject();
+    json.Key("files");
+    json.Unsigned(records.size());
+    json.Key("playing");
+    json.Unsigned(playing);
+    json.Key("out_dir");
+    if (dir.empty()) {
+        json.Null();
+    } else {
+        json.String(dir);
+    }
+    json.EndObject();
+    json.EndObject();
+    return json.Finish();
+}
 
 // The name a file lands on in DIR: its own, with .wav for whatever it ended in.
 std::string LandingName(const std::string& dir, const std::string& file) {
@@ -313,8 +419,11 @@ std::string Comparable(std::string name) {
 int FixBatch(const ParsedArguments& options, const Channel& channel,
              const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
     const std::string dir = options.Text("--out-dir");
-    if (!IsDirectory(dir)) return options.Usage(err, "--out-dir " + dir + " is no directory");
     if (files.empty()) return options.Usage(err, "fix --out-dir takes one or more files");
+    // A folder that is not there yet is made, in a parent that is; never a chain of them.
+    if (!IsDirectory(dir) && !MakeDirectory(dir)) {
+        return ReportFailure(err, FailureKind::kSystem, dir, std::strerror(errno));
+    }
     // Every clash is found before anything is written.
     std::vector<std::string> targets;
     std::set<std::string> seen;
@@ -335,13 +444,21 @@ int FixBatch(const ParsedArguments& options, const Channel& channel,
     }
     int worst = kExitOk;
     size_t accepted = 0;
+    const bool json = options.Flag("--json");
+    std::ostringstream ignored;
+    std::vector<FixRecord> records(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
-        int status = Fixer(options, channel, true, out, err).Run(files[i], targets[i]);
+        int status = Fixer(options, channel, true, json ? ignored : out, err, records[i])
+                         .Run(files[i], targets[i]);
         if (status == kExitOk) ++accepted;
         worst = std::max(worst, status);
     }
-    out << accepted << " of " << files.size() << " files fixed, playing as intended, in " << dir
-        << "\n";
+    if (json) {
+        out << FixJson(records, dir);
+    } else {
+        out << accepted << " of " << files.size() << " files fixed, playing as intended, in " << dir
+            << "\n";
+    }
     return worst;
 }
 
@@ -369,7 +486,14 @@ int FixCommand(const Arguments& arguments, std::ostream& out, std::ostream& err)
     if (!options.Text("--out-dir").empty()) return FixBatch(options, channel, files, out, err);
     if (files.size() != 2)
         return options.Usage(err, "fix takes IN and OUT, or --out-dir DIR FILE...");
-    return Fixer(options, channel, false, out, err).Run(files[0], files[1]);
+    std::vector<FixRecord> records(1);
+    if (!options.Flag("--json")) {
+        return Fixer(options, channel, false, out, err, records[0]).Run(files[0], files[1]);
+    }
+    std::ostringstream ignored;
+    int status = Fixer(options, channel, false, ignored, err, records[0]).Run(files[0], files[1]);
+    out << FixJson(records, "");
+    return status;
 }
 
 }  // namespace tool

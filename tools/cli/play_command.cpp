@@ -2,6 +2,7 @@
 // what the module told the script and the user on the way.
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <utility>
 
 #include "cli/commands.h"
@@ -13,6 +14,7 @@
 #include "formats/wav_writer.h"
 #include "module/playback.h"
 #include "plot/playback_plot.h"
+#include "util/json_writer.h"
 #include "util/progress_line.h"
 #include "util/text_format.h"
 
@@ -36,6 +38,12 @@ const CommandTable& PlayTable() {
              "raw files)",
              1, 1 << 16},
             {"--next", ValueType::kText, "FILE", nullptr, "file to follow when the first one ends"},
+            {"--sample-freq", ValueType::kWhole, "VALUE", nullptr,
+             "pass VALUE to SonaqSetSampleFreq as a script would (1 is 48 000 Hz, every other "
+             "value 44 100 Hz, 48000 included)",
+             -2147483647, 2147483647},
+            {"--json", ValueType::kFlag, nullptr, nullptr,
+             "the timeline and the summary as one JSON document"},
             {"--pipe", ValueType::kFlag, nullptr, nullptr,
              "FILE may be a pipe or a device: hand it to the module\nas it is"},
             {"--buffer-bytes", ValueType::kWhole, "N", "1024", "bytes per stream buffer", 1,
@@ -83,6 +91,90 @@ class TimelinePrinter final : public PlaybackWatcher {
     double bytesPerSecond_;
     std::ostream& out_;
     ProgressLine progress_;
+};
+
+// The timeline and the summary as one JSON document, for a batch to read.
+class TimelineJson final : public PlaybackWatcher {
+  public:
+    // A repeating file's timeline grows with the time asked: the first ones are listed.
+    static constexpr size_t kMostEntries = 100000;
+
+    explicit TimelineJson(double bytesPerSecond) : bytesPerSecond_(bytesPerSecond) {}
+
+    void Call(const host::CallRecord&, const std::string& described,
+              uint64_t streamBytes) override {
+        if (entries_.size() < kMostEntries) {
+            entries_.push_back({static_cast<double>(streamBytes) / bytesPerSecond_, described});
+        } else {
+            ++unlisted_;
+        }
+    }
+    void Buffer(const uint8_t*, uint32_t, uint32_t, uint64_t, bool) override {}
+
+    std::string Document(const PlaybackSettings& settings, const PlaybackResult& result,
+                         const std::string& chosen, const Failures& failures) const {
+        JsonWriter json;
+        json.BeginObject();
+        json.Key("file");
+        json.String(settings.file);
+        json.Key("next");
+        if (settings.next.empty()) {
+            json.Null();
+        } else {
+            json.String(settings.next);
+        }
+        json.Key("accepted");
+        json.Bool(result.answer.Accepted());
+        json.Key("sample_freq");
+        if (chosen.empty()) {
+            json.Null();
+        } else {
+            json.BeginObject();
+            json.Key("value");
+            json.Integer(settings.sampleFreq);
+            json.Key("checks_wav_at_hz");
+            json.Integer(host::ChannelRate::FromSelector(settings.sampleFreq).Hz());
+            json.EndObject();
+        }
+        json.Key("timeline");
+        json.BeginArray();
+        for (const Entry& entry : entries_) {
+            json.BeginObject();
+            json.Key("time_s");
+            json.Number(entry.seconds);
+            json.Key("text");
+            json.String(entry.text);
+            json.EndObject();
+        }
+        json.EndArray();
+        json.Key("unlisted");
+        json.Unsigned(unlisted_);
+        json.Key("buffers");
+        json.Unsigned(result.buffers);
+        json.Key("bytes");
+        json.Unsigned(result.bytes);
+        json.Key("audio_s");
+        json.Number(static_cast<double>(result.bytes) / bytesPerSecond_);
+        json.Key("rate");
+        json.Integer(settings.rate.Hz());
+        json.Key("bandwidth");
+        json.Integer(settings.bandwidth);
+        json.Key("failures");
+        json.BeginArray();
+        for (const Failure& failure : failures) json.String(failure.reason);
+        json.EndArray();
+        json.EndObject();
+        return json.Finish();
+    }
+
+  private:
+    struct Entry {
+        double seconds;
+        std::string text;
+    };
+    double bytesPerSecond_;
+    std::vector<Entry> entries_;
+    uint64_t unlisted_ = 0;
 };
 
 // The stream as the host got it, written raw (big-endian) and as a WAV file.
@@ -187,6 +279,11 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
             }
         }
     }
+    if (options.Given("--sample-freq")) {
+        settings.sampleFreqGiven = true;
+        settings.sampleFreq = static_cast<int32_t>(options.Whole("--sample-freq"));
+    }
+    const bool json = options.Flag("--json");
     long bandwidth = options.Whole("--bandwidth");
     settings.bandwidth =
         bandwidth > 0 ? bandwidth : DefaultBandwidth(PathOnDisk(settings.file, settings.dir));
@@ -206,9 +303,21 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
     Failure failure;
     double bytesPerSecond = settings.BytesPerSecond();
     bool loaded;
+    std::string chosen;
+    if (settings.sampleFreqGiven) {
+        chosen = Printed(
+            "SonaqSetSampleFreq(%ld): the module checks WAV files against %s (1 "
+            "selects 48 000 Hz, every other value 44 100 Hz)",
+            static_cast<long>(settings.sampleFreq),
+            host::ChannelRate::FromSelector(settings.sampleFreq).Words());
+        if (!json) out << chosen << "\n";
+    }
+    std::ostringstream ignored;
+    TimelineJson timelineJson(bytesPerSecond);
     {
-        TimelinePrinter timeline(bytesPerSecond, out, err);
+        TimelinePrinter timeline(bytesPerSecond, json ? ignored : out, err);
         std::vector<PlaybackWatcher*> watchers = {&timeline, &outputs};
+        if (json) watchers.push_back(&timelineJson);
         if (plot != nullptr) watchers.push_back(plot.get());
         loaded = Play(settings, watchers, failure, result);
     }
@@ -217,12 +326,17 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
     bool written = outputs.Close();
     if (!written) failure = Failure{FailureKind::kSystem, "", "writing the output failed"};
     if (plot != nullptr) written = plot->Write(plotPath, result, failure) && written;
-    out << Counted(result.buffers, "buffer") << ", " << Counted(result.bytes, "byte") << ", "
-        << Printed("%.3f s of audio (%s, %ld bytes per frame)\n",
-                   static_cast<double>(result.bytes) / bytesPerSecond, settings.rate.Words(),
-                   settings.bandwidth);
+    const Failures failures = result.answer.FailuresAbout(settings.file);
+    if (json) {
+        out << timelineJson.Document(settings, result, chosen, failures);
+    } else {
+        out << Counted(result.buffers, "buffer") << ", " << Counted(result.bytes, "byte") << ", "
+            << Printed("%.3f s of audio (%s, %ld bytes per frame)\n",
+                       static_cast<double>(result.bytes) / bytesPerSecond, settings.rate.Words(),
+                       settings.bandwidth);
+    }
     if (!written) return ReportFailure(err, failure);
-    return ReportFailures(err, result.answer.FailuresAbout(settings.file));
+    return ReportFailures(err, failures);
 }
 
 }  // namespace tool

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "cli/commands.h"
 #include "cli/failure_report.h"
@@ -13,12 +14,18 @@
 #include "module/module_session.h"
 #include "module/scenario.h"
 #include "module/scenario_run.h"
+#include "util/json_writer.h"
 
 namespace tool {
 
 const CommandTable& RunTable() {
     static const CommandTable table = {
-        "run", "SCENARIO", "drive the host and script calls of a scenario file", {ModuleOption()}};
+        "run",
+        "SCENARIO",
+        "drive the host and script calls of a scenario file",
+        {ModuleOption(),
+         {"--json", ValueType::kFlag, nullptr, nullptr,
+          "each step, its expectation and its outcome as one JSON document"}}};
     return table;
 }
 
@@ -42,15 +49,49 @@ int RunCommand(const Arguments& arguments, std::ostream& out, std::ostream& err)
 
     fixtures::TempDir dir;
     bool passed;
+    const bool json = options.Flag("--json");
+    std::vector<StepOutcome> steps;
     {
         host::HostSession session;
         Failure failure;
         if (!LoadModule(session, options.Text("--module"), failure)) {
             return ReportFailure(err, failure);
         }
-        passed = RunScenario(scenario, session, dir.Path(), out, err);
+        std::ostringstream ignored;
+        passed = RunScenario(scenario, session, dir.Path(), json ? ignored : out, err, &steps);
         // An open file must be closed before its directory can go on Windows.
         if (session.source != nullptr) session.Close();
+    }
+    if (json) {
+        JsonWriter document;
+        document.BeginObject();
+        document.Key("scenario");
+        document.String(files[0]);
+        document.Key("passed");
+        document.Bool(passed);
+        document.Key("steps");
+        document.BeginArray();
+        for (const StepOutcome& step : steps) {
+            document.BeginObject();
+            document.Key("line");
+            document.Integer(step.line);
+            document.Key("verb");
+            document.String(step.verb);
+            document.Key("words");
+            document.String(step.rest);
+            document.Key("passed");
+            document.Bool(step.passed);
+            document.Key("failure");
+            if (step.failure.empty()) {
+                document.Null();
+            } else {
+                document.String(step.failure);
+            }
+            document.EndObject();
+        }
+        document.EndArray();
+        document.EndObject();
+        out << document.Finish();
     }
     return passed ? kExitOk : kExitRejected;
 }

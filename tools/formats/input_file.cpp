@@ -1,6 +1,9 @@
 #include "formats/input_file.h"
 
 #include <sys/stat.h>
+#if defined(_WIN32)
+#include <direct.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -84,6 +87,14 @@ bool IsRegularFile(const std::string& path, std::string& why) {
         return false;
     }
     return true;
+}
+
+bool MakeDirectory(const std::string& path) {
+#if defined(_WIN32)
+    return _mkdir(path.c_str()) == 0;
+#else
+    return mkdir(path.c_str(), 0777) == 0;
+#endif
 }
 
 bool IsDirectory(const std::string& path) {

@@ -36,5 +36,7 @@ bool IsRegularFile(const std::string& path, std::string& why);
 
 // True when the path names a directory.
 bool IsDirectory(const std::string& path);
+// Makes the directory `path` in its existing parent; false, with errno set, when it cannot.
+bool MakeDirectory(const std::string& path);
 
 }  // namespace tool

@@ -37,7 +37,7 @@ class Playback {
         if (!settings_.dir.empty()) session_.SetDefaultPath(settings_.dir);
         session_.SetRepeat(settings_.repeat ? 1 : 0);
         session_.SetVerbose(static_cast<int32_t>(settings_.verbose));
-        session_.SetSampleFreq(selector);
+        session_.SetSampleFreq(settings_.sampleFreqGiven ? settings_.sampleFreq : selector);
         session_.Open(static_cast<uint32_t>(settings_.bandwidth));
         session_.SetFile(settings_.file);
         if (!settings_.next.empty()) session_.SetNextFile(settings_.next);

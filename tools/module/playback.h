@@ -22,6 +22,10 @@ struct PlaybackSettings {
     bool repeat = false;
     long verbose = 0;
     host::ChannelRate rate;
+    // What the script passes to SonaqSetSampleFreq, when it is not the rate's own selector: 48000
+    // there selects 44 100 Hz, as a script that writes it gets.
+    bool sampleFreqGiven = false;
+    int32_t sampleFreq = 0;
     long bandwidth = 4;
     uint32_t bufferBytes = 1024;
     long inFlight = 4;

@@ -5,8 +5,8 @@
 namespace tool {
 
 bool RunScenario(const Scenario& scenario, host::HostSession& session, const std::string& dir,
-                 std::ostream& out, std::ostream& err) {
-    ScenarioContext context{scenario, session, dir, out, err};
+                 std::ostream& out, std::ostream& err, std::vector<StepOutcome>* steps) {
+    ScenarioContext context{scenario, session, dir, out, err, 0, {}};
     // Every call is printed as it happens: the module's calls as they are, the host's own calls
     // into the module after "> ".
     session.transcript.observer = [&out](const host::CallRecord& call) {
@@ -14,7 +14,11 @@ bool RunScenario(const Scenario& scenario, host::HostSession& session, const std
     };
     bool passed = true;
     for (const ScenarioStep& step : scenario.steps) {
+        context.failure.clear();
         passed = FindVerb(step.verb)->run(context, step);
+        if (steps != nullptr) {
+            steps->push_back({step.line, step.verb, step.rest, passed, context.failure});
+        }
         if (!passed) break;
     }
     if (passed) {

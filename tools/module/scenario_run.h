@@ -10,9 +10,18 @@
 
 namespace tool {
 
+// Each step that ran and what became of it, for --json.
+struct StepOutcome {
+    int line;
+    std::string verb;
+    std::string rest;  // the step's words as written
+    bool passed;
+    std::string failure;  // "file:line: what"; empty when it passed
+};
+
 // Files the scenario writes go to `dir`. False when an expectation did not hold or the host saw
-// a buffer mishandled; the reason is on `err`.
+// a buffer mishandled; the reason is on `err`. Each step run is added to `steps` where given.
 bool RunScenario(const Scenario& scenario, host::HostSession& session, const std::string& dir,
-                 std::ostream& out, std::ostream& err);
+                 std::ostream& out, std::ostream& err, std::vector<StepOutcome>* steps = nullptr);
 
 }  // namespace tool

@@ -324,7 +324,8 @@ const ScenarioVerb kVerbs[] = {
 }  // namespace
 
 bool ScenarioContext::Fail(const ScenarioStep& step, const std::string& what) {
-    err << scenario.fileName << ":" << step.line << ": " << what << "\n";
+    failure = scenario.fileName + ":" + std::to_string(step.line) + ": " + what;
+    err << failure << "\n";
     return false;
 }
 

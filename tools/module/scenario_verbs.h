@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "host_session.h"
 #include "module/scenario.h"
@@ -18,7 +19,8 @@ struct ScenarioContext {
     std::string dir;  // where the scenario's files are written, with its trailing separator
     std::ostream& out;
     std::ostream& err;
-    size_t checked = 0;  // transcript lines matched by `expect` so far
+    size_t checked = 0;   // transcript lines matched by `expect` so far
+    std::string failure;  // what the last Fail said
 
     // Prints "> call" for a call the host makes into the module.
     void Note(const std::string& call) { out << "> " << call << "\n"; }
