@@ -63,9 +63,8 @@ std::string ReportText(const FileReport& report, const ModuleAnswer& module) {
     if (!chunks.empty() || (report.readable && layout.riff)) {
         std::string list;
         for (const ChunkInfo& chunk : chunks) {
-            list += Printed("%s'%s' at %llu (%s)", list.empty() ? "" : ", ", chunk.id.c_str(),
-                            static_cast<unsigned long long>(chunk.offset),
-                            Counted(chunk.size, "byte").c_str());
+            list += Printed("%s'%s' at %s (%s)", list.empty() ? "" : ", ", chunk.id.c_str(),
+                            Grouped(chunk.offset).c_str(), Counted(chunk.size, "byte").c_str());
         }
         text += "  chunks: " + list + "\n";
     }

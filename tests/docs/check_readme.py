@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Runs every example of the README's sonaq-host part as written, in a fresh folder of the files
+`make demo` makes, and fails where one fails or prints other than the README shows.
+
+    check_readme.py SOURCE_DIR TOOL [EMULATOR...]
+
+A code block's lines that start with "$ " are commands (a line ending in a backslash goes on);
+the lines after one, up to the next, are what it prints. `cd build/demo` enters the folder;
+`sonaq-host` is the tool under test. A command may exit 0 or 1 (check's "will not play"), never
+more.
+"""
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+
+def examples(readme):
+    """(command, expected output lines) in the order the README shows them."""
+    part = readme.partition("## sonaq-host")[2].partition("\n## ")[0]
+    found = []
+    for block in re.findall(r"^```\n(.*?)^```", part, flags=re.M | re.S):
+        lines = block.splitlines()
+        i = 0
+        while i < len(lines):
+            if not lines[i].startswith("$ "):
+                i += 1
+                continue
+            command = lines[i][2:]
+            while command.endswith("\\") and i + 1 < len(lines):
+                i += 1
+                command = command[:-1] + " " + lines[i].strip()
+            i += 1
+            shown = []
+            while i < len(lines) and not lines[i].startswith("$ "):
+                shown.append(lines[i])
+                i += 1
+            found.append((command, shown))
+    return found
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    root = Path(sys.argv[1])
+    tool = sys.argv[3:] + [sys.argv[2]]
+    readme = (root / "README.md").read_text(encoding="utf-8")
+    problems = []
+    with tempfile.TemporaryDirectory() as work:
+        demo = Path(work) / "build" / "demo"
+        subprocess.run([sys.executable, str(root / "scripts" / "make_demo_files.py"), str(demo)],
+                       check=True)
+        cwd = Path(work)
+        ran = 0
+        for command, shown in examples(readme):
+            words = shlex.split(command)
+            if words[:1] == ["cd"]:
+                cwd = cwd / words[1]
+                continue
+            if words[:1] == ["export"]:
+                continue
+            redirect = None
+            if ">" in words:
+                at = words.index(">")
+                redirect = cwd / words[at + 1]
+                words = words[:at]
+            if words[0] != "sonaq-host":
+                problems.append(f"'{command}': not a sonaq-host command")
+                continue
+            # The shell's own expansion of a pattern, in the folder.
+            operands = []
+            for word in words[1:]:
+                matches = sorted(str(p.relative_to(cwd)) for p in cwd.glob(word)) \
+                    if any(c in word for c in "*?") else []
+                operands += matches or [word]
+            result = subprocess.run(tool + operands, cwd=cwd, capture_output=True, text=True,
+                                    env=dict(os.environ, WINEDEBUG="-all"))
+            ran += 1
+            if result.returncode > 1:
+                problems.append(f"'{command}' exits {result.returncode}: {result.stderr.strip()}")
+                continue
+            if redirect is not None:
+                redirect.write_text(result.stdout)
+            if shown and result.stdout.splitlines() != shown:
+                problems.append(f"'{command}' prints\n{result.stdout}which the README shows as\n"
+                                + "\n".join(shown))
+    for problem in problems:
+        print(f"README.md: {problem}")
+    if problems:
+        return 1
+    print(f"README.md: {ran} examples run as shown")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
