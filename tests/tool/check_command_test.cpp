@@ -376,7 +376,8 @@ TEST(CheckCommand, NamesEachContainerAndWhatItNeeds) {
         EXPECT_EQ(c.levels, !report["levels"].is_null());
         if (c.fix == nullptr) {
             // Compressed: a line that only decodes, then the fix line that resamples with ours.
-            EXPECT_NE(std::string::npos, report["ffmpeg"].get<std::string>().find("ffmpeg -i "));
+            EXPECT_NE(std::string::npos,
+                      report["ffmpeg"].get<std::string>().find("ffmpeg -nostdin -i "));
             EXPECT_EQ(std::string::npos, report["ffmpeg"].get<std::string>().find("-ar "));
             EXPECT_EQ(0u, report["fix"].get<std::string>().find("sonaq-host fix --rate 48000 "
                                                                 "--channels 2 "))

@@ -67,9 +67,15 @@ size_t InputFile::Read(void* destination, size_t count) {
 
 bool IsRegularFile(const std::string& path, std::string& why) {
 #if defined(_WIN32)
-    // The 64-bit form, as the plain one fails for a file past 2 GiB.
+    // The 64-bit form, as the plain one fails for a file past 2 GiB; a folder named with a
+    // trailing separator is found only without it.
+    std::string bare = path;
+    while (bare.size() > 1 && (bare.back() == '\\' || bare.back() == '/') &&
+           bare[bare.size() - 2] != ':') {
+        bare.pop_back();
+    }
     struct _stat64 status;
-    const bool found = _stat64(path.c_str(), &status) == 0;
+    const bool found = _stat64(bare.c_str(), &status) == 0;
 #else
     struct stat status;
     const bool found = stat(path.c_str(), &status) == 0;

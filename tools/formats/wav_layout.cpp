@@ -54,39 +54,121 @@ bool ReadWavLayout(const std::string& path, WavLayout& layout) {
     return ReadWavLayout(file, layout);
 }
 
+namespace {
+
+// Chunks listed at most; a file of any length keeps no more.
+constexpr size_t kMostChunks = 1000;
+constexpr uint64_t kFourGiB = 0x100000000ull;
+
+// Whether a chunk header stands at `position`: a plausible id and a size that fits the file.
+bool ChunkAt(ByteSource& file, uint64_t position, uint64_t fileSize) {
+    unsigned char chunk[8];
+    if (position + 8 > fileSize || !file.ReadAt(position, chunk, sizeof chunk) ||
+        !IdAt(file, position)) {
+        return false;
+    }
+    return position + 8 + Le32(chunk + 4) <= fileSize;
+}
+
+// The ds64 chunk of an RF64 or BW64 file, which must come first: the data chunk's 64-bit size.
+bool ReadDs64(ByteSource& file, uint64_t& dataSize) {
+    unsigned char ds64[8 + 16];
+    if (!file.ReadAt(12, ds64, sizeof ds64) || std::memcmp(ds64, "ds64", 4) != 0 ||
+        Le32(ds64 + 4) < 16) {
+        return false;
+    }
+    dataSize = Le32(ds64 + 16) | static_cast<uint64_t>(Le32(ds64 + 20)) << 32;
+    return true;
+}
+
+// A data chunk whose size says nothing true: read to the end of the file, and said.
+void SizeFromFile(WavLayout& layout, ByteSource& file) {
+    const uint64_t declared = layout.dataDeclared;
+    const uint64_t streamed = layout.Streamed();
+    if (declared == 0xFFFFFFFFu && !layout.rf64 && streamed < declared) {
+        layout.sizeNote =
+            "the data chunk declares 0xFFFFFFFF bytes (as a program writing to a "
+            "pipe leaves it): its samples are read to the end of the file";
+        layout.readToEnd = true;
+        return;
+    }
+    if (declared >= streamed) return;
+    const uint64_t after = layout.dataOffset + declared + (declared & 1u);
+    if (ChunkAt(file, after, layout.fileSize)) return;  // a chunk follows: the size is true
+    if (declared == 0 || declared == 0xFFFFFFFFu) {
+        layout.sizeNote = "the data chunk declares " +
+                          std::string(declared == 0 ? "0 bytes" : "0xFFFFFFFF bytes") +
+                          " (as a recorder that stopped, or a program writing to a pipe, "
+                          "leaves it): its samples are read to the end of the file";
+    } else if (streamed >= kFourGiB && streamed % kFourGiB == declared) {
+        layout.sizeNote =
+            "the data chunk's size has wrapped past 4 GiB: its samples are read to "
+            "the end of the file";
+    } else {
+        return;
+    }
+    layout.readToEnd = true;
+}
+
+}  // namespace
+
 bool ReadWavLayout(ByteSource& file, WavLayout& layout) {
     layout = WavLayout{};
     layout.fileSize = file.Size();
     unsigned char header[12];
-    if (!file.ReadAt(0, header, sizeof header) || std::memcmp(header, "RIFF", 4) != 0 ||
-        std::memcmp(header + 8, "WAVE", 4) != 0) {
+    if (!file.ReadAt(0, header, sizeof header) || std::memcmp(header + 8, "WAVE", 4) != 0) {
+        return true;
+    }
+    uint64_t ds64Data = 0;
+    if (std::memcmp(header, "RF64", 4) == 0 || std::memcmp(header, "BW64", 4) == 0) {
+        layout.rf64 = ReadDs64(file, ds64Data);
+        if (!layout.rf64) {
+            layout.riff = true;
+            layout.damage = "an RF64 file without the ds64 chunk that holds its sizes";
+            return true;
+        }
+    } else if (std::memcmp(header, "RIFF", 4) != 0) {
         return true;
     }
     layout.riff = true;
     // Walks the chunks by their stated sizes, with the pad byte RIFF puts after an odd one; a
-    // chunk that claims more than the file holds ends the walk.
+    // chunk that claims more than the file holds ends the walk. After the data chunk only what
+    // looks like a chunk is read as one: the rest is bytes after the data, said once.
     for (uint64_t position = 12; position + 8 <= layout.fileSize;) {
+        if (layout.hasData && !ChunkAt(file, position, layout.fileSize)) break;
         unsigned char chunk[8];
         if (!file.ReadAt(position, chunk, sizeof chunk)) break;
         ChunkInfo info{std::string(reinterpret_cast<char*>(chunk), 4), position, Le32(chunk + 4)};
-        layout.chunks.push_back(info);
+        if (layout.chunks.size() < kMostChunks) {
+            layout.chunks.push_back(info);
+        } else {
+            ++layout.unlistedChunks;
+        }
         uint64_t body = position + 8;
+        uint64_t size = info.size;
         if (info.id == "fmt " && !layout.hasFormat) {
-            layout.formatFirst = layout.chunks.size() == 1;
+            layout.formatFirst =
+                layout.chunks.size() == 1 || (layout.rf64 && layout.chunks.size() == 2);
             ReadFormat(file, body, info.size, layout);
         } else if (info.id == "data" && !layout.hasData) {
             layout.hasData = true;
             layout.dataOffset = body;
-            layout.dataDeclared = info.size;
+            if (layout.rf64 && info.size == 0xFFFFFFFFu) size = ds64Data;
+            layout.dataDeclared = size;
+            SizeFromFile(layout, file);
+            if (layout.readToEnd) break;
         } else if (layout.hasData) {
-            layout.chunksAfterData.push_back(info.id);
-        } else {
-            layout.chunksBeforeData.push_back(info.id);
+            if (layout.chunksAfterData.size() < kMostChunks)
+                layout.chunksAfterData.push_back(info.id);
+        } else if (!(layout.rf64 && info.id == "ds64")) {
+            if (layout.chunksBeforeData.size() < kMostChunks) {
+                layout.chunksBeforeData.push_back(info.id);
+            }
         }
-        uint64_t end = body + info.size + (info.size & 1u);
+        uint64_t end = body + size + (size & 1u);
         // Some writers leave out the pad byte after an odd chunk; the next id tells.
-        if ((info.size & 1u) != 0 && !IdAt(file, end) && IdAt(file, end - 1)) --end;
-        if (body + info.size > layout.fileSize) {
+        if ((size & 1u) != 0 && !IdAt(file, end) && IdAt(file, end - 1)) --end;
+        if (body + size > layout.fileSize) {
             if (info.id != "data" && layout.damage.empty()) {
                 layout.damage = "the " + info.id + " chunk at byte " + std::to_string(position) +
                                 " declares " + std::to_string(info.size) +

@@ -24,8 +24,10 @@ struct ChunkInfo {
 
 struct WavLayout {
     uint64_t fileSize = 0;
-    bool riff = false;  // starts with RIFF....WAVE
+    bool riff = false;  // starts with RIFF....WAVE, or RF64 or BW64 and WAVE
+    bool rf64 = false;  // the 64-bit form: sizes past 4 GiB stand in its ds64 chunk
     std::vector<ChunkInfo> chunks;
+    uint64_t unlistedChunks = 0;  // beyond the most kept
 
     bool hasFormat = false;  // a whole fmt chunk of at least 16 bytes
     uint32_t formatSize = 0;
@@ -40,8 +42,13 @@ struct WavLayout {
     uint32_t channelMask = 0;
 
     bool hasData = false;
-    uint64_t dataOffset = 0;                    // first sample
-    uint64_t dataDeclared = 0;                  // the data chunk's stated size
+    uint64_t dataOffset = 0;    // first sample
+    uint64_t dataDeclared = 0;  // the data chunk's stated size
+    // The data chunk's size says nothing true (0 or all ones with samples after it, as a
+    // recorder that stopped or a program writing to a pipe leaves; or wrapped past 4 GiB): the
+    // samples are read to the end of the file, and `sizeNote` says why.
+    bool readToEnd = false;
+    std::string sizeNote;
     std::vector<std::string> chunksBeforeData;  // besides "fmt "
     std::vector<std::string> chunksAfterData;
     bool formatFirst = false;  // the fmt chunk is the first chunk, as the module needs
@@ -56,7 +63,7 @@ struct WavLayout {
     uint64_t Streamed() const { return hasData ? fileSize - dataOffset : 0; }
     // The data chunk's samples that the file really holds.
     uint64_t DataBytes() const {
-        return hasData && dataDeclared < Streamed() ? dataDeclared : Streamed();
+        return hasData && !readToEnd && dataDeclared < Streamed() ? dataDeclared : Streamed();
     }
     uint64_t Frames() const { return FrameBytes() == 0 ? 0 : DataBytes() / FrameBytes(); }
 };

@@ -17,7 +17,8 @@ std::string Join(const std::vector<std::string>& words) {
 
 // The findings that only warn: the file plays as intended, but the user should hear of them.
 // Every other finding is a problem: the audio comes out wrong, or not at all.
-constexpr const char* kWarnings[] = {"loop-click", "clipping", "silence", "size-mismatch"};
+constexpr const char* kWarnings[] = {"loop-click", "clipping", "silence", "size-mismatch",
+                                     "data-size"};
 
 // Silence at either end this long is worth a warning: it delays what a test waits for.
 constexpr double kSilenceWarningMs = 500;
@@ -225,13 +226,19 @@ void LevelFindings(FileReport& report) {
 void DataFindings(FileReport& report) {
     const WavLayout& layout = report.layout;
     uint64_t streamed = layout.Streamed();
-    if (layout.dataDeclared > streamed) {
+    if (layout.readToEnd) {
+        AddFinding(report, "data-size",
+                   layout.sizeNote + ", " + Counted(layout.Frames(), "frame") +
+                       "; the module plays a file to its physical end, so they play as they are",
+                   true);
+    }
+    if (layout.dataDeclared > streamed && !layout.readToEnd) {
         AddFinding(report, "size-mismatch",
                    "the data chunk declares " + std::to_string(layout.dataDeclared) +
                        " bytes but the file holds " + std::to_string(streamed) +
                        " after its header",
                    true);
-    } else if (layout.dataDeclared < streamed) {
+    } else if (layout.dataDeclared < streamed && !layout.readToEnd) {
         report.trailingBytes = streamed - layout.dataDeclared;
         uint32_t frameBytes = layout.FrameBytes();
         report.trailingMs = frameBytes == 0 || layout.sampleRate == 0

@@ -36,7 +36,8 @@ std::string DecodedName(const std::string& file) {
 }
 
 std::string FfmpegLine(const std::string& file) {
-    return "ffmpeg -i " + ShellWord(file) + " -c:a pcm_f32le " + ShellWord(DecodedName(file));
+    return "ffmpeg -nostdin -i " + ShellWord(file) + " -c:a pcm_f32le " +
+           ShellWord(DecodedName(file));
 }
 
 std::string FixDecodedLine(const std::string& file, long rate, long channels) {

@@ -52,7 +52,10 @@ std::string ReportText(const FileReport& report, const ModuleAnswer& module) {
     const AudioFile& audio = report.audio;
     std::vector<ChunkInfo> chunks;
     if (report.readable && layout.riff) {
-        if (layout.hasFormat) text += "  format: " + FormatLine(report) + "\n";
+        if (layout.hasFormat) {
+            text +=
+                "  format: " + std::string(layout.rf64 ? "RF64, " : "") + FormatLine(report) + "\n";
+        }
         chunks = layout.chunks;
     } else if (audio.container == Container::kCompressed) {
         text += "  format: " + audio.compressed + " (compressed)\n";
@@ -65,6 +68,9 @@ std::string ReportText(const FileReport& report, const ModuleAnswer& module) {
         for (const ChunkInfo& chunk : chunks) {
             list += Printed("%s'%s' at %s (%s)", list.empty() ? "" : ", ", chunk.id.c_str(),
                             Grouped(chunk.offset).c_str(), Counted(chunk.size, "byte").c_str());
+        }
+        if (report.layout.unlistedChunks > 0) {
+            list += ", and " + Counted(report.layout.unlistedChunks, "chunk") + " more";
         }
         text += "  chunks: " + list + "\n";
     }

@@ -1,0 +1,166 @@
+// Files as a crashed recorder, a pipe or a program past 4 GiB leaves them, and files that change
+// while they are read: the tool reads them in memory that does not grow with them, says what it
+// found, and exits with the status of the reference's table.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "fixture_files.h"
+#include "formats/byte_source.h"
+#include "formats/wav_layout.h"
+#include "report/file_report.h"
+#include "tool_test_support.h"
+#include "wav_builder.h"
+
+namespace {
+
+using fixtures::Bytes;
+using nlohmann::json;
+
+void PutLe32(Bytes& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// A plain stereo 48 kHz header whose data chunk declares `dataSize`, then `samples`.
+Bytes Header(uint32_t dataSize, const Bytes& samples) {
+    fixtures::WavFields fields;
+    fields.samples = samples;
+    fields.dataSize = dataSize;
+    return fixtures::BuildWav(fields);
+}
+
+// A file made sparse to `size`: the header, then zeros the file system need not store.
+std::string Sparse(fixtures::TempDir& dir, const char* name, const Bytes& head, uint64_t size) {
+    std::string path = dir.Write(name, head);
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+#if defined(_WIN32)
+    _fseeki64(file, static_cast<int64_t>(size - 1), SEEK_SET);
+#else
+    fseeko(file, static_cast<off_t>(size - 1), SEEK_SET);
+#endif
+    std::fputc(0, file);
+    std::fclose(file);
+    return path;
+}
+
+json CheckJson(const std::string& file) {
+    CommandOutcome outcome = RunInProcess(tool::CheckCommand, {"--json", file});
+    EXPECT_EQ("", outcome.err);
+    return json::parse(outcome.out)[0];
+}
+
+std::vector<std::string> Ids(const json& report) {
+    std::vector<std::string> ids;
+    for (const json& finding : report["findings"]) ids.push_back(finding["id"]);
+    return ids;
+}
+
+// Zeros past a header, as many as a size says, read from nowhere.
+class Zeros final : public tool::ByteSource {
+  public:
+    Zeros(Bytes head, uint64_t size) : head_(std::move(head)), size_(size) {}
+    uint64_t Size() const override { return size_; }
+    bool Seek(uint64_t position) override {
+        position_ = position;
+        return position <= size_;
+    }
+    size_t Read(void* destination, size_t count) override {
+        auto* out = static_cast<uint8_t*>(destination);
+        size_t n = 0;
+        for (; n < count && position_ < size_; ++n, ++position_) {
+            out[n] = position_ < head_.size() ? head_[position_] : 0;
+        }
+        return n;
+    }
+
+  private:
+    Bytes head_;
+    uint64_t size_;
+    uint64_t position_ = 0;
+};
+
+// A data chunk of 0 bytes with silence after it, as a recorder that crashed leaves it: the samples
+// are read to the end, said once, and the walk never takes the zeros for chunks.
+TEST(HostileFiles, ADataSizeOfZeroIsReadToTheEnd) {
+    fixtures::TempDir dir;
+    const uint64_t size = uint64_t{10} << 20;
+    std::string file = Sparse(dir, "crashed.wav", Header(0, Bytes(0)), size);
+    json report = CheckJson(file);
+    EXPECT_EQ((std::vector<std::string>{"data-size", "silence"}), Ids(report));
+    EXPECT_EQ(2u, report["format"]["chunks"].size());
+    EXPECT_EQ((size - 44) / 4, report["format"]["frames"]);
+    EXPECT_EQ("plays", report["verdict"]);
+    // 3 GiB and 5 GiB of it (0xFFFFFFFF past 4 GiB): two chunks, whatever the length.
+    for (uint64_t huge : {uint64_t{3} << 30, uint64_t{5} << 30}) {
+        SCOPED_TRACE(huge);
+        for (uint32_t declared : {0u, 0xFFFFFFFFu}) {
+            Zeros zeros(Header(declared, Bytes(0)), huge);
+            tool::WavLayout layout;
+            ASSERT_TRUE(tool::ReadWavLayout(zeros, layout));
+            EXPECT_EQ(2u, layout.chunks.size());
+            EXPECT_TRUE(layout.readToEnd);
+            EXPECT_EQ((huge - 44) / 4, layout.Frames());
+        }
+    }
+}
+
+// 0xFFFFFFFF is read to the end too; a size that is true but followed by bytes that are no chunk
+// leaves those as trailing bytes, said once however many there are.
+TEST(HostileFiles, BytesAfterTheDataAreTrailingBytesOnce) {
+    fixtures::TempDir dir;
+    Bytes piped = Header(0xFFFFFFFFu, Bytes(4000, 1));
+    EXPECT_EQ((std::vector<std::string>{"data-size"}),
+              Ids(CheckJson(dir.Write("pipe.wav", piped))));
+    Bytes junk = Header(4000, Bytes(4000, 1));
+    junk.insert(junk.end(), 100000, 0);
+    json report = CheckJson(dir.Write("junk.wav", junk));
+    EXPECT_EQ((std::vector<std::string>{"trailing-bytes"}), Ids(report));
+    EXPECT_EQ(100000u, report["trailing_bytes"]);
+    EXPECT_EQ(2u, report["format"]["chunks"].size());
+}
+
+// RF64 and BW64, as programs write WAV files past 4 GiB: their ds64 sizes are read.
+TEST(HostileFiles, ReadsRf64AndBw64) {
+    for (const char* form : {"RF64", "BW64"}) {
+        SCOPED_TRACE(form);
+        fixtures::TempDir dir;
+        Bytes samples(4800, 3);
+        Bytes file = {uint8_t(form[0]),
+                      uint8_t(form[1]),
+                      uint8_t(form[2]),
+                      uint8_t(form[3]),
+                      0xFF,
+                      0xFF,
+                      0xFF,
+                      0xFF,
+                      'W',
+                      'A',
+                      'V',
+                      'E',
+                      'd',
+                      's',
+                      '6',
+                      '4',
+                      28,
+                      0,
+                      0,
+                      0};
+        Bytes ds64(28, 0);
+        PutLe32(ds64, 8, static_cast<uint32_t>(samples.size()));
+        file.insert(file.end(), ds64.begin(), ds64.end());
+        Bytes plain = Header(static_cast<uint32_t>(samples.size()), samples);
+        // The fmt chunk and the data chunk's header, its size all ones.
+        file.insert(file.end(), plain.begin() + 12, plain.begin() + 44);
+        PutLe32(file, file.size() - 4, 0xFFFFFFFFu);
+        file.insert(file.end(), samples.begin(), samples.end());
+        std::string path = dir.Write("big.wav", file);
+        json report = CheckJson(path);
+        EXPECT_EQ(1200u, report["format"]["frames"]);
+        CommandOutcome fixed = RunInProcess(tool::FixCommand, {path, dir.Path() + "out.wav"});
+        EXPECT_EQ(tool::kExitOk, fixed.status) << fixed.out << fixed.err;
+        EXPECT_EQ(Header(4800, samples), fixtures::ReadFile(dir.Path() + "out.wav"));
+    }
+}
+
+}  // namespace
