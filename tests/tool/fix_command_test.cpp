@@ -276,7 +276,7 @@ TEST(FixCommand, BadInputLeavesEveryFileAsItWas) {
          {},
          "none/out.wav",
          tool::kExitSystem,
-         "cannot write"},
+         "none/out.wav: No such file or directory; nothing was changed"},
         {"a header cut in the fmt chunk",
          cut,
          {},

@@ -4,14 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "fixture_files.h"
 #include "formats/byte_source.h"
+#include "formats/replacing_file.h"
 #include "formats/wav_layout.h"
+#include "formats/wav_writer.h"
 #include "report/file_report.h"
 #include "tool_test_support.h"
 #include "wav_builder.h"
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
 
 namespace {
 
@@ -162,5 +172,82 @@ TEST(HostileFiles, ReadsRf64AndBw64) {
         EXPECT_EQ(Header(4800, samples), fixtures::ReadFile(dir.Path() + "out.wav"));
     }
 }
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> PartFiles(const std::string& dir) {
+    std::vector<std::string> parts;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        if (name.size() > 5 && name.substr(name.size() - 5) == ".part") parts.push_back(name);
+    }
+    return parts;
+}
+
+// The temporary file's name fits wherever the target's does, and one that cannot be made says
+// why in the system's words.
+TEST(HalfWrittenFiles, TheTemporaryFileFitsWhereverTheTargetFits) {
+    fixtures::TempDir dir;
+    const std::string longest = dir.Path() + std::string(255 - 4, 'n') + ".wav";
+    tool::ReplacingFile file;
+    ASSERT_TRUE(file.Create(longest)) << file.Error();
+    ASSERT_TRUE(file.Write("abcd", 4));
+    ASSERT_TRUE(file.Commit()) << file.Error();
+    EXPECT_EQ((Bytes{'a', 'b', 'c', 'd'}), fixtures::ReadFile(longest));
+    tool::ReplacingFile nowhere;
+    EXPECT_FALSE(nowhere.Create(dir.Path() + "none/out.wav"));
+    EXPECT_EQ("No such file or directory", nowhere.Error());
+    EXPECT_EQ(std::vector<std::string>{}, PartFiles(dir.Path()));
+}
+
+// A WAV file's sizes end at 4 GiB: the writer stops there with its header true and says so.
+// Tried on a limit lowered to 1000 bytes; `make bench` writes one past 4 GiB for real.
+TEST(HalfWrittenFiles, AWavFileStopsAtItsLimitWithItsHeaderTrue) {
+    fixtures::TempDir dir;
+    const std::string path = dir.Path() + "long.wav";
+    tool::WavWriter wav(1000);
+    ASSERT_TRUE(wav.Create(path, 2, 48000));
+    std::vector<int16_t> frames(2 * 300, 7000);
+    wav.Frames(frames.data(), 300);
+    wav.Frames(frames.data(), 300);
+    EXPECT_TRUE(wav.Close());
+    EXPECT_TRUE(wav.LimitReached());
+    Bytes written = fixtures::ReadFile(path);
+    EXPECT_EQ(44u + 1000, written.size());
+    json report = CheckJson(path);
+    EXPECT_EQ(250u, report["format"]["frames"]);
+    EXPECT_EQ(std::vector<std::string>{}, Ids(report));
+}
+
+#if !defined(_WIN32)
+// Killed by a signal while it writes, the tool removes its temporary file and dies of the signal:
+// an existing target stays as it was. The signal is sent once the file has bytes in it, by the
+// process itself, so nothing races a timer.
+TEST(HalfWrittenFiles, ASignalRemovesTheTemporaryFile) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        fixtures::TempDir dir;
+        const std::string target = dir.Write("out.wav", Bytes{'o', 'l', 'd'});
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            tool::ReplacingFile file;
+            if (!file.Create(target)) _exit(1);
+            std::vector<uint8_t> block(1 << 16, 1);
+            file.Write(block.data(), block.size());
+            raise(signal);
+            _exit(2);  // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(signal, WTERMSIG(status));
+        EXPECT_EQ(std::vector<std::string>{}, PartFiles(dir.Path()));
+        EXPECT_EQ((Bytes{'o', 'l', 'd'}), fixtures::ReadFile(target));
+    }
+}
+#endif
 
 }  // namespace

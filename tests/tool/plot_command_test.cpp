@@ -64,7 +64,8 @@ TEST(PlotCommand, RefusesAPlotThatCannotBeWrittenAndLeavesNothingBehind) {
     CommandOutcome outcome =
         RunInProcess(tool::PlayCommand, {"--plot", dir.Path() + "none/plot.svg", file});
     EXPECT_EQ(tool::kExitSystem, outcome.status);
-    EXPECT_NE(std::string::npos, outcome.err.find("cannot write")) << outcome.err;
+    EXPECT_NE(std::string::npos, outcome.err.find("none/plot.svg: No such file or directory"))
+        << outcome.err;
 }
 
 }  // namespace

@@ -124,11 +124,11 @@ class Fixer {
         if (!oneLine_) Describe(converter);
 
         ReplacingFile output;
-        if (!output.Create(outPath)) return CannotWrite(outPath);
+        if (!output.Create(outPath)) return CannotWrite(outPath, output.Error());
         PlainWavWriter writer(output, static_cast<uint16_t>(converter.OutputChannels()),
                               converter.OutputRate(), converter.OutputFrames());
         if (!converter.Run(input_, writer)) return Refuse("reading its samples failed");
-        if (!output.Commit()) return CannotWrite(outPath);
+        if (!output.Commit()) return CannotWrite(outPath, output.Error());
         record_.written = true;
         record_.frames = converter.OutputFrames();
         record_.rate = converter.OutputRate();
@@ -149,8 +149,8 @@ class Fixer {
 
     int Refuse(const std::string& why) { return Fail(FailureKind::kRejected, in_, why); }
 
-    int CannotWrite(const std::string& path) {
-        return Fail(FailureKind::kSystem, "", "cannot write " + path + "; nothing was changed");
+    int CannotWrite(const std::string& path, const std::string& reason) {
+        return Fail(FailureKind::kSystem, path, reason + "; nothing was changed");
     }
 
     // Everything that makes the file one fix cannot write, before anything is written.

@@ -9,6 +9,7 @@
 #include "cli/failure_report.h"
 #include "cli/plot_window.h"
 #include "formats/input_file.h"
+#include "formats/replacing_file.h"
 #include "formats/stream_decoder.h"
 #include "formats/wav_layout.h"
 #include "formats/wav_writer.h"
@@ -187,51 +188,61 @@ class StreamOutputs final : public PlaybackWatcher {
           busPath_(std::move(bus)),
           channels_(channels),
           rate_(rate) {}
-    ~StreamOutputs() {
-        if (raw_ != nullptr) std::fclose(raw_);
-        if (bus_ != nullptr) std::fclose(bus_);
-    }
 
     // The files are made once the module is loaded, so a module that cannot be loaded leaves
-    // them as they were.
+    // them as they were; each is written beside its place and put there whole when the stream
+    // ends, so a stop midway (a kill, a full disk) leaves an existing file as it was.
     bool Start(Failure& failure) override {
-        const char* cannot = nullptr;
-        if (!rawPath_.empty() && (raw_ = std::fopen(rawPath_.c_str(), "wb")) == nullptr) {
-            cannot = rawPath_.c_str();
+        if (!rawPath_.empty() && !raw_.Create(rawPath_)) {
+            failure = Failure{FailureKind::kSystem, rawPath_, raw_.Error()};
         } else if (!wavPath_.empty() && !wav_.Create(wavPath_, channels_, rate_)) {
-            cannot = wavPath_.c_str();
-        } else if (!busPath_.empty() && (bus_ = std::fopen(busPath_.c_str(), "wb")) == nullptr) {
-            cannot = busPath_.c_str();
+            failure = Failure{FailureKind::kSystem, wavPath_, wav_.Error()};
+        } else if (!busPath_.empty() && !bus_.Create(busPath_)) {
+            failure = Failure{FailureKind::kSystem, busPath_, bus_.Error()};
+        } else {
+            return true;
         }
-        if (cannot == nullptr) return true;
-        failure = Failure{FailureKind::kSystem, "", std::string("cannot write ") + cannot};
         return false;
     }
     void Call(const host::CallRecord&, const std::string&, uint64_t) override {}
     void Buffer(const uint8_t* data, uint32_t count, uint32_t length, uint64_t,
                 bool played) override {
         // What Close hands back never played on the bus.
-        if (bus_ != nullptr && played) {
+        if (!busPath_.empty() && played) {
             static const uint8_t kSilence[4096] = {};
-            if (std::fwrite(data, 1, count, bus_) != count) failed_ = true;
+            bus_.Write(data, count);
             for (uint32_t left = length - count; left > 0;) {
                 uint32_t step = left < sizeof kSilence ? left : sizeof kSilence;
-                if (std::fwrite(kSilence, 1, step, bus_) != step) failed_ = true;
+                bus_.Write(kSilence, step);
                 left -= step;
             }
         }
         if (count == 0) return;
-        if (raw_ != nullptr && std::fwrite(data, 1, count, raw_) != count) failed_ = true;
+        if (!rawPath_.empty()) raw_.Write(data, count);
         if (wav_.Open()) wavFrames_.Bytes(data, count);
     }
-    // False when anything failed to be written.
-    bool Close() {
-        bool written = !failed_;
-        if (raw_ != nullptr) written = std::fclose(raw_) == 0 && written;
-        raw_ = nullptr;
-        if (bus_ != nullptr) written = std::fclose(bus_) == 0 && written;
-        bus_ = nullptr;
-        if (wav_.Open()) written = wav_.Close() && written;
+    // False, with why in `failure`, when anything failed to be written.
+    bool Close(Failure& failure) {
+        bool written = true;
+        if (!rawPath_.empty() && !raw_.Commit()) {
+            failure = Failure{FailureKind::kSystem, rawPath_, raw_.Error()};
+            written = false;
+        }
+        if (!busPath_.empty() && !bus_.Commit()) {
+            failure = Failure{FailureKind::kSystem, busPath_, bus_.Error()};
+            written = false;
+        }
+        if (wav_.Open()) {
+            if (!wav_.Close()) {
+                failure = Failure{FailureKind::kSystem, wavPath_, wav_.Error()};
+                written = false;
+            } else if (wav_.LimitReached()) {
+                failure = Failure{FailureKind::kSystem, wavPath_,
+                                  "a WAV file ends at 4 GiB: it holds the stream up to there, and "
+                                  "--out holds all of it raw"};
+                written = false;
+            }
+        }
         return written;
     }
 
@@ -241,9 +252,8 @@ class StreamOutputs final : public PlaybackWatcher {
     std::string busPath_;
     uint16_t channels_;
     uint32_t rate_;
-    std::FILE* raw_ = nullptr;
-    std::FILE* bus_ = nullptr;
-    bool failed_ = false;
+    ReplacingFile raw_;
+    ReplacingFile bus_;
     WavWriter wav_;
     StreamDecoder wavFrames_{channels_, wav_};
 };
@@ -323,8 +333,7 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
     }
     if (!loaded) return ReportFailure(err, failure);
 
-    bool written = outputs.Close();
-    if (!written) failure = Failure{FailureKind::kSystem, "", "writing the output failed"};
+    bool written = outputs.Close(failure);
     if (plot != nullptr) written = plot->Write(plotPath, result, failure) && written;
     const Failures failures = result.answer.FailuresAbout(settings.file);
     if (json) {

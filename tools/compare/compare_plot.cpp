@@ -65,7 +65,7 @@ bool WriteComparePlot(const std::string& path, Recording& sent, Recording& recei
     ReplacingFile file;
     std::string svg = RenderSvg(plot, title, width);
     if (!file.Create(path) || !file.Write(svg.data(), svg.size()) || !file.Commit()) {
-        failure = Failure{FailureKind::kSystem, "", "cannot write " + path};
+        failure = Failure{FailureKind::kSystem, path, file.Error()};
         return false;
     }
     return true;

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -35,6 +38,96 @@ bool Replace(const std::string& from, const std::string& to) {
 #endif
 }
 
+// The temporary files being written, as fixed buffers a signal handler can read: it may not
+// allocate or take a lock, only remove the files named here and go.
+constexpr int kSlots = 16;
+constexpr size_t kLongestPath = 4096;
+char gTemporaries[kSlots][kLongestPath];
+volatile std::sig_atomic_t gUsed[kSlots];
+
+void RemoveTemporaries() {
+    for (int i = 0; i < kSlots; ++i) {
+        if (gUsed[i] != 0) {
+#if defined(_WIN32)
+            _unlink(gTemporaries[i]);
+#else
+            unlink(gTemporaries[i]);
+#endif
+        }
+    }
+}
+
+#if defined(_WIN32)
+BOOL WINAPI OnConsoleEvent(DWORD) {
+    RemoveTemporaries();
+    return FALSE;  // the default handler then ends the process
+}
+#else
+void OnSignal(int signal) {
+    RemoveTemporaries();
+    // As if the handler had never been there: the process ends with the signal's status.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+#endif
+
+void WatchForSignals() {
+    static bool watching = false;
+    if (watching) return;
+    watching = true;
+#if defined(_WIN32)
+    SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
+#else
+    struct sigaction action {};
+    action.sa_handler = &OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before {};
+        // A signal the shell made the tool ignore (a job in the background) stays ignored.
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
+#endif
+}
+
+int Enlist(const std::string& path) {
+    if (path.size() >= kLongestPath) return -1;
+    for (int i = 0; i < kSlots; ++i) {
+        if (gUsed[i] == 0) {
+            std::memcpy(gTemporaries[i], path.c_str(), path.size() + 1);
+            gUsed[i] = 1;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void Delist(int slot) {
+    if (slot >= 0) gUsed[slot] = 0;
+}
+
+// The folder part of a path, with its separator; empty for a bare name.
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+int ProcessId() {
+#if defined(_WIN32)
+    return static_cast<int>(GetCurrentProcessId());
+#else
+    return static_cast<int>(getpid());
+#endif
+}
+
+int SeekTo(std::FILE* file, uint64_t position, int origin) {
+#if defined(_WIN32)
+    return _fseeki64(file, static_cast<int64_t>(position), origin);
+#else
+    return fseeko(file, static_cast<off_t>(position), origin);
+#endif
+}
+
 }  // namespace
 
 ReplacingFile::~ReplacingFile() {
@@ -43,31 +136,63 @@ ReplacingFile::~ReplacingFile() {
 
 bool ReplacingFile::Create(const std::string& target) {
     Discard();
+    WatchForSignals();
     target_ = target;
+    error_.clear();
+    // A short name of its own beside the target: ".sonaq-PID-N.part" fits wherever the target
+    // fits, and a process's own number keeps it from another's.
+    const std::string folder = FolderOf(target);
     for (int attempt = 0; attempt < 100 && file_ == nullptr; ++attempt) {
-        temporary_ = target + ".part" + std::to_string(attempt);
+        temporary_ = folder + ".sonaq-" + std::to_string(ProcessId()) + "-" +
+                     std::to_string(attempt) + ".part";
         file_ = CreateNew(temporary_);
+        if (file_ == nullptr && errno != EEXIST) break;
     }
-    if (file_ == nullptr) temporary_.clear();
-    failed_ = file_ == nullptr;
-    return !failed_;
+    if (file_ == nullptr) {
+        error_ = std::strerror(errno);
+        temporary_.clear();
+        failed_ = true;
+        return false;
+    }
+    slot_ = Enlist(temporary_);
+    failed_ = false;
+    return true;
+}
+
+void ReplacingFile::Failed() {
+    if (!failed_) error_ = std::strerror(errno);
+    failed_ = true;
 }
 
 bool ReplacingFile::Write(const void* bytes, size_t count) {
     if (file_ == nullptr || failed_) return false;
-    failed_ = std::fwrite(bytes, 1, count, file_) != count;
+    if (std::fwrite(bytes, 1, count, file_) != count) Failed();
+    return !failed_;
+}
+
+bool ReplacingFile::WriteAt(uint64_t position, const void* bytes, size_t count) {
+    if (file_ == nullptr || failed_) return false;
+    if (SeekTo(file_, position, SEEK_SET) != 0 || std::fwrite(bytes, 1, count, file_) != count ||
+        SeekTo(file_, 0, SEEK_END) != 0) {
+        Failed();
+    }
     return !failed_;
 }
 
 bool ReplacingFile::Commit() {
     if (file_ == nullptr) return false;
-    bool closed = std::fflush(file_) == 0 && std::fclose(file_) == 0;
+    bool closed = std::fflush(file_) == 0;
+    if (!closed) Failed();
+    closed = std::fclose(file_) == 0 && closed;
+    if (!closed) Failed();
     file_ = nullptr;
-    if (failed_ || !closed || !Replace(temporary_, target_)) {
-        failed_ = true;
+    if (failed_ || !Replace(temporary_, target_)) {
+        Failed();
         Discard();
         return false;
     }
+    Delist(slot_);
+    slot_ = -1;
     temporary_.clear();
     return true;
 }
@@ -76,6 +201,8 @@ void ReplacingFile::Discard() {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
     if (!temporary_.empty()) std::remove(temporary_.c_str());
+    Delist(slot_);
+    slot_ = -1;
     temporary_.clear();
 }
 

@@ -4,43 +4,38 @@
 
 namespace tool {
 
-WavWriter::~WavWriter() {
-    if (file_ != nullptr) std::fclose(file_);
-}
-
 bool WavWriter::Create(const std::string& path, uint16_t channels, uint32_t sampleRate) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr) return false;
+    if (!file_.Create(path)) return false;
+    open_ = true;
     channels_ = channels;
     uint8_t header[riff::kPlainWavHeaderSize];
     riff::PlainWavHeader(header, channels, sampleRate, 0);
-    failed_ = std::fwrite(header, 1, sizeof header, file_) != sizeof header;
-    return !failed_;
+    return file_.Write(header, sizeof header);
 }
 
 void WavWriter::Frames(const int16_t* interleaved, size_t frames) {
+    const uint64_t frameBytes = 2ull * channels_;
+    if (frameBytes == 0 || limited_) return;
+    uint64_t room = (most_ - dataBytes_) / frameBytes;
+    if (frames > room) {
+        frames = static_cast<size_t>(room);
+        limited_ = true;
+    }
     // Both targets are little-endian, as the file is: the samples are written as they lie.
-    const size_t bytes = frames * channels_ * sizeof(int16_t);
-    if (std::fwrite(interleaved, 1, bytes, file_) != bytes) failed_ = true;
+    const size_t bytes = frames * static_cast<size_t>(frameBytes);
+    file_.Write(interleaved, bytes);
     dataBytes_ += bytes;
 }
 
 bool WavWriter::Close() {
-    if (file_ == nullptr) return !failed_;
+    if (!open_) return true;
+    open_ = false;
     uint8_t size[4];
     riff::PutLe32(size, static_cast<uint32_t>(dataBytes_));
-    if (std::fseek(file_, riff::kDataSizeOffset, SEEK_SET) != 0 ||
-        std::fwrite(size, 1, 4, file_) != 4) {
-        failed_ = true;
-    }
+    file_.WriteAt(riff::kDataSizeOffset, size, 4);
     riff::PutLe32(size, static_cast<uint32_t>(dataBytes_ + 36));
-    if (std::fseek(file_, riff::kRiffSizeOffset, SEEK_SET) != 0 ||
-        std::fwrite(size, 1, 4, file_) != 4) {
-        failed_ = true;
-    }
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
-    return !failed_;
+    file_.WriteAt(riff::kRiffSizeOffset, size, 4);
+    return file_.Commit();
 }
 
 }  // namespace tool

@@ -59,7 +59,7 @@ bool PlaybackPlot::Write(const std::string& path, const PlaybackResult& result, 
     ReplacingFile file;
     std::string svg = RenderSvg(plot_, title, width_, seam);
     if (!file.Create(path) || !file.Write(svg.data(), svg.size()) || !file.Commit()) {
-        failure = Failure{FailureKind::kSystem, "", "cannot write " + path};
+        failure = Failure{FailureKind::kSystem, path, file.Error()};
         return false;
     }
     return true;
