@@ -13,6 +13,7 @@
 #include "formats/wav_layout.h"
 #include "formats/wav_writer.h"
 #include "report/file_report.h"
+#include "report/verdict.h"
 #include "tool_test_support.h"
 #include "wav_builder.h"
 
@@ -249,5 +250,45 @@ TEST(HalfWrittenFiles, ASignalRemovesTheTemporaryFile) {
     }
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+// A file that loses its end after its header was read, as one cut by another program while
+// check reads it: check says so, status 3, rather than report the part it read as the file.
+class Shrinking final : public tool::ByteSource {
+  public:
+    // Reads that start at or past `cutAt` find nothing: the file has lost its end since its size
+    // was taken.
+    Shrinking(Bytes bytes, uint64_t cutAt) : bytes_(std::move(bytes)), cutAt_(cutAt) {}
+    uint64_t Size() const override { return bytes_.size(); }
+    bool Seek(uint64_t position) override {
+        position_ = position;
+        return position <= bytes_.size();
+    }
+    size_t Read(void* destination, size_t count) override {
+        if (position_ >= cutAt_) return 0;
+        size_t n = 0;
+        auto* out = static_cast<uint8_t*>(destination);
+        for (; n < count && position_ < bytes_.size(); ++n) out[n] = bytes_[position_++];
+        return n;
+    }
+
+  private:
+    Bytes bytes_;
+    uint64_t cutAt_;
+    uint64_t position_ = 0;
+};
+
+TEST(HostileFiles, AFileCutWhileItIsReadIsSaid) {
+    Bytes wav = Header(192000, Bytes(192000, 9));
+    // The header and the first block of samples are read; then the rest is gone.
+    Shrinking cut(wav, 44 + 1);
+    tool::FileReport report = tool::InspectBytes("cut.wav", cut, 4, host::ChannelRate());
+    EXPECT_NE(std::string::npos, report.readError.find("the file changed while it was read"));
+    tool::ModuleAnswer answer;
+    EXPECT_FALSE(tool::JudgeFile(report, answer).plays);
+}
 
 }  // namespace

@@ -115,9 +115,10 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
         one.file.rateSource = rateGiven ? FileReport::Source::kGiven : FileReport::Source::kDefault;
         one.file.bandwidthSource =
             givenBandwidth > 0 ? FileReport::Source::kGiven : FileReport::Source::kFile;
-        if (!one.file.openError.empty()) {
-            worst =
-                std::max(worst, ReportFailure(err, FailureKind::kSystem, file, one.file.openError));
+        const std::string& unread =
+            one.file.openError.empty() ? one.file.readError : one.file.openError;
+        if (!unread.empty()) {
+            worst = std::max(worst, ReportFailure(err, FailureKind::kSystem, file, unread));
             allAccepted = false;
             continue;
         }

@@ -17,7 +17,12 @@ void Measure(ByteSource& file, FileReport& report) {
     asStored.dither = false;
     SampleConverter converter(audio, asStored);
     LevelMeter meter(static_cast<uint16_t>(audio.channels));
-    converter.Run(file, meter);
+    // The size the file had when its header was read, which the samples must still fill.
+    if (!converter.Run(file, meter)) {
+        report.readError =
+            "the file changed while it was read: it no longer holds the samples its header "
+            "and its size said when it was opened";
+    }
     double msPerFrame = 1000.0 / audio.sampleRate;
     report.measured = true;
     report.levels = meter.Figures();

@@ -38,6 +38,9 @@ struct FileReport {
     Source bandwidthSource = Source::kFile;
     // Why the tool could not open the file, as the system says it; empty when it could.
     std::string openError;
+    // Why it could not read what it opened to the end (it changed while it was read); empty
+    // when it could.
+    std::string readError;
 
     bool readable = false;
     bool directory = false;  // the name is a directory's

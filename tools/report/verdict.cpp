@@ -29,7 +29,7 @@ Verdict JudgeFile(const FileReport& report, const ModuleAnswer& module) {
         }
     }
     if (!module.Accepted()) ++verdict.problems;
-    verdict.plays = verdict.problems == 0 && report.openError.empty();
+    verdict.plays = verdict.problems == 0 && report.openError.empty() && report.readError.empty();
     return verdict;
 }
 
