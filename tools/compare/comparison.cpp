@@ -7,9 +7,16 @@
 #include "compare/latency_search.h"
 #include "compare/residual_judge.h"
 #include "compare/response_fit.h"
+#include "util/text_format.h"
 
 namespace tool {
 namespace {
+
+// Beyond these the comparison is refused: more channels, a higher rate, a longer reach than its
+// memory and its arithmetic are sized for.
+constexpr uint32_t kMostJudgedChannels = 64;
+constexpr double kHighestJudgedRate = 768000;
+constexpr double kLongestReach = 2147483648.0;
 
 Comparison Refused(const std::string& why) {
     Comparison result;
@@ -53,6 +60,26 @@ AlignedStream StreamOf(Recording& sent, Recording& received, const Comparison& c
 }
 
 Comparison Compare(Recording& sent, Recording& received, const CompareSettings& settings) {
+    // What the comparison can judge in the memory it has.
+    for (const auto& [name, file] : {std::pair<const char*, Recording*>{"SENT", &sent},
+                                     std::pair<const char*, Recording*>{"RECEIVED", &received}}) {
+        if (file->Channels() > kMostJudgedChannels) {
+            return Refused(Printed("%s has %u channels: compare judges at most %u", name,
+                                   file->Channels(), kMostJudgedChannels));
+        }
+        if (file->Rate() > kHighestJudgedRate) {
+            return Refused(Printed("%s runs at %s: compare judges up to %s", name,
+                                   Hz(file->Rate()).c_str(), Hz(kHighestJudgedRate).c_str()));
+        }
+    }
+    if (settings.maxLatency * received.Rate() > kLongestReach) {
+        return Refused(
+            Printed("--max-latency %g s is %s samples at RECEIVED's rate: compare "
+                    "searches at most 2^31",
+                    settings.maxLatency,
+                    Grouped(static_cast<unsigned long long>(settings.maxLatency * received.Rate()))
+                        .c_str()));
+    }
     if (sent.Frames() == 0) return Refused("SENT holds no samples");
     if (received.Frames() == 0) return Refused("RECEIVED holds no samples");
     const int64_t sound = FirstSound(sent);

@@ -4,26 +4,27 @@
 #include <cmath>
 
 #include "compare/correlation_peak.h"
+#include "compare/lag_scan.h"
 #include "signal/fft.h"
 #include "util/text_format.h"
 
 namespace tool {
 namespace {
 
-// How long a stretch of SENT the search looks at.
+// How long a stretch of SENT the search looks at, and at most how many frames (4 s at 131 kHz):
+// at 768 kHz a shorter stretch places it as well, in the memory a 48 kHz one takes.
 constexpr double kSearchSeconds = 4;
+constexpr double kMostSearchFrames = 1 << 19;
 // Where the stretch starts: this long before SENT's first sound, so that its onset is in it.
 constexpr double kLeadSeconds = 0.01;
 // A correlation coefficient below this says the two files have nothing in common.
 constexpr double kLeastCorrelation = 0.3;
+// Channels of each file the lag is searched with.
+constexpr size_t kSearchChannels = 2;
 // SENT channels this alike cannot be told apart in RECEIVED.
 constexpr double kAlike = 0.9;
 // A sample counts as sound above this, in full scale (-60 dBFS).
 constexpr double kSoundLevel = 1e-3;
-
-double Sq(double x) {
-    return x * x;
-}
 
 }  // namespace
 
@@ -42,57 +43,81 @@ int64_t FirstSound(Recording& file) {
     return -1;
 }
 
+namespace {
+
+// The `most` channels of `energy` with the most of it, in channel order.
+std::vector<uint32_t> Strongest(const std::vector<double>& energy, size_t most) {
+    std::vector<uint32_t> order(energy.size());
+    for (uint32_t c = 0; c < order.size(); ++c) order[c] = c;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return energy[a] > energy[b]; });
+    order.resize(std::min(most, order.size()));
+    std::sort(order.begin(), order.end());
+    return order;
+}
+
+// Each channel's energy over RECEIVED positions [first, last + length), read a block at a time.
+std::vector<double> SpanEnergy(Recording& received, int64_t first, int64_t end) {
+    std::vector<double> energy(received.Channels(), 0.0);
+    constexpr size_t kBlock = 1 << 16;
+    Planar block;
+    for (int64_t at = std::max<int64_t>(0, first); at < end; at += kBlock) {
+        received.Read(at, kBlock, block);
+        for (size_t c = 0; c < block.size(); ++c) energy[c] += Energy(block[c]);
+    }
+    return energy;
+}
+
+}  // namespace
+
 Placement SearchLatency(Recording& sent, Recording& received, const CompareSettings& settings,
                         int64_t sound) {
     Placement placement;
     const double ratio = received.Rate() / sent.Rate();
-    const size_t length = static_cast<size_t>(
-        std::min<double>(kSearchSeconds * sent.Rate(), static_cast<double>(sent.Frames())));
+    const size_t length = static_cast<size_t>(std::min<double>(
+        {kSearchSeconds * sent.Rate(), kMostSearchFrames, static_cast<double>(sent.Frames())}));
     const int64_t start =
         std::max<int64_t>(0, sound - static_cast<int64_t>(sent.Rate() * kLeadSeconds));
     Planar s = StretchAtRate(sent, start, length, received.Rate());
+    const size_t stretch = s[0].size();
     const double reach = settings.maxLatency * received.Rate();
     const double expected = static_cast<double>(start) * ratio;
-    const int64_t from = static_cast<int64_t>(std::floor(expected - reach));
-    const size_t span = static_cast<size_t>(std::ceil(2 * reach)) + s[0].size();
-    Planar r;
-    received.Read(from, span, r);
-    // The correlations of every pair of channels, their magnitudes summed.
-    std::vector<std::vector<std::vector<double>>> pairs = CrossCorrelations(s, r);
-    std::vector<double> total;
-    for (size_t i = 0; i < s.size(); ++i) {
-        for (size_t j = 0; j < r.size(); ++j) {
-            const std::vector<double>& c = pairs[i][j];
-            if (total.empty()) total.assign(c.size(), 0.0);
-            for (size_t k = 0; k < c.size(); ++k) total[k] += std::fabs(c[k]);
-        }
-    }
-    // Lags that put SENT's stretch within the reach, in the correlation's indices.
-    const size_t zero = s[0].size() - 1;
-    const size_t lowest = zero;
-    const size_t highest = zero + static_cast<size_t>(std::ceil(2 * reach)) + 1;
-    Peak peak = HighestPeak(total, lowest, highest);
-    // The best pair's correlation coefficient says whether anything lines up at all.
-    double best = 0;
+    // The RECEIVED positions SENT's stretch may stand at, within the reach and where it meets
+    // RECEIVED at all: a reach longer than RECEIVED is clipped to it.
+    const int64_t from = std::max<int64_t>(static_cast<int64_t>(std::floor(expected - reach)),
+                                           -static_cast<int64_t>(stretch) + 1);
+    const int64_t to = std::min<int64_t>(static_cast<int64_t>(std::floor(expected - reach)) +
+                                             static_cast<int64_t>(std::ceil(2 * reach)),
+                                         static_cast<int64_t>(received.Frames()) - 1);
+    // The lag is found with the two strongest channels of each, which a swap or an inversion
+    // does not hide; every pair is then matched at it.
     std::vector<double> sentEnergy(s.size());
     for (size_t i = 0; i < s.size(); ++i) sentEnergy[i] = Energy(s[i]);
-    std::vector<double> receivedEnergy(r.size());
-    for (size_t j = 0; j < r.size(); ++j) {
-        // Over the stretch SENT covers at that lag.
-        const long at = static_cast<long>(peak.index) - static_cast<long>(zero);
-        double sum = 0;
-        for (size_t t = 0; t < s[0].size(); ++t) {
-            long k = at + static_cast<long>(t);
-            if (k >= 0 && k < static_cast<long>(r[j].size())) sum += Sq(r[j][k]);
-        }
-        receivedEnergy[j] = sum;
+    Planar searched;
+    for (uint32_t i : Strongest(sentEnergy, kSearchChannels)) searched.push_back(s[i]);
+    const std::vector<uint32_t> heard =
+        Strongest(SpanEnergy(received, from, to + static_cast<int64_t>(stretch)), kSearchChannels);
+    LagScan scan = ScanLags(searched, received, heard, from, to);
+    if (!scan.found) {
+        placement.problem = Printed(
+            "no alignment found: RECEIVED does not carry SENT within %g s either way; give "
+            "--max-latency to search further",
+            settings.maxLatency);
+        return placement;
     }
+    // Every pair's correlation coefficient at that lag, over the stretch SENT covers there.
+    Planar r;
+    received.Read(scan.index, stretch, r);
+    std::vector<double> receivedEnergy(r.size());
+    for (size_t j = 0; j < r.size(); ++j) receivedEnergy[j] = Energy(r[j]);
+    double best = 0;
     for (size_t j = 0; j < r.size(); ++j) {
         ChannelMatch match{static_cast<uint32_t>(j + 1), 1, 0, false, 0, 0, {}};
         double strongest = -1;
         for (size_t i = 0; i < s.size(); ++i) {
-            double c = pairs[i][j][peak.index] /
-                       std::sqrt(std::max(1e-300, sentEnergy[i] * receivedEnergy[j]));
+            double dot = 0;
+            for (size_t t = 0; t < stretch; ++t) dot += s[i][t] * r[j][t];
+            double c = dot / std::sqrt(std::max(1e-300, sentEnergy[i] * receivedEnergy[j]));
             if (std::fabs(c) > strongest) {
                 strongest = std::fabs(c);
                 match.sent = static_cast<uint32_t>(i + 1);
@@ -111,15 +136,14 @@ Placement SearchLatency(Recording& sent, Recording& received, const CompareSetti
         return placement;
     }
     placement.found = true;
-    placement.ambiguous = Ambiguous(total, peak, lowest, highest);
-    placement.latency =
-        static_cast<double>(from) + (peak.position - static_cast<double>(zero)) - expected;
+    placement.ambiguous = scan.ambiguous;
+    placement.latency = scan.position - expected;
     // One lag for the stretch lines its middle up best.
     placement.locatedAt = static_cast<double>(start) + static_cast<double>(length) / 2;
     for (size_t i = 0; i < s.size(); ++i) {
         for (size_t k = i + 1; k < s.size(); ++k) {
             double dot = 0;
-            for (size_t t = 0; t < s[i].size(); ++t) dot += s[i][t] * s[k][t];
+            for (size_t t = 0; t < stretch; ++t) dot += s[i][t] * s[k][t];
             double c = dot / std::sqrt(std::max(1e-300, sentEnergy[i] * sentEnergy[k]));
             if (std::fabs(c) > kAlike) {
                 placement.alike.push_back(

@@ -52,23 +52,43 @@ std::string Recording::Describe() const {
 
 void Recording::Read(int64_t first, size_t count, Planar& out) {
     out.assign(channels_, std::vector<double>(count, 0.0));
+    Fill(first, count, out, channels_);
+}
+
+void Recording::ReadChannel(int64_t first, size_t count, uint32_t channel,
+                            std::vector<double>& out) {
+    single_.resize(1);
+    single_[0].swap(out);
+    single_[0].assign(count, 0.0);
+    Fill(first, count, single_, channel);
+    single_[0].swap(out);
+}
+
+void Recording::Fill(int64_t first, size_t count, Planar& out, uint32_t only) {
     const int64_t end = first + static_cast<int64_t>(count);
     const int64_t from = std::max<int64_t>(first, 0);
     const int64_t to = std::min<int64_t>(end, static_cast<int64_t>(frames_));
-    if (from >= to) return;
-    const size_t frames = static_cast<size_t>(to - from);
     const size_t frameBytes = SampleBytes(encoding_) * channels_;
-    bytes_.resize(frames * frameBytes);
-    if (!input_.ReadAt(dataOffset_ + static_cast<uint64_t>(from) * frameBytes, bytes_.data(),
-                       bytes_.size())) {
-        return;
-    }
-    decoded_.resize(frames * channels_);
-    DecodeSamples(encoding_, bigEndian_, bytes_.data(), decoded_.size(), decoded_.data());
-    const size_t offset = static_cast<size_t>(from - first);
-    for (size_t f = 0; f < frames; ++f) {
-        for (uint32_t c = 0; c < channels_; ++c) {
-            out[c][offset + f] = decoded_[f * channels_ + c];
+    // A piece at a time, so that the stored and decoded copies stay small whatever is asked.
+    const int64_t piece = std::max<int64_t>(1, kPieceBytes / static_cast<int64_t>(frameBytes));
+    for (int64_t at = from; at < to; at += piece) {
+        const size_t frames = static_cast<size_t>(std::min(piece, to - at));
+        bytes_.resize(frames * frameBytes);
+        if (!input_.ReadAt(dataOffset_ + static_cast<uint64_t>(at) * frameBytes, bytes_.data(),
+                           bytes_.size())) {
+            return;
+        }
+        decoded_.resize(frames * channels_);
+        DecodeSamples(encoding_, bigEndian_, bytes_.data(), decoded_.size(), decoded_.data());
+        const size_t offset = static_cast<size_t>(at - first);
+        for (size_t f = 0; f < frames; ++f) {
+            if (only < channels_) {
+                out[0][offset + f] = decoded_[f * channels_ + only];
+                continue;
+            }
+            for (uint32_t c = 0; c < channels_; ++c) {
+                out[c][offset + f] = decoded_[f * channels_ + c];
+            }
         }
     }
 }

@@ -30,8 +30,16 @@ class Recording {
 
     // Frames [first, first + count) into out[c], channel by channel.
     void Read(int64_t first, size_t count, Planar& out);
+    // The same of one channel (from 0) alone.
+    void ReadChannel(int64_t first, size_t count, uint32_t channel, std::vector<double>& out);
 
   private:
+    // Bytes of the file read and decoded at a time.
+    static constexpr int64_t kPieceBytes = 1 << 20;
+
+    // Fills out[c] with every channel's frames, or out[0] with channel `only`'s where it is one.
+    void Fill(int64_t first, size_t count, Planar& out, uint32_t only);
+
     InputFile input_;
     AudioFile file_;
     bool raw_ = false;
@@ -44,6 +52,7 @@ class Recording {
     uint64_t frames_ = 0;
     std::vector<uint8_t> bytes_;
     std::vector<float> decoded_;
+    Planar single_;
 };
 
 }  // namespace tool

@@ -1,0 +1,101 @@
+#include "compare/lag_scan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+#include "compare/correlation_peak.h"
+#include "signal/fft.h"
+
+namespace tool {
+namespace {
+
+// Another peak this near the highest makes the placement ambiguous, outside the highest one's
+// lobe, where the correlation stays above this part of its peak (as correlation_peak.cpp).
+constexpr double kAmbiguousPeak = 0.9;
+constexpr double kLobe = 0.5;
+// Local maxima kept before those too low to matter are dropped.
+constexpr size_t kMostMaxima = 1024;
+
+using Spectrum = std::vector<std::complex<double>>;
+
+Spectrum Transform(const std::vector<double>& x, size_t n) {
+    Spectrum f(n);
+    for (size_t i = 0; i < x.size() && i < n; ++i) f[i] = x[i];
+    Fft(f, false);
+    return f;
+}
+
+}  // namespace
+
+LagScan ScanLags(const Planar& stretch, Recording& received, const std::vector<uint32_t>& channels,
+                 int64_t first, int64_t last) {
+    LagScan scan;
+    if (stretch.empty() || stretch[0].empty() || channels.empty() || last < first) return scan;
+    const size_t length = stretch[0].size();
+    // Each block correlates the stretch with n RECEIVED samples, which gives n - length + 1 lags.
+    const size_t n = PowerOfTwoAtLeast(2 * length);
+    const size_t lags = n - length + 1;
+    std::vector<Spectrum> sent;
+    for (const std::vector<double>& channel : stretch) sent.push_back(Transform(channel, n));
+
+    std::vector<double> total(lags);
+    std::vector<double> best;  // the block holding the highest value so far
+    int64_t bestFirst = 0;
+    std::vector<std::pair<int64_t, double>> maxima;  // position, value
+    Spectrum product(n);
+    Spectrum r(n);
+    std::vector<double> block;
+    for (int64_t p0 = first; p0 <= last; p0 += static_cast<int64_t>(lags)) {
+        const size_t count =
+            static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(lags), last - p0 + 1));
+        std::fill(total.begin(), total.end(), 0.0);
+        for (uint32_t j : channels) {
+            received.ReadChannel(p0, n, j, block);
+            for (size_t k = 0; k < n; ++k) r[k] = block[k];
+            Fft(r, false);
+            for (const Spectrum& s : sent) {
+                for (size_t k = 0; k < n; ++k) product[k] = std::conj(s[k]) * r[k];
+                Fft(product, true);
+                for (size_t k = 0; k < count; ++k) total[k] += std::fabs(product[k].real());
+            }
+        }
+        size_t highest = 0;
+        for (size_t k = 0; k < count; ++k) {
+            if (total[k] > total[highest]) highest = k;
+            if (k > 0 && k + 1 < count && total[k] >= total[k - 1] && total[k] >= total[k + 1]) {
+                maxima.push_back({p0 + static_cast<int64_t>(k), total[k]});
+            }
+        }
+        if (!scan.found || total[highest] > scan.value) {
+            scan.found = true;
+            scan.value = total[highest];
+            scan.index = p0 + static_cast<int64_t>(highest);
+            best.assign(total.begin(), total.begin() + static_cast<long>(count));
+            bestFirst = p0;
+        }
+        if (maxima.size() > kMostMaxima) {
+            const double floor = kAmbiguousPeak * scan.value;
+            maxima.erase(std::remove_if(maxima.begin(), maxima.end(),
+                                        [floor](const auto& m) { return m.second < floor; }),
+                         maxima.end());
+        }
+    }
+    // Between the samples, from the block that holds the peak.
+    const size_t at = static_cast<size_t>(scan.index - bestFirst);
+    Peak peak = HighestPeak(best, at, at + 1);
+    scan.position = static_cast<double>(bestFirst) + peak.position;
+    // The peak's lobe, then any other local maximum nearly as high outside it.
+    size_t left = at;
+    while (left > 0 && best[left - 1] >= kLobe * scan.value) --left;
+    size_t right = at;
+    while (right + 1 < best.size() && best[right + 1] >= kLobe * scan.value) ++right;
+    for (const auto& [position, value] : maxima) {
+        const bool inLobe = position >= bestFirst + static_cast<int64_t>(left) &&
+                            position <= bestFirst + static_cast<int64_t>(right);
+        if (!inLobe && value >= kAmbiguousPeak * scan.value) scan.ambiguous = true;
+    }
+    return scan;
+}
+
+}  // namespace tool
