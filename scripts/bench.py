@@ -11,6 +11,7 @@ import os
 import platform
 import re
 import struct
+import shutil
 import subprocess
 import sys
 import time
@@ -156,6 +157,49 @@ def comparisons():
     return rows
 
 
+def hostile():
+    """compare where its memory once grew with the channels and the reach, on Linux and under
+    wine; and a play whose WAV output would pass 4 GiB."""
+    rows = []
+    made = [
+        ("32 channels x 60 s at 48 kHz", 32, 48000, 60, []),
+        ("stereo 10 min, --max-latency 600", 2, 48000, 600, ["--max-latency", "600"]),
+        ("768 kHz stereo x 60 s", 2, 768000, 60, []),
+    ]
+    for what, channels, rate, seconds, options in made:
+        tag = f"hostile-{channels}ch-{rate}-{seconds}s"
+        sent, received = OUT / f"{tag}-sent.wav", OUT / f"{tag}-received.wav"
+        if not received.exists():
+            run(["sox", "-n", "-r", str(rate), "-b", "16", "-c", str(channels), str(sent), "synth",
+                 str(seconds), "pinknoise", "gain", "-8"])
+            run(["sox", str(sent), str(received), "pad", "0.0125", "0", "vol", "0.7"])
+        for where, host in (("linux32", [str(HOST)]), ("win32", ["wine", str(WINDOWS_HOST)])):
+            command = host + ["compare", *options, str(sent.relative_to(ROOT)),
+                              str(received.relative_to(ROOT))]
+            seconds_taken, memory = measured(command)
+            rows.append((f"{what}, {where}", seconds_taken, memory))
+    return rows
+
+
+def past_four_gib():
+    """One real play whose --out-wav would pass 4 GiB: it must stop there with its header true,
+    exit 3, and say so. Left out where the disk has less than 10 GB free."""
+    free = shutil.disk_usage(OUT).free
+    if free < 10 * 10 ** 9:
+        return f"left out: {free / 1e9:.1f} GB free"
+    source = OUT / "bench-1MiB.wav"
+    target = OUT / "past-4gib.wav"
+    result = subprocess.run([str(HOST), "play", "--repeat", "--seconds", "22400",
+                             "--buffer-bytes", "65536", "--out-wav", str(target), str(source)],
+                            capture_output=True, text=True, cwd=ROOT)
+    size = target.stat().st_size if target.exists() else 0
+    header = target.read_bytes()[:44] if target.exists() else b""
+    declared = int.from_bytes(header[40:44], "little") if len(header) == 44 else -1
+    target.unlink(missing_ok=True)
+    return (f"exit {result.returncode}, {size} bytes, data size {declared} "
+            f"({'true' if declared == size - 44 else 'FALSE'}): {result.stderr.strip()}")
+
+
 def machine():
     model = "unknown processor"
     try:
@@ -223,6 +267,12 @@ def main():
     ten, one = compared["compare, 10 min"][0], compared["compare, 1 min"][0]
     print(f"10 min against 1 min: {ten / one:.2f} times the time")
 
+    print("\ncompare in bounded memory, pink noise, RECEIVED 12.5 ms late; whole process, one run")
+    hostile_rows = hostile()
+    for what, seconds, memory in hostile_rows:
+        print(f"{what:<48} {seconds:>7.1f} s {memory:>7.1f} MiB peak")
+    print(f"\nplay --out-wav past 4 GiB: {past_four_gib()}")
+
     k1, k64 = rows[1024], rows[65536]
     checks = [
         ("1 KiB: at least 3.5 times dd", k1[0] / k1[3] >= 3.5, f"{k1[0] / k1[3]:.2f}"),
@@ -238,6 +288,8 @@ def main():
                for what, ours, theirs in converted]
     checks.append(("compare: a 10-min pair in at most 12 times a 1-min pair", ten <= 12 * one,
                    f"{ten / one:.2f}"))
+    checks += [(f"compare under 256 MiB: {what}", memory < 256, f"{memory:.1f} MiB")
+               for what, _, memory in hostile_rows]
     print()
     for text, holds, figure in checks:
         print(f"{'met ' if holds else 'MISS'}  {text}: {figure}")

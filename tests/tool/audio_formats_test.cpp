@@ -224,7 +224,7 @@ TEST(AudioFormats, FixSaysWhatIsWrongWithEachBadHeader) {
          builders::BuildAu(hugeRate),
          {},
          1,
-         "a sample rate of 4000000000 Hz",
+         "a sample rate of 4 000 000 000 Hz",
          -1},
         {"zero frames", builders::BuildAu(noFrames), {}, 1, "no whole frame", -1},
         {"odd µ-law stereo data",

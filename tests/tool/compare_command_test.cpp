@@ -280,6 +280,12 @@ TEST(CompareCommand, SaysWhatMakesAPairImpossibleToCompare) {
     fixtures::WavFields crowded;
     crowded.channels = 300;
     crowded.samples = Bytes(600 * 10, 1);
+    fixtures::WavFields wide;
+    wide.channels = 65;
+    wide.samples = Bytes(130 * 10, 1);
+    fixtures::WavFields fast;
+    fast.sampleRate = 800000;
+    fast.samples = Bytes(400, 1);
     fixtures::WavFields noRate;
     noRate.sampleRate = 0;
     noRate.samples = Bytes(400, 1);
@@ -291,6 +297,14 @@ TEST(CompareCommand, SaysWhatMakesAPairImpossibleToCompare) {
         {"RECEIVED silent", sent, silent, "RECEIVED is silent"},
         {"SENT empty", empty, sent, "SENT holds no samples"},
         {"RECEIVED shorter than the latency", sent, late, ""},
+        {"more than 64 channels", fixtures::BuildWav(wide), sent,
+         "65 channels: compare judges at most 64"},
+        {"above 768 kHz", fixtures::BuildWav(fast), sent, "a sample rate of 800 000 Hz"},
+        {"a reach past 2^31 samples",
+         sent,
+         sent,
+         "searches at most 2^31",
+         {"--max-latency", "50000"}},
         {"a tolerance for a latency not measured",
          Sent(steady, 3),
          Received(steady, still),

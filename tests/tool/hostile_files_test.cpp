@@ -3,7 +3,9 @@
 // found, and exits with the status of the reference's table.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -289,6 +291,57 @@ TEST(HostileFiles, AFileCutWhileItIsReadIsSaid) {
     EXPECT_NE(std::string::npos, report.readError.find("the file changed while it was read"));
     tool::ModuleAnswer answer;
     EXPECT_FALSE(tool::JudgeFile(report, answer).plays);
+}
+
+}  // namespace
+
+namespace {
+
+// With --no-dither, 32-bit integers and 64-bit floats are rounded to nearest 16 bits exactly, as
+// from their every bit (halves up), though they pass through 24-bit floats.
+TEST(HostileFiles, RoundsWideSamplesToNearestExactly) {
+    uint32_t random = 12345;
+    auto next = [&random] {
+        random ^= random << 13;
+        random ^= random >> 17;
+        random ^= random << 5;
+        return random;
+    };
+    const size_t count = 200000;
+    for (int bits : {32, 64}) {
+        SCOPED_TRACE(bits);
+        fixtures::WavFields fields;
+        fields.channels = 1;
+        fields.formatTag = bits == 32 ? 1 : 3;
+        fields.bitsPerSample = static_cast<uint16_t>(bits);
+        std::vector<int> expected;
+        for (size_t i = 0; i < count; ++i) {
+            double exact;
+            if (bits == 32) {
+                auto value = static_cast<int32_t>(next());
+                for (int k = 0; k < 4; ++k)
+                    fields.samples.push_back(uint8_t(uint32_t(value) >> (8 * k)));
+                exact = value / 65536.0;
+            } else {
+                double value = (static_cast<int32_t>(next()) / 2147483648.0) * 0.9;
+                uint64_t word;
+                std::memcpy(&word, &value, 8);
+                for (int k = 0; k < 8; ++k) fields.samples.push_back(uint8_t(word >> (8 * k)));
+                exact = value * 32768;
+            }
+            expected.push_back(static_cast<int>(std::min(32767.0, std::floor(exact + 0.5))));
+        }
+        fixtures::TempDir dir;
+        std::string in = dir.Write("wide.wav", fixtures::BuildWav(fields));
+        CommandOutcome fixed =
+            RunInProcess(tool::FixCommand, {"--no-dither", in, dir.Path() + "out.wav"});
+        ASSERT_EQ(tool::kExitOk, fixed.status) << fixed.out << fixed.err;
+        std::vector<int> written = SamplesOf(fixtures::ReadFile(dir.Path() + "out.wav"));
+        ASSERT_EQ(expected.size(), written.size());
+        size_t off = 0;
+        for (size_t i = 0; i < count; ++i) off += expected[i] != written[i];
+        EXPECT_EQ(0u, off);
+    }
 }
 
 }  // namespace

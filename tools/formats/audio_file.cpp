@@ -72,7 +72,7 @@ std::string AudioFile::Undecodable() const {
         return Printed("%u channels: this tool takes 1 to %u", channels, kMostChannels);
     }
     if (!(sampleRate >= kLowestRate && sampleRate <= kHighestRate)) {
-        return Printed("a sample rate of %.0f Hz, which no audio file has", sampleRate);
+        return "a sample rate of " + Hz(sampleRate) + ", which this tool does not take";
     }
     return "";
 }

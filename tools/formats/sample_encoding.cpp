@@ -1,5 +1,6 @@
 #include "formats/sample_encoding.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "formats/g711.h"
@@ -36,8 +37,10 @@ void DecodeInteger(size_t bytes, const uint8_t* in, size_t count, float* out) {
                     BigEndian
                         ? uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]
                         : uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0];
-                out[i] = static_cast<float>(static_cast<double>(static_cast<int32_t>(value)) *
-                                            (1.0 / 2147483648.0));
+                // The 24 bits a float holds, the rest dropped toward minus infinity rather than
+                // rounded: so rounding to 16 bits later gives what it would from all 32.
+                const auto kept = static_cast<int32_t>(value & 0xFFFFFF00u);
+                out[i] = static_cast<float>(kept) * (1.0f / 2147483648.0f);
             }
             break;
     }
@@ -50,7 +53,11 @@ void DecodeFloat(bool bigEndian, const uint8_t* in, size_t count, float* out) {
         for (size_t k = 0; k < Bytes; ++k) b[k] = in[i * Bytes + (bigEndian ? Bytes - 1 - k : k)];
         Float value;
         std::memcpy(&value, b, Bytes);  // both targets are little-endian
-        out[i] = static_cast<float>(value);
+        float narrow = static_cast<float>(value);
+        // A double is kept as the largest float at or below it, for the reason the 32-bit
+        // integers are: rounding to 16 bits then gives what it would from the double.
+        if (narrow > value) narrow = std::nextafter(narrow, -INFINITY);
+        out[i] = narrow;
     }
 }
 

@@ -28,7 +28,8 @@ size_t SampleBytes(SampleEncoding encoding);
 
 // Turns `count` stored samples into floats, full scale at +-1: 16-bit samples become n / 32768,
 // 24-bit ones n / 2^23. Every encoding up to 24 bits, and 32-bit floats, are held exactly;
-// 32-bit integers and 64-bit floats keep 24 significant bits, far below what 16 bits resolve.
+// 32-bit integers and 64-bit floats keep 24 significant bits, the rest dropped toward minus
+// infinity, so that rounding them to nearest 16 bits is exact.
 void DecodeSamples(SampleEncoding encoding, bool bigEndian, const uint8_t* in, size_t count,
                    float* out);
 
