@@ -19,7 +19,10 @@ for target in $targets; do
     echo "== fuzz_$target for $seconds s"
     log=$findings/$target.log
     status=0
-    "build/fuzz32/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
+    # The tool's reports read files of several chunks and blocks of samples: inputs up to 64 KiB.
+    length=()
+    [ "$target" = wav_report ] && length=(-max_len=65536)
+    "build/fuzz32/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 "${length[@]}" \
         -artifact_prefix="$findings/$target-" "$corpus" >"$log" 2>&1 || status=$?
     grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|==[0-9]+==ERROR|property failed)' \
         "$log" || true

@@ -16,6 +16,18 @@ def wav(fmt_size=16, tag=1, channels=2, rate=48000, bits=16, chunks=(), samples=
     return b"RIFF" + struct.pack("<I", len(body)) + body
 
 
+def with_data_size(data, size):
+    at = data.index(b"data") + 4
+    return data[:at] + struct.pack("<I", size) + data[at + 4:]
+
+
+def rf64(form, samples):
+    fmt = wav()[12:36]
+    ds64 = b"ds64" + struct.pack("<IQQQI", 28, 0, len(samples), len(samples) // 4, 0)
+    return (form + struct.pack("<I", 0xFFFFFFFF) + b"WAVE" + ds64 + fmt + b"data" +
+            struct.pack("<I", 0xFFFFFFFF) + samples)
+
+
 def main():
     root = Path(__file__).resolve().parent.parent / "fuzz" / "corpus"
     headers = {
@@ -87,6 +99,19 @@ def main():
         "raw": bytes(range(40)),
         "many-channels": wav(samples=bytes(64))[:22] + struct.pack("<H", 61696) +
                          wav(samples=bytes(64))[24:],
+        # Sizes that say nothing true, and the 64-bit forms that say them elsewhere.
+        "data-size-0": with_data_size(wav(samples=bytes(range(64))), 0),
+        "data-size-ones": with_data_size(wav(samples=bytes(range(64))), 0xFFFFFFFF),
+        "rf64": rf64(b"RF64", bytes(range(64))),
+        "bw64": rf64(b"BW64", bytes(range(64))),
+        # Big-endian RIFF, Wave64 and CAF, which no reader of the module's takes.
+        "rifx": b"RIFX" + wav(samples=bytes(16))[4:],
+        "w64": b"riff" + bytes([0x2E, 0x91, 0xCF, 0x11, 0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0, 0]) +
+               bytes(40),
+        "caf": b"caff" + bytes([0, 1, 0, 0]) + b"desc" + bytes(40),
+        # Many chunks before and after the data, and samples long enough for several blocks.
+        "many-chunks": wav(chunks=[(b"LIST", b"ab")] * 200, samples=bytes(range(256)) * 4) +
+                       (b"JUNK" + struct.pack("<I", 2) + b"zz") * 200,
     }
     out = root / "wav_report"
     out.mkdir(parents=True, exist_ok=True)
