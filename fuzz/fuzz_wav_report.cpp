@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "the samples lie within the file");
     Require(audio.Frames() * audio.FrameBytes() <= audio.dataBytes,
             "whole frames lie within the samples");
-    if (!report.fix.empty()) {
+    // Compressed audio is fixed after ffmpeg decodes it; any other fix is for a file it reads.
+    if (!report.fix.empty() && report.ffmpeg.empty()) {
         Require(audio.Decodable() && audio.Frames() > 0, "a fix is offered for a file it can read");
     }
     if (audio.Decodable()) {

@@ -11,12 +11,14 @@
 
 #include "fixture_files.h"
 #include "formats/byte_source.h"
+#include "formats/input_file.h"
 #include "formats/replacing_file.h"
 #include "formats/wav_layout.h"
 #include "formats/wav_writer.h"
 #include "report/file_report.h"
 #include "report/verdict.h"
 #include "tool_test_support.h"
+#include "util/native_path.h"
 #include "wav_builder.h"
 
 #if !defined(_WIN32)
@@ -342,6 +344,42 @@ TEST(HostileFiles, RoundsWideSamplesToNearestExactly) {
         for (size_t i = 0; i < count; ++i) off += expected[i] != written[i];
         EXPECT_EQ(0u, off);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Any Unicode name is written, read and checked by the tool itself on either system; where the
+// module cannot open a name (it takes names through the system's code page, on Windows), check
+// says exactly that, and checks no other file.
+TEST(HostileFiles, TakesAnyUnicodeName) {
+    fixtures::TempDir dir;
+    const std::string name = dir.Path() + "\xE6\x97\xA5\xE6\x9C\xAC.wav";  // 日本.wav
+    dir.Write("ab.wav", Header(4000, Bytes(4000, 1)));
+    tool::ReplacingFile file;
+    ASSERT_TRUE(file.Create(name)) << file.Error();
+    Bytes wav = Header(4000, Bytes(4000, 1));
+    ASSERT_TRUE(file.Write(wav.data(), wav.size()));
+    ASSERT_TRUE(file.Commit());
+    std::string why;
+    EXPECT_TRUE(tool::IsRegularFile(name, why)) << why;
+    CommandOutcome checked = RunInProcess(tool::CheckCommand, {name});
+    EXPECT_EQ(0u, checked.out.find(name)) << checked.out;
+    EXPECT_EQ(std::string::npos, checked.out.find("ab.wav")) << checked.out;
+    std::string moduleName;
+#if defined(_WIN32)
+    EXPECT_FALSE(tool::ModuleName(name, moduleName));
+    EXPECT_NE(std::string::npos,
+              checked.out.find("the module opens names in the system's code page"))
+        << checked.out;
+    EXPECT_EQ(tool::kExitRejected, checked.status);
+#else
+    EXPECT_TRUE(tool::ModuleName(name, moduleName));
+    EXPECT_EQ(tool::kExitOk, checked.status) << checked.out;
+#endif
+    CommandOutcome fixed = RunInProcess(tool::FixCommand, {name, dir.Path() + "o.wav"});
+    EXPECT_EQ(tool::kExitOk, fixed.status) << fixed.out << fixed.err;
 }
 
 }  // namespace

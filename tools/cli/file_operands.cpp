@@ -6,6 +6,8 @@
 #include <algorithm>
 #endif
 
+#include "util/native_path.h"
+
 namespace tool {
 
 #if defined(_WIN32)
@@ -16,14 +18,14 @@ std::vector<std::string> Matches(const std::string& pattern) {
     size_t separator = pattern.find_last_of("\\/:");
     std::string directory = separator == std::string::npos ? "" : pattern.substr(0, separator + 1);
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(Wide(pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            names.push_back(directory + found.cFileName);
+            names.push_back(directory + Utf8(found.cFileName));
         }
-    } while (FindNextFileA(search, &found));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
     std::sort(names.begin(), names.end());
     return names;

@@ -35,11 +35,14 @@ int RunCommand(const Arguments& arguments, std::ostream& out, std::ostream& err)
     std::vector<std::string> files = ExpandWildcards(options.Operands());
     if (files.size() != 1) return options.Usage(err, "run takes one scenario file");
 
-    std::string why;
-    if (!IsRegularFile(files[0], why))
-        return ReportFailure(err, FailureKind::kSystem, files[0], why);
-    std::ifstream in(files[0]);
-    if (!in) return ReportFailure(err, FailureKind::kSystem, files[0], std::strerror(errno));
+    InputFile file;
+    if (!file.Open(files[0]))
+        return ReportFailure(err, FailureKind::kSystem, files[0], file.Error());
+    std::string text(static_cast<size_t>(file.Size()), '\0');
+    if (!file.ReadAt(0, &text[0], text.size())) {
+        return ReportFailure(err, FailureKind::kSystem, files[0], std::strerror(errno));
+    }
+    std::istringstream in(text);
     Scenario scenario;
     std::string error;
     if (!ParseScenario(in, files[0], scenario, error)) {

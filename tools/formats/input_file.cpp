@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "util/native_path.h"
+
 namespace tool {
 namespace {
 
@@ -41,7 +43,7 @@ bool InputFile::Open(const std::string& path) {
     error_.clear();
     // Asked before the open, which would wait for a FIFO's writer.
     if (!IsRegularFile(path, error_)) return false;
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = OpenFile(path, "rb");
     if (file_ == nullptr) {
         error_ = std::strerror(errno);
         return false;
@@ -75,7 +77,7 @@ bool IsRegularFile(const std::string& path, std::string& why) {
         bare.pop_back();
     }
     struct _stat64 status;
-    const bool found = _stat64(bare.c_str(), &status) == 0;
+    const bool found = _wstat64(Wide(bare).c_str(), &status) == 0;
 #else
     struct stat status;
     const bool found = stat(path.c_str(), &status) == 0;
@@ -97,15 +99,20 @@ bool IsRegularFile(const std::string& path, std::string& why) {
 
 bool MakeDirectory(const std::string& path) {
 #if defined(_WIN32)
-    return _mkdir(path.c_str()) == 0;
+    return _wmkdir(Wide(path).c_str()) == 0;
 #else
     return mkdir(path.c_str(), 0777) == 0;
 #endif
 }
 
 bool IsDirectory(const std::string& path) {
+#if defined(_WIN32)
+    std::string why;
+    return !IsRegularFile(path, why) && why == std::strerror(EISDIR);
+#else
     struct stat status;
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+#endif
 }
 
 }  // namespace tool

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "util/native_path.h"
+
 #if defined(_WIN32)
 #include <io.h>
 #include <windows.h>
@@ -21,8 +23,8 @@ namespace {
 // Opens a file that did not exist before, so a temporary file never takes over another's.
 std::FILE* CreateNew(const std::string& path) {
 #if defined(_WIN32)
-    int descriptor =
-        _open(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+    int descriptor = _wopen(Wide(path).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
+                            _S_IREAD | _S_IWRITE);
     return descriptor < 0 ? nullptr : _fdopen(descriptor, "wb");
 #else
     int descriptor = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
@@ -32,7 +34,7 @@ std::FILE* CreateNew(const std::string& path) {
 
 bool Replace(const std::string& from, const std::string& to) {
 #if defined(_WIN32)
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 #else
     return std::rename(from.c_str(), to.c_str()) == 0;
 #endif
@@ -200,7 +202,7 @@ bool ReplacingFile::Commit() {
 void ReplacingFile::Discard() {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
-    if (!temporary_.empty()) std::remove(temporary_.c_str());
+    if (!temporary_.empty()) RemoveFile(temporary_);
     Delist(slot_);
     slot_ = -1;
     temporary_.clear();
@@ -209,9 +211,9 @@ void ReplacingFile::Discard() {
 bool SameFile(const std::string& first, const std::string& second) {
 #if defined(_WIN32)
     auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-        HANDLE handle =
-            CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        HANDLE handle = CreateFileW(Wide(path).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (handle == INVALID_HANDLE_VALUE) return false;
         bool known = GetFileInformationByHandle(handle, &info) != 0;
         CloseHandle(handle);

@@ -4,6 +4,7 @@
 #include "module_loader.h"
 #include "notification_codes.h"
 #include "script_functions.h"
+#include "util/native_path.h"
 
 namespace tool {
 
@@ -26,6 +27,10 @@ void ModuleAnswer::See(const host::CallRecord& call) {
 
 Failures ModuleAnswer::FailuresAbout(const std::string& file) const {
     Failures failures;
+    if (unnamable_) {
+        failures.push_back({FailureKind::kRejected, file, UnnamableReason()});
+        return failures;
+    }
     if (failures_.empty() && !accepted_) {
         failures.push_back({FailureKind::kRejected, file, "no file was opened"});
     }
@@ -33,6 +38,11 @@ Failures ModuleAnswer::FailuresAbout(const std::string& file) const {
         failures.push_back({FailureKind::kRejected, file, failure});
     }
     return failures;
+}
+
+std::string UnnamableReason() {
+    return "the module opens names in the system's code page, which has no place for a "
+           "character of this one: it cannot open the file by this name; rename it";
 }
 
 bool AskModule(const std::string& modulePath, const std::string& file, long bandwidth,
@@ -46,7 +56,9 @@ bool AskModule(const std::string& modulePath, const std::string& file, long band
     session.BindStream();
     session.BindScript();
     session.Open(static_cast<uint32_t>(bandwidth));
-    session.SetFile(file);
+    std::string name;
+    answer.unnamable_ = !ModuleName(file, name);
+    if (!answer.unnamable_) session.SetFile(name);
     session.Close();
     return true;
 }

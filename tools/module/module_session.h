@@ -29,6 +29,9 @@ class ModuleAnswer {
 
     // The module opened the file: it takes it.
     bool Accepted() const { return accepted_; }
+    // The name has a character the system's code page, through which the module opens names,
+    // has no place for: it was not asked, as it could not open the file by this name.
+    bool Unnamable() const { return unnamable_; }
     // A buffer waited and no file could be had.
     bool RanDry() const { return ranDry_; }
     // Notifications and message lines, but for the state 0 of the closing.
@@ -38,12 +41,18 @@ class ModuleAnswer {
     Failures FailuresAbout(const std::string& file) const;
 
   private:
+    friend bool AskModule(const std::string& modulePath, const std::string& file, long bandwidth,
+                          host::ChannelRate rate, Failure& failure, ModuleAnswer& answer);
     bool keepCalls_;
+    bool unnamable_ = false;
     bool accepted_ = false;
     bool ranDry_ = false;
     std::vector<host::CallRecord> calls_;
     std::vector<std::string> failures_;  // as DescribeCall shows them
 };
+
+// Why a name the code page cannot hold does not reach the module.
+std::string UnnamableReason();
 
 // Asks the real module whether it takes a file: a fresh module is loaded, bound, opened with the
 // stream's bandwidth and rate, given the file and closed again. False, with why in `failure`,

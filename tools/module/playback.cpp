@@ -4,6 +4,7 @@
 #include "host_session.h"
 #include "module/call_words.h"
 #include "script_functions.h"
+#include "util/native_path.h"
 
 namespace tool {
 namespace {
@@ -34,13 +35,20 @@ class Playback {
 
         session_.BindStream();
         session_.BindScript();
-        if (!settings_.dir.empty()) session_.SetDefaultPath(settings_.dir);
+        // Names in the system's code page, as the module opens them.
+        std::string dir, file, next;
+        if (!ModuleName(settings_.dir, dir) || !ModuleName(settings_.file, file) ||
+            !ModuleName(settings_.next, next)) {
+            failure = Failure{FailureKind::kRejected, settings_.file, UnnamableReason()};
+            return false;
+        }
+        if (!settings_.dir.empty()) session_.SetDefaultPath(dir);
         session_.SetRepeat(settings_.repeat ? 1 : 0);
         session_.SetVerbose(static_cast<int32_t>(settings_.verbose));
         session_.SetSampleFreq(settings_.sampleFreqGiven ? settings_.sampleFreq : selector);
         session_.Open(static_cast<uint32_t>(settings_.bandwidth));
-        session_.SetFile(settings_.file);
-        if (!settings_.next.empty()) session_.SetNextFile(settings_.next);
+        session_.SetFile(file);
+        if (!settings_.next.empty()) session_.SetNextFile(next);
         if (result_.answer.Accepted()) Stream();
         // What Close hands back was never played: the stream ends where streaming stopped.
         closing_ = true;
