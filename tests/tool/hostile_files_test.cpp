@@ -3,6 +3,7 @@
 // found, and exits with the status of the reference's table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -380,6 +381,57 @@ TEST(HostileFiles, TakesAnyUnicodeName) {
 #endif
     CommandOutcome fixed = RunInProcess(tool::FixCommand, {name, dir.Path() + "o.wav"});
     EXPECT_EQ(tool::kExitOk, fixed.status) << fixed.out << fixed.err;
+}
+
+}  // namespace
+
+namespace {
+
+// RIFX, big-endian RIFF, and 64-bit integer PCM: read, and fixed into the plain WAV file the
+// module plays.
+TEST(HostileFiles, ReadsRifxAndSixtyFourBitIntegers) {
+    fixtures::TempDir dir;
+    Bytes samples;
+    for (int i = 0; i < 1000; ++i) {
+        auto value = static_cast<int16_t>(i * 30 - 15000);
+        samples.push_back(static_cast<uint8_t>(value));
+        samples.push_back(static_cast<uint8_t>(value >> 8));
+    }
+    // RIFX: the same file with every size, field and sample swapped.
+    Bytes little = Header(static_cast<uint32_t>(samples.size()), samples);
+    Bytes rifx = little;
+    std::copy_n("RIFX", 4, rifx.begin());
+    auto swap = [&rifx](size_t at, size_t width) {
+        std::reverse(rifx.begin() + at, rifx.begin() + at + width);
+    };
+    swap(4, 4);
+    swap(16, 4);
+    for (size_t at : {20u, 22u, 32u, 34u}) swap(at, 2);
+    swap(24, 4);
+    swap(28, 4);
+    swap(40, 4);
+    for (size_t at = 44; at < rifx.size(); at += 2) swap(at, 2);
+    std::string path = dir.Write("big.wav", rifx);
+    json report = CheckJson(path);
+    EXPECT_EQ((std::vector<std::string>{"rifx", "loop-click"}), Ids(report));
+    CommandOutcome fixed = RunInProcess(tool::FixCommand, {path, dir.Path() + "out.wav"});
+    EXPECT_EQ(tool::kExitOk, fixed.status) << fixed.out << fixed.err;
+    EXPECT_EQ(little, fixtures::ReadFile(dir.Path() + "out.wav"));
+
+    // 64-bit integers whose top 16 bits are the samples: rounded, they are the samples again.
+    fixtures::WavFields wide;
+    wide.channels = 2;
+    wide.bitsPerSample = 64;
+    for (size_t at = 0; at < samples.size(); at += 2) {
+        wide.samples.insert(wide.samples.end(), 6, 0x11);
+        wide.samples.push_back(samples[at]);
+        wide.samples.push_back(samples[at + 1]);
+    }
+    std::string in = dir.Write("wide.wav", fixtures::BuildWav(wide));
+    EXPECT_EQ("64-bit integer PCM", CheckJson(in)["format"]["encoding"]);
+    fixed = RunInProcess(tool::FixCommand, {"--no-dither", in, dir.Path() + "out64.wav"});
+    EXPECT_EQ(tool::kExitOk, fixed.status) << fixed.out << fixed.err;
+    EXPECT_EQ(little, fixtures::ReadFile(dir.Path() + "out64.wav"));
 }
 
 }  // namespace

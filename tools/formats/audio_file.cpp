@@ -19,6 +19,7 @@ SampleEncoding WavEncoding(const WavLayout& layout) {
             if (bits == 16) return SampleEncoding::kSigned16;
             if (bits == 24) return SampleEncoding::kSigned24;
             if (bits == 32) return SampleEncoding::kSigned32;
+            if (bits == 64) return SampleEncoding::kSigned64;
             break;
         case kFormatFloat:
             if (bits == 32) return SampleEncoding::kFloat32;
@@ -41,6 +42,7 @@ void FromWav(AudioFile& file) {
     file.damage = wav.damage;
     if (!wav.hasFormat) return;
     file.encoding = WavEncoding(wav);
+    file.bigEndian = wav.bigEndian;
     file.channels = wav.channels;
     file.sampleRate = wav.sampleRate;
     file.channelMask = wav.channelMask;

@@ -43,6 +43,18 @@ void DecodeInteger(size_t bytes, const uint8_t* in, size_t count, float* out) {
                 out[i] = static_cast<float>(kept) * (1.0f / 2147483648.0f);
             }
             break;
+        case 8:
+            // The top 32 bits, and of them the 24 a float holds, as for 32-bit samples.
+            for (size_t i = 0; i < count; ++i) {
+                const uint8_t* b = in + 8 * i + (BigEndian ? 0 : 4);
+                uint32_t value =
+                    BigEndian
+                        ? uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]
+                        : uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0];
+                const auto kept = static_cast<int32_t>(value & 0xFFFFFF00u);
+                out[i] = static_cast<float>(kept) * (1.0f / 2147483648.0f);
+            }
+            break;
     }
 }
 
@@ -75,6 +87,8 @@ const char* EncodingName(SampleEncoding encoding) {
             return "24-bit integer PCM";
         case SampleEncoding::kSigned32:
             return "32-bit integer PCM";
+        case SampleEncoding::kSigned64:
+            return "64-bit integer PCM";
         case SampleEncoding::kFloat32:
             return "32-bit float";
         case SampleEncoding::kFloat64:
@@ -116,6 +130,7 @@ size_t SampleBytes(SampleEncoding encoding) {
         case SampleEncoding::kSigned32:
         case SampleEncoding::kFloat32:
             return 4;
+        case SampleEncoding::kSigned64:
         case SampleEncoding::kFloat64:
             return 8;
         case SampleEncoding::kUnsupported:
@@ -142,6 +157,7 @@ void DecodeSamples(SampleEncoding encoding, bool bigEndian, const uint8_t* in, s
         case SampleEncoding::kSigned16:
         case SampleEncoding::kSigned24:
         case SampleEncoding::kSigned32:
+        case SampleEncoding::kSigned64:
             if (bigEndian) {
                 DecodeInteger<true>(SampleBytes(encoding), in, count, out);
             } else {

@@ -12,6 +12,7 @@ enum class SampleEncoding {
     kSigned16,
     kSigned24,
     kSigned32,
+    kSigned64,
     kFloat32,
     kFloat64,
     kMuLaw,

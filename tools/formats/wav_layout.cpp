@@ -6,8 +6,16 @@
 namespace tool {
 namespace {
 
-using riff::Le16;
 using riff::Le32;
+
+// Sizes and fields in the file's byte order: little-endian, or big-endian in a RIFX file.
+uint16_t U16(const unsigned char* b, bool big) {
+    return big ? static_cast<uint16_t>(b[0] << 8 | b[1]) : riff::Le16(b);
+}
+uint32_t U32(const unsigned char* b, bool big) {
+    return big ? uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]
+               : riff::Le32(b);
+}
 
 // Whether four letters, digits or blanks stand at `position`, as a chunk id does.
 bool IdAt(ByteSource& file, uint64_t position) {
@@ -28,17 +36,18 @@ void ReadFormat(ByteSource& file, uint64_t body, uint32_t size, WavLayout& layou
     }
     layout.hasFormat = true;
     layout.formatSize = size;
-    layout.formatTag = Le16(format);
-    layout.channels = Le16(format + 2);
-    layout.sampleRate = Le32(format + 4);
-    layout.blockAlign = Le16(format + 12);
-    layout.bitsPerSample = Le16(format + 14);
-    if (layout.formatTag == kFormatExtensible && wanted >= 40 && Le16(format + 16) >= 22) {
-        layout.validBits = Le16(format + 18);
-        layout.channelMask = Le32(format + 20);
+    layout.formatTag = U16(format, layout.bigEndian);
+    layout.channels = U16(format + 2, layout.bigEndian);
+    layout.sampleRate = U32(format + 4, layout.bigEndian);
+    layout.blockAlign = U16(format + 12, layout.bigEndian);
+    layout.bitsPerSample = U16(format + 14, layout.bigEndian);
+    if (layout.formatTag == kFormatExtensible && wanted >= 40 &&
+        U16(format + 16, layout.bigEndian) >= 22) {
+        layout.validBits = U16(format + 18, layout.bigEndian);
+        layout.channelMask = U32(format + 20, layout.bigEndian);
         if (std::memcmp(format + 28, riff::kGuidTail, riff::kGuidTailSize) == 0 &&
-            Le16(format + 26) == 0) {
-            layout.subFormat = Le16(format + 24);
+            U16(format + 26, layout.bigEndian) == 0) {
+            layout.subFormat = U16(format + 24, layout.bigEndian);
         }
     }
 }
@@ -61,13 +70,13 @@ constexpr size_t kMostChunks = 1000;
 constexpr uint64_t kFourGiB = 0x100000000ull;
 
 // Whether a chunk header stands at `position`: a plausible id and a size that fits the file.
-bool ChunkAt(ByteSource& file, uint64_t position, uint64_t fileSize) {
+bool ChunkAt(ByteSource& file, uint64_t position, uint64_t fileSize, bool big) {
     unsigned char chunk[8];
     if (position + 8 > fileSize || !file.ReadAt(position, chunk, sizeof chunk) ||
         !IdAt(file, position)) {
         return false;
     }
-    return position + 8 + Le32(chunk + 4) <= fileSize;
+    return position + 8 + U32(chunk + 4, big) <= fileSize;
 }
 
 // The ds64 chunk of an RF64 or BW64 file, which must come first: the data chunk's 64-bit size.
@@ -94,7 +103,8 @@ void SizeFromFile(WavLayout& layout, ByteSource& file) {
     }
     if (declared >= streamed) return;
     const uint64_t after = layout.dataOffset + declared + (declared & 1u);
-    if (ChunkAt(file, after, layout.fileSize)) return;  // a chunk follows: the size is true
+    if (ChunkAt(file, after, layout.fileSize, layout.bigEndian))
+        return;  // a chunk follows: the size is true
     if (declared == 0 || declared == 0xFFFFFFFFu) {
         layout.sizeNote = "the data chunk declares " +
                           std::string(declared == 0 ? "0 bytes" : "0xFFFFFFFF bytes") +
@@ -127,6 +137,8 @@ bool ReadWavLayout(ByteSource& file, WavLayout& layout) {
             layout.damage = "an RF64 file without the ds64 chunk that holds its sizes";
             return true;
         }
+    } else if (std::memcmp(header, "RIFX", 4) == 0) {
+        layout.bigEndian = true;
     } else if (std::memcmp(header, "RIFF", 4) != 0) {
         return true;
     }
@@ -135,10 +147,11 @@ bool ReadWavLayout(ByteSource& file, WavLayout& layout) {
     // chunk that claims more than the file holds ends the walk. After the data chunk only what
     // looks like a chunk is read as one: the rest is bytes after the data, said once.
     for (uint64_t position = 12; position + 8 <= layout.fileSize;) {
-        if (layout.hasData && !ChunkAt(file, position, layout.fileSize)) break;
+        if (layout.hasData && !ChunkAt(file, position, layout.fileSize, layout.bigEndian)) break;
         unsigned char chunk[8];
         if (!file.ReadAt(position, chunk, sizeof chunk)) break;
-        ChunkInfo info{std::string(reinterpret_cast<char*>(chunk), 4), position, Le32(chunk + 4)};
+        ChunkInfo info{std::string(reinterpret_cast<char*>(chunk), 4), position,
+                       U32(chunk + 4, layout.bigEndian)};
         if (layout.chunks.size() < kMostChunks) {
             layout.chunks.push_back(info);
         } else {

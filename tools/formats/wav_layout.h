@@ -24,8 +24,9 @@ struct ChunkInfo {
 
 struct WavLayout {
     uint64_t fileSize = 0;
-    bool riff = false;  // starts with RIFF....WAVE, or RF64 or BW64 and WAVE
-    bool rf64 = false;  // the 64-bit form: sizes past 4 GiB stand in its ds64 chunk
+    bool riff = false;       // starts with RIFF....WAVE, or RF64 or BW64 and WAVE
+    bool rf64 = false;       // the 64-bit form: sizes past 4 GiB stand in its ds64 chunk
+    bool bigEndian = false;  // RIFX: every size, field and sample big-endian
     std::vector<ChunkInfo> chunks;
     uint64_t unlistedChunks = 0;  // beyond the most kept
 

@@ -149,6 +149,18 @@ void ChannelFindings(FileReport& report) {
 void FormatFindings(FileReport& report) {
     const WavLayout& layout = report.layout;
     bool convertible = report.encoding != SampleEncoding::kUnsupported;
+    if (layout.bigEndian) {
+        AddFinding(report, "rifx",
+                   "a big-endian RIFX file, which the module does not read: fix rewrites it as a "
+                   "plain WAV file",
+                   convertible);
+    }
+    if (layout.rf64) {
+        AddFinding(report, "rf64",
+                   "an RF64 or BW64 file (the 64-bit form of WAV), which the module does not "
+                   "read: fix rewrites it as a plain WAV file where it fits 4 GiB",
+                   convertible);
+    }
     if (layout.formatTag == kFormatExtensible) {
         AddFinding(report, "extensible",
                    "extensible format header (tag 0xFFFE), which the module rejects: rewrite "

@@ -53,8 +53,8 @@ std::string ReportText(const FileReport& report, const ModuleAnswer& module) {
     std::vector<ChunkInfo> chunks;
     if (report.readable && layout.riff) {
         if (layout.hasFormat) {
-            text +=
-                "  format: " + std::string(layout.rf64 ? "RF64, " : "") + FormatLine(report) + "\n";
+            text += "  format: " + std::string(layout.rf64 ? "RF64, " : "") +
+                    (layout.bigEndian ? "RIFX (big-endian), " : "") + FormatLine(report) + "\n";
         }
         chunks = layout.chunks;
     } else if (audio.container == Container::kCompressed) {
