@@ -435,3 +435,18 @@ TEST(HostileFiles, ReadsRifxAndSixtyFourBitIntegers) {
 }
 
 }  // namespace
+
+namespace {
+
+// An AU file whose samples are said to start past its end: that reason alone, once.
+TEST(HostileFiles, SaysAnAuDataOffsetPastTheEndOnce) {
+    fixtures::TempDir dir;
+    Bytes au = {'.', 's', 'n', 'd', 0, 1, 0x86, 0xA0, 0, 0, 0, 40,
+                0,   0,   0,   3,   0, 0, 0xBB, 0x80, 0, 0, 0, 2};
+    au.resize(72, 0);
+    json report = CheckJson(dir.Write("past.au", au));
+    EXPECT_EQ((std::vector<std::string>{"damaged-header"}), Ids(report));
+    EXPECT_EQ("will-not-play", report["verdict"]);
+}
+
+}  // namespace

@@ -68,7 +68,7 @@ bool ReadAu(ByteSource& bytes, AudioFile& file) {
     if (offset < 24 || offset > size) {
         file.damage = Printed("the samples are said to start at byte %u, %s", offset,
                               offset < 24 ? "inside the header" : "beyond the end of the file");
-        file.encoding = SampleEncoding::kUnsupported;
+        file.noSamples = true;
         return true;
     }
     file.dataOffset = offset;

@@ -65,6 +65,7 @@ bool AudioFile::Decodable() const {
 
 std::string AudioFile::Undecodable() const {
     if (container == Container::kUnknown) return "not an audio file this tool reads";
+    if (noSamples) return damage;
     if (!compressed.empty()) return compressed + " audio, which needs decoding first";
     if (encoding == SampleEncoding::kUnsupported) {
         return "samples stored as " + (coding.empty() ? std::string("nothing known") : coding) +

@@ -33,6 +33,8 @@ struct AudioFile {
     uint64_t dataOffset = 0;
     uint64_t dataBytes = 0;  // the samples the file really holds
     uint32_t channelMask = 0;
+    // Where the samples are said to be is impossible: `damage` says why, and nothing is read.
+    bool noSamples = false;
     std::string coding;      // how the header names the samples: "tag 1", "'sowt'", "encoding 3"
     std::string damage;      // sizes that do not add up, in words; empty when all is well
     std::string compressed;  // "FLAC", "MP3", "GSM 6.10 in a WAV file", ...

@@ -68,6 +68,7 @@ void ContainerFindings(FileReport& report) {
     const char* name = ContainerName(audio.container);
     std::string what = std::string(name[0] == 'A' ? "an " : "a ") + name + " file (" +
                        EncodingName(audio.encoding) + ", " + audio.coding + ")";
+    if (audio.noSamples) return;  // the damaged header says why, once
     if (!audio.Decodable()) {
         AddFinding(report, "unsupported-encoding", what + ": " + audio.Undecodable(), false);
         return;
