@@ -78,12 +78,14 @@ struct Steps {
     double latency = 0.1234567;  // seconds before SENT's first sample
     double driftPpm = 0;
     double gainDb = 0;
-    std::vector<int> map = {1, 2};  // RECEIVED channel c carries SENT's |map[c]|, negative inverted
+    std::vector<int> map = {1, 2};  // RECEIVED channel c carries SENT's |map[c]|, negative
+                                    // inverted, 0 nothing at all
     double noiseDb = -200;          // relative to the signal's RMS of about 0.15
     double dropoutFrom = -1, dropoutTo = -1;  // seconds of RECEIVED
     double clickAt = -1;
     double click = 0.2;  // added to one sample
     double seconds = 6;
+    double recordedSeconds = -1;  // how long the capture runs; -1: past SENT's end by 0.3 s
 };
 
 Bytes FloatWav(const std::vector<std::vector<float>>& channels, double rate) {
@@ -114,7 +116,9 @@ Bytes Sent(const Music& music, double seconds, double rate = 48000) {
 }
 
 Bytes Received(const Music& music, const Steps& steps) {
-    const size_t frames = static_cast<size_t>((steps.seconds + steps.latency + 0.3) * steps.rate);
+    const size_t frames = static_cast<size_t>(
+        (steps.recordedSeconds >= 0 ? steps.recordedSeconds : steps.seconds + steps.latency + 0.3) *
+        steps.rate);
     std::vector<std::vector<float>> channels(steps.map.size(), std::vector<float>(frames));
     const double gain = std::pow(10.0, steps.gainDb / 20);
     const double noise = 0.15 * std::pow(10.0, steps.noiseDb / 20);
@@ -129,7 +133,9 @@ Bytes Received(const Music& music, const Steps& steps) {
         for (size_t n = 0; n < frames; ++n) {
             // The recorder's clock runs 1 + drift times as fast: its sample n is taken then.
             double t = n / (steps.rate * (1 + steps.driftPpm * 1e-6)) - steps.latency;
-            double value = t >= 0 && t < steps.seconds ? sign * gain * music.At(source, t) : 0;
+            double value = t >= 0 && t < steps.seconds && source >= 0
+                               ? sign * gain * music.At(static_cast<size_t>(source), t)
+                               : 0;
             value += noise * std::sqrt(3.0) * (uniform() + uniform());
             double seconds = n / steps.rate;
             if (seconds >= steps.dropoutFrom && seconds < steps.dropoutTo) value = 0;
@@ -248,6 +254,41 @@ TEST(CompareCommand, FindsADropoutAndAClickWhereTheyAre) {
             EXPECT_NEAR(2600, glitch["start_ms"].get<double>(), 1);
             EXPECT_EQ("click", glitch["kind"]);
         }
+    }
+}
+
+// What RECEIVED leaves out is damage: a channel that carries nothing, a SENT channel no RECEIVED
+// channel carries, and SENT's sound before RECEIVED starts or after it ends, unless the capture
+// was meant to be a part.
+TEST(CompareCommand, FindsWhatRECEIVEDLeavesOut) {
+    Music music;
+    struct Case {
+        const char* what;
+        std::vector<int> map;
+        double recordedSeconds;
+        std::vector<std::string> options;
+        const char* reason;  // null: intact
+    };
+    const Case cases[] = {
+        {"a dead channel", {1, 0}, -1, {}, "channel 2 of RECEIVED is dead"},
+        {"mono of stereo", {1}, -1, {}, "SENT's channel 2 reaches no channel of RECEIVED"},
+        {"a channel twice", {1, 1}, -1, {}, "SENT's channel 2 reaches no channel of RECEIVED"},
+        {"stopped halfway", {1, 2}, 3.1234567, {}, "RECEIVED ends 3.000 s before SENT does"},
+        {"stopped halfway, meant as a part", {1, 2}, 3.1234567, {"--partial"}, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Steps steps;
+        steps.map = k.map;
+        steps.recordedSeconds = k.recordedSeconds;
+        Compared c = Compare(Sent(music, 6), Received(music, steps), k.options);
+        if (k.reason == nullptr) {
+            EXPECT_EQ(tool::kExitOk, c.status) << c.report.dump(1);
+            continue;
+        }
+        EXPECT_EQ(tool::kExitRejected, c.status) << c.err << c.report.dump(1);
+        std::string reasons = c.report["reasons"].dump();
+        EXPECT_NE(std::string::npos, reasons.find(k.reason)) << reasons;
     }
 }
 

@@ -32,6 +32,8 @@ const CommandTable& CompareTable() {
             {"--min-snr-db", ValueType::kPositive, "DB", nullptr, "damage when the SNR is lower"},
             {"--max-dropout-ms", ValueType::kPositive, "MS", nullptr,
              "allow dropouts up to this long (default: none)"},
+            {"--partial", ValueType::kFlag, nullptr, nullptr,
+             "RECEIVED was meant to hold a part of SENT: SENT missing at either end is no damage"},
             {"--json", ValueType::kFlag, nullptr, nullptr, "one JSON document instead"},
             PlotOption("draw both, lined up, a lane per channel, with every\ndropout and glitch "
                        "marked"),
@@ -89,7 +91,8 @@ int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
                 " cannot be judged: SENT is too periodic to place in RECEIVED, "
                 "so its latency and drift are not measured");
     }
-    std::vector<std::string> reasons = Reasons(c, allowed);
+    allowed.partial = options.Flag("--partial");
+    std::vector<std::string> reasons = Reasons(c, allowed, sent.Channels());
     const std::string plotPath = options.Text("--plot");
     if (!plotPath.empty()) {
         std::string title =
@@ -102,7 +105,7 @@ int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
             return ReportFailure(err, failure);
         }
     }
-    out << (options.Flag("--json") ? Json(received, c, reasons)
+    out << (options.Flag("--json") ? Json(sent, received, c, reasons)
                                    : Text(files[0], sent, files[1], received, c, reasons));
     return reasons.empty() ? kExitOk : kExitRejected;
 }

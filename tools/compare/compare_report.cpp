@@ -11,10 +11,70 @@ namespace {
 // Below this, RECEIVED is not SENT at all along most of the file, however it lined up at first.
 constexpr double kLeastSnrDb = 6;
 
+bool Alike(const Comparison& c, uint32_t a, uint32_t b) {
+    for (const auto& pair : c.alike) {
+        if ((pair.first == a && pair.second == b) || (pair.first == b && pair.second == a)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
-std::vector<std::string> Reasons(const Comparison& c, const Tolerances& allowed) {
+std::vector<std::string> Carried(const Comparison& c) {
+    std::vector<std::string> carried;
+    for (size_t j = 0; j < c.channels.size(); ++j) {
+        const ChannelMatch& m = c.channels[j];
+        std::string what = m.gainDb < kDeadGainDb ? "dead" : "sent";
+        for (size_t k = 0; k < j && what == "sent"; ++k) {
+            const ChannelMatch& earlier = c.channels[k];
+            if (earlier.gainDb >= kDeadGainDb && earlier.sent == m.sent) what = "duplicate";
+        }
+        carried.push_back(what);
+    }
+    return carried;
+}
+
+std::vector<uint32_t> MissingSentChannels(const Comparison& c, uint32_t sentChannels) {
+    std::vector<uint32_t> missing;
+    const std::vector<std::string> carried = Carried(c);
+    for (uint32_t i = 1; i <= sentChannels; ++i) {
+        bool reached = false;
+        for (size_t j = 0; j < c.channels.size(); ++j) {
+            if (carried[j] == "dead") continue;
+            reached = reached || c.channels[j].sent == i || Alike(c, c.channels[j].sent, i);
+        }
+        if (!reached) missing.push_back(i);
+    }
+    return missing;
+}
+
+std::vector<std::string> Reasons(const Comparison& c, const Tolerances& allowed,
+                                 uint32_t sentChannels) {
     std::vector<std::string> reasons;
+    const std::vector<std::string> carried = Carried(c);
+    for (size_t j = 0; j < carried.size(); ++j) {
+        if (carried[j] == "dead") {
+            reasons.push_back(Printed("channel %u of RECEIVED is dead: it carries nothing of SENT",
+                                      c.channels[j].received));
+        }
+    }
+    for (uint32_t i : MissingSentChannels(c, sentChannels)) {
+        reasons.push_back(Printed("SENT's channel %u reaches no channel of RECEIVED", i));
+    }
+    if (!allowed.partial && c.missingStartSeconds > 0) {
+        reasons.push_back(
+            Printed("RECEIVED starts %.3f s into SENT: SENT's first %.3f s are not in "
+                    "it (give --partial if the capture was meant to be a part)",
+                    c.missingStartSeconds, c.missingStartSeconds));
+    }
+    if (!allowed.partial && c.missingEndSeconds > 0) {
+        reasons.push_back(
+            Printed("RECEIVED ends %.3f s before SENT does: SENT's last %.3f s are "
+                    "not in it (give --partial if the capture was meant to be a part)",
+                    c.missingEndSeconds, c.missingEndSeconds));
+    }
     if (c.snrDb < kLeastSnrDb) {
         reasons.push_back(
             Printed("RECEIVED departs from SENT along the file: an SNR of %.1f dB", c.snrDb));
@@ -126,8 +186,9 @@ void SpansJson(const std::vector<Span>& spans, JsonWriter& json) {
 
 }  // namespace
 
-std::string Json(const Recording& received, const Comparison& c,
+std::string Json(const Recording& sent, const Recording& received, const Comparison& c,
                  const std::vector<std::string>& reasons) {
+    const std::vector<std::string> carried = Carried(c);
     JsonWriter json;
     json.BeginObject();
     json.Key("verdict");
@@ -160,12 +221,23 @@ std::string Json(const Recording& received, const Comparison& c,
     json.Number(c.snrDb);
     json.Key("compared_s");
     json.Number(c.comparedSeconds);
+    json.Key("missing_start_s");
+    json.Number(c.missingStartSeconds);
+    json.Key("missing_end_s");
+    json.Number(c.missingEndSeconds);
+    json.Key("missing_sent_channels");
+    json.BeginArray();
+    for (uint32_t i : MissingSentChannels(c, sent.Channels())) json.Unsigned(i);
+    json.EndArray();
     json.Key("channels");
     json.BeginArray();
-    for (const ChannelMatch& m : c.channels) {
+    for (size_t j = 0; j < c.channels.size(); ++j) {
+        const ChannelMatch& m = c.channels[j];
         json.BeginObject();
         json.Key("received");
         json.Unsigned(m.received);
+        json.Key("carries");
+        json.String(carried[j]);
         json.Key("sent");
         json.Unsigned(m.sent);
         json.Key("gain_db");

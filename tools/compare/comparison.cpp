@@ -17,6 +17,10 @@ namespace {
 constexpr uint32_t kMostJudgedChannels = 64;
 constexpr double kHighestJudgedRate = 768000;
 constexpr double kLongestReach = 2147483648.0;
+// SENT left out at either end by less than this is within the latency's own uncertainty.
+constexpr double kEndMarginSeconds = 0.01;
+// A sample counts as sound above this, in full scale (-60 dBFS).
+constexpr double kSoundLevel = 1e-3;
 
 Comparison Refused(const std::string& why) {
     Comparison result;
@@ -48,6 +52,34 @@ bool Overlap(Recording& sent, Recording& received, const DriftLine& line, Compar
     result.endFrame = end;
     result.drift = line.drift;
     return true;
+}
+
+// Whether SENT has sound within frames [first, end), read a block at a time.
+bool SoundIn(Recording& sent, int64_t first, int64_t end) {
+    constexpr size_t kBlock = 1 << 16;
+    Planar block;
+    for (int64_t at = first; at < end; at += static_cast<int64_t>(kBlock)) {
+        const size_t count = static_cast<size_t>(std::min<int64_t>(kBlock, end - at));
+        sent.Read(at, count, block);
+        for (const std::vector<double>& channel : block) {
+            for (size_t t = 0; t < count; ++t) {
+                if (std::fabs(channel[t]) > kSoundLevel) return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The seconds of SENT with sound before and after what RECEIVED covers.
+void MissingEnds(Recording& sent, Comparison& result) {
+    const int64_t frames = static_cast<int64_t>(sent.Frames());
+    const int64_t margin = static_cast<int64_t>(kEndMarginSeconds * sent.Rate());
+    if (result.firstFrame > margin && SoundIn(sent, 0, result.firstFrame)) {
+        result.missingStartSeconds = static_cast<double>(result.firstFrame) / sent.Rate();
+    }
+    if (frames - result.endFrame > margin && SoundIn(sent, result.endFrame, frames)) {
+        result.missingEndSeconds = static_cast<double>(frames - result.endFrame) / sent.Rate();
+    }
 }
 
 }  // namespace
@@ -96,6 +128,7 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
     result.alike = placement.alike;
     DriftLine line = FollowDrift(sent, received, settings, placement);
     if (!Overlap(sent, received, line, result)) return result;
+    MissingEnds(sent, result);
     Filters filters = FitResponses(sent, received, result);
     JudgeResidual(sent, received, filters, line.jumps, result);
     return result;

@@ -22,6 +22,9 @@ struct CompareSettings {
     double maxDriftPpm = 1000;  // the clocks' difference the drift search allows
 };
 
+// A RECEIVED channel below this gain carries nothing of SENT: it is dead.
+constexpr double kDeadGainDb = -60;
+
 struct ChannelMatch {
     uint32_t received;  // from 1
     uint32_t sent;      // the SENT channel it carries, from 1
@@ -62,6 +65,10 @@ struct Comparison {
     int64_t firstFrame = 0;
     int64_t endFrame = 0;
     double drift = 0;  // RECEIVED's clock runs 1 + drift times SENT's
+    // Seconds of SENT with sound that RECEIVED does not cover, before it starts and after it
+    // ends: a capture started late or stopped early.
+    double missingStartSeconds = 0;
+    double missingEndSeconds = 0;
 };
 
 // The latency search (compare/latency_search.h), the drift follower (compare/drift_follower.h),
