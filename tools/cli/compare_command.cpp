@@ -96,9 +96,15 @@ int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
     const std::string plotPath = options.Text("--plot");
     if (!plotPath.empty()) {
         std::string title =
-            Printed("%s against %s - latency %.3f ms, drift %+.1f ppm, SNR %.1f dB, %s",
-                    files[0].c_str(), files[1].c_str(), c.latencyMs, c.driftPpm, c.snrDb,
-                    reasons.empty() ? "intact" : "damaged");
+            c.ambiguous
+                ? Printed(
+                      "%s against %s - latency ambiguous (SENT too periodic to place), SNR "
+                      "%.1f dB, %s",
+                      files[0].c_str(), files[1].c_str(), c.snrDb,
+                      reasons.empty() ? "intact" : "damaged")
+                : Printed("%s against %s - latency %.3f ms, drift %+.1f ppm, SNR %.1f dB, %s",
+                          files[0].c_str(), files[1].c_str(), c.latencyMs, c.driftPpm, c.snrDb,
+                          reasons.empty() ? "intact" : "damaged");
         Failure failure;
         if (!WriteComparePlot(plotPath, sent, received, c, title,
                               static_cast<size_t>(options.Whole("--plot-width")), failure)) {

@@ -1,5 +1,6 @@
 #include "compare/compare_report.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "util/json_writer.h"
@@ -10,6 +11,8 @@ namespace {
 
 // Below this, RECEIVED is not SENT at all along most of the file, however it lined up at first.
 constexpr double kLeastSnrDb = 6;
+// Events of each kind the text lists one by one; the rest it sums up.
+constexpr size_t kEventsListed = 10;
 
 bool Alike(const Comparison& c, uint32_t a, uint32_t b) {
     for (const auto& pair : c.alike) {
@@ -79,22 +82,26 @@ std::vector<std::string> Reasons(const Comparison& c, const Tolerances& allowed,
         reasons.push_back(
             Printed("RECEIVED departs from SENT along the file: an SNR of %.1f dB", c.snrDb));
     }
+    // Each kind of event once, however many there are: the events are listed apart.
+    std::vector<Span> events;
     for (const Span& span : c.dropouts) {
-        if (span.lengthMs > allowed.dropoutMs) {
-            reasons.push_back(Printed("a dropout of %.1f ms at %.1f ms in channel %u",
-                                      span.lengthMs, span.startMs, span.channel));
-        }
+        if (span.lengthMs > allowed.dropoutMs) events.push_back(span);
     }
-    for (const Span& span : c.glitches) {
-        if (span.kind == "jump") {
-            reasons.push_back(
-                Printed("RECEIVED's timing jumps near %.1f ms in channel %u: a "
-                        "stretch skipped or repeated",
-                        span.startMs, span.channel));
-        } else {
-            reasons.push_back(Printed("a %s of %.1f ms at %.1f ms in channel %u", span.kind.c_str(),
-                                      span.lengthMs, span.startMs, span.channel));
+    events.insert(events.end(), c.glitches.begin(), c.glitches.end());
+    for (const char* kind : {"dropout", "glitch", "click", "jump"}) {
+        size_t count = 0;
+        const Span* first = nullptr;
+        for (const Span& span : events) {
+            if (span.kind != kind) continue;
+            if (first == nullptr || span.startMs < first->startMs) first = &span;
+            ++count;
         }
+        if (first == nullptr) continue;
+        const std::string what = std::string(kind) == "jump"
+                                     ? Counted(count, "jump") + " in RECEIVED's timing"
+                                     : Counted(count, kind);
+        reasons.push_back(Printed("%s, the first at %.1f ms in channel %u", what.c_str(),
+                                  first->startMs, first->channel));
     }
     if (c.unlisted > 0) {
         reasons.push_back(Printed("%llu more dropouts and glitches, not listed",
@@ -146,13 +153,30 @@ std::string Text(const std::string& sentName, const Recording& sent,
         text += Printed("SENT's channels %u and %u are alike: RECEIVED cannot tell them apart\n",
                         pair.first, pair.second);
     }
-    for (const Span& span : c.dropouts) {
-        text += Printed("dropout:  channel %u at %.1f ms, %.1f ms long\n", span.channel,
-                        span.startMs, span.lengthMs);
-    }
-    for (const Span& span : c.glitches) {
-        text += Printed("%-9s channel %u at %.1f ms, %.1f ms long\n", (span.kind + ":").c_str(),
-                        span.channel, span.startMs, span.lengthMs);
+    // Each event once, the first ten of each kind; the rest summed up (all are in the JSON).
+    std::vector<Span> events = c.dropouts;
+    events.insert(events.end(), c.glitches.begin(), c.glitches.end());
+    for (const char* kind : {"dropout", "glitch", "click", "jump"}) {
+        size_t shown = 0, more = 0;
+        double moreFrom = 0, moreTo = 0;
+        for (const Span& span : events) {
+            if (span.kind != kind) continue;
+            if (shown < kEventsListed) {
+                text +=
+                    Printed("%-9s channel %u at %.1f ms, %.1f ms long\n", (span.kind + ":").c_str(),
+                            span.channel, span.startMs, span.lengthMs);
+                ++shown;
+                continue;
+            }
+            moreFrom = more == 0 ? span.startMs : std::min(moreFrom, span.startMs);
+            moreTo = std::max(moreTo, span.startMs);
+            ++more;
+        }
+        if (more > 0) {
+            text +=
+                Printed("%-9s and %s more, from %.1f ms to %.1f ms\n",
+                        (std::string(kind) + ":").c_str(), Grouped(more).c_str(), moreFrom, moreTo);
+        }
     }
     text += "SNR:      " + Fixed(c.snrDb, 1) + " dB over " + Fixed(c.comparedSeconds, 3) +
             " s compared\n";
