@@ -417,6 +417,29 @@ TEST(CompareCommand, MarksDamageInItsPicture) {
     EXPECT_NE(std::string::npos, text.find("dropout in RECEIVED&apos;s channel 1, "));
 }
 
+// A bit-exact copy of a steady sine, at any frequency, delayed or not, is intact with nothing
+// reported: a period's latency is known only up to whole periods, and no figure is damage.
+TEST(CompareCommand, FindsACopyOfASteadySineIntact) {
+    for (double hz : {440.0, 997.0, 1000.0, 3000.0}) {
+        for (double delay : {0.0, 0.0123}) {
+            SCOPED_TRACE(testing::Message() << hz << " Hz, delayed " << delay << " s");
+            std::vector<std::vector<float>> sent(2, std::vector<float>(4 * 48000));
+            for (size_t n = 0; n < sent[0].size(); ++n) {
+                sent[0][n] = sent[1][n] =
+                    static_cast<float>(0.5 * std::sin(2 * kPi * hz * n / 48000));
+            }
+            std::vector<std::vector<float>> received = sent;
+            const size_t pad = static_cast<size_t>(delay * 48000);
+            for (std::vector<float>& channel : received) channel.insert(channel.begin(), pad, 0.0f);
+            Compared c = Compare(FloatWav(sent, 48000), FloatWav(received, 48000));
+            EXPECT_EQ(tool::kExitOk, c.status) << c.err << c.report.dump(1);
+            EXPECT_EQ("intact", c.report["verdict"]);
+            EXPECT_TRUE(c.report["dropouts"].empty());
+            EXPECT_TRUE(c.report["glitches"].empty());
+        }
+    }
+}
+
 TEST(CompareCommand, CallsTheLatencyOfASteadyToneAmbiguous) {
     Music music;
     music.steady = true;

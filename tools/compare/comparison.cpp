@@ -17,6 +17,8 @@ namespace {
 constexpr uint32_t kMostJudgedChannels = 64;
 constexpr double kHighestJudgedRate = 768000;
 constexpr double kLongestReach = 2147483648.0;
+// Windows of a periodic SENT off the drift's line beyond which the line is no line at all.
+constexpr size_t kMostScatteredWindows = 4;
 // SENT left out at either end by less than this is within the latency's own uncertainty.
 constexpr double kEndMarginSeconds = 0.01;
 // A sample counts as sound above this, in full scale (-60 dBFS).
@@ -127,6 +129,16 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
     result.ambiguous = placement.ambiguous;
     result.alike = placement.alike;
     DriftLine line = FollowDrift(sent, received, settings, placement);
+    if (placement.ambiguous) {
+        // A SENT that lines up as well one period on has windows that may do too: where its
+        // timing seems to jump is its own repetition, not RECEIVED's. A line most windows keep
+        // to is followed; one they scatter about is none, and the placement stands alone.
+        if (line.jumps.size() > kMostScatteredWindows) {
+            line = DriftLine{};
+            line.latency = placement.latency;
+        }
+        line.jumps.clear();
+    }
     if (!Overlap(sent, received, line, result)) return result;
     MissingEnds(sent, result);
     Filters filters = FitResponses(sent, received, result);

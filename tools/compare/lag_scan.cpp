@@ -14,6 +14,9 @@ namespace {
 // lobe, where the correlation stays above this part of its peak (as correlation_peak.cpp).
 constexpr double kAmbiguousPeak = 0.9;
 constexpr double kLobe = 0.5;
+// Peaks this near the highest are tied with it: as high but for rounding (a millionth), as a steady
+// tone's are one period after another.
+constexpr double kTiedPeak = 0.999999;
 // Local maxima kept before those too low to matter are dropped.
 constexpr size_t kMostMaxima = 1024;
 
@@ -28,8 +31,31 @@ Spectrum Transform(const std::vector<double>& x, size_t n) {
 
 }  // namespace
 
+namespace {
+
+// The summed correlation magnitudes at positions [from, from + count), directly.
+std::vector<double> Around(const Planar& stretch, Recording& received,
+                           const std::vector<uint32_t>& channels, int64_t from, size_t count) {
+    const size_t length = stretch[0].size();
+    std::vector<double> values(count, 0.0);
+    std::vector<double> r;
+    for (uint32_t j : channels) {
+        received.ReadChannel(from, length + count, j, r);
+        for (const std::vector<double>& s : stretch) {
+            for (size_t k = 0; k < count; ++k) {
+                double sum = 0;
+                for (size_t t = 0; t < length; ++t) sum += s[t] * r[k + t];
+                values[k] += std::fabs(sum);
+            }
+        }
+    }
+    return values;
+}
+
+}  // namespace
+
 LagScan ScanLags(const Planar& stretch, Recording& received, const std::vector<uint32_t>& channels,
-                 int64_t first, int64_t last) {
+                 int64_t first, int64_t last, int64_t prefer) {
     LagScan scan;
     if (stretch.empty() || stretch[0].empty() || channels.empty() || last < first) return scan;
     const size_t length = stretch[0].size();
@@ -95,6 +121,24 @@ LagScan ScanLags(const Planar& stretch, Recording& received, const std::vector<u
                             position <= bestFirst + static_cast<int64_t>(right);
         if (!inLobe && value >= kAmbiguousPeak * scan.value) scan.ambiguous = true;
     }
+    if (!scan.ambiguous) return scan;
+    // Peaks tied with the highest explain RECEIVED as well: the nearest to `prefer` is taken,
+    // placed between samples from the correlation around it.
+    int64_t chosen = scan.index;
+    for (const auto& [position, value] : maxima) {
+        if (value >= kTiedPeak * scan.value &&
+            std::llabs(position - prefer) < std::llabs(chosen - prefer)) {
+            chosen = position;
+        }
+    }
+    if (chosen == scan.index) return scan;
+    constexpr int64_t kReach = 32;
+    std::vector<double> around =
+        Around(stretch, received, channels, chosen - kReach, 2 * kReach + 1);
+    Peak near = HighestPeak(around, kReach, kReach + 1);
+    scan.index = chosen;
+    scan.value = near.value;
+    scan.position = static_cast<double>(chosen - kReach) + near.position;
     return scan;
 }
 

@@ -20,8 +20,10 @@ struct LagScan {
 };
 
 // `stretch` holds the SENT channels searched with, all of one length at RECEIVED's rate;
-// `channels` the RECEIVED channels (from 0). Positions [first, last] are searched.
+// `channels` the RECEIVED channels (from 0). Positions [first, last] are searched. Where other
+// peaks stand as high as the highest (a periodic SENT), the one nearest `prefer` is taken: a
+// period's latency is known only up to whole periods, and the smallest is the likeliest.
 LagScan ScanLags(const Planar& stretch, Recording& received, const std::vector<uint32_t>& channels,
-                 int64_t first, int64_t last);
+                 int64_t first, int64_t last, int64_t prefer);
 
 }  // namespace tool

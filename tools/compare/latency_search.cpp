@@ -97,7 +97,8 @@ Placement SearchLatency(Recording& sent, Recording& received, const CompareSetti
     for (uint32_t i : Strongest(sentEnergy, kSearchChannels)) searched.push_back(s[i]);
     const std::vector<uint32_t> heard =
         Strongest(SpanEnergy(received, from, to + static_cast<int64_t>(stretch)), kSearchChannels);
-    LagScan scan = ScanLags(searched, received, heard, from, to);
+    LagScan scan =
+        ScanLags(searched, received, heard, from, to, static_cast<int64_t>(std::llround(expected)));
     if (!scan.found) {
         placement.problem = Printed(
             "no alignment found: RECEIVED does not carry SENT within %g s either way; give "
