@@ -90,7 +90,10 @@ def main():
 
     # The other commands' --json documents, each under "### COMMAND --json" in its section.
     for command in ("play", "fix", "run", "bench"):
-        code = (root / "tools" / "cli" / f"{command}_command.cpp").read_text(encoding="utf-8")
+        # The command's file, and the one its report lives in where it has one of its own.
+        code = "".join(path.read_text(encoding="utf-8")
+                       for path in (root / "tools" / "cli").glob(f"{command}_*.cpp")
+                       if path.stem in (f"{command}_command", f"{command}_report"))
         found = set(re.findall(r'Key\("([a-z_]+)"\)', code))
         if not found:
             problems.append(f"no JSON keys found in tools/cli/{command}_command.cpp")

@@ -15,6 +15,7 @@
 #include "cli/commands.h"
 #include "cli/failure_report.h"
 #include "cli/file_operands.h"
+#include "cli/fix_report.h"
 #include "formats/audio_file.h"
 #include "formats/input_file.h"
 #include "formats/plain_wav_writer.h"
@@ -27,7 +28,6 @@
 #include "riff_header.h"
 #include "signal/channel_map.h"
 #include "signal/sample_converter.h"
-#include "util/json_writer.h"
 #include "util/text_format.h"
 
 namespace tool {
@@ -67,21 +67,6 @@ struct Channel {
     long channels = 0;
     std::string map;
     bool dither = true;
-};
-
-// What became of one file, for --json.
-struct FixRecord {
-    std::string in;
-    std::string out;
-    int status = kExitOk;
-    std::string reason;  // why it failed; empty when it did not
-    bool written = false;
-    bool accepted = false;
-    const char* verdict = nullptr;  // of OUT, once it was judged
-    uint64_t frames = 0;
-    long rate = 0;
-    uint32_t channels = 0;
-    uint64_t clipped = 0;
 };
 
 class Fixer {
@@ -337,66 +322,6 @@ class Fixer {
     AudioFile file_;
     ConversionPlan plan_;
 };
-
-// Each file's outcome and the batch's summary, for a batch to read.
-std::string FixJson(const std::vector<FixRecord>& records, const std::string& dir) {
-    JsonWriter json;
-    json.BeginObject();
-    json.Key("files");
-    json.BeginArray();
-    size_t playing = 0;
-    for (const FixRecord& r : records) {
-        if (r.status == kExitOk) ++playing;
-        json.BeginObject();
-        json.Key("in");
-        json.String(r.in);
-        json.Key("out");
-        json.String(r.out);
-        json.Key("status");
-        json.Integer(r.status);
-        json.Key("written");
-        json.Bool(r.written);
-        json.Key("verdict");
-        if (r.verdict == nullptr) {
-            json.Null();
-        } else {
-            json.Text(r.verdict);
-        }
-        json.Key("accepted");
-        json.Bool(r.accepted);
-        json.Key("reason");
-        if (r.reason.empty()) {
-            json.Null();
-        } else {
-            json.String(r.reason);
-        }
-        json.Key("frames");
-        json.Unsigned(r.frames);
-        json.Key("rate");
-        json.Integer(r.rate);
-        json.Key("channels");
-        json.Unsigned(r.channels);
-        json.Key("clipped");
-        json.Unsigned(r.clipped);
-        json.EndObject();
-    }
-    json.EndArray();
-    json.Key("summary");
-    json.BeginObject();
-    json.Key("files");
-    json.Unsigned(records.size());
-    json.Key("playing");
-    json.Unsigned(playing);
-    json.Key("out_dir");
-    if (dir.empty()) {
-        json.Null();
-    } else {
-        json.String(dir);
-    }
-    json.EndObject();
-    json.EndObject();
-    return json.Finish();
-}
 
 // The name a file lands on in DIR: its own, with .wav for whatever it ended in.
 std::string LandingName(const std::string& dir, const std::string& file) {
