@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Runs every example of the README's sonaq-host part as written, in a fresh folder of the files
-`make demo` makes, and fails where one fails or prints other than the README shows.
+"""Runs every example of the README's sonaq-host part and of docs/examples.md as written, each
+document in a fresh folder of the files `make demo` makes, and fails where one fails or prints
+other than the document shows.
 
     check_readme.py SOURCE_DIR TOOL [EMULATOR...]
 
@@ -18,9 +19,8 @@ import tempfile
 from pathlib import Path
 
 
-def examples(readme):
-    """(command, expected output lines) in the order the README shows them."""
-    part = readme.partition("## sonaq-host")[2].partition("\n## ")[0]
+def examples(part):
+    """(command, expected output lines) in the order `part` shows them."""
     found = []
     for block in re.findall(r"^```\n(.*?)^```", part, flags=re.M | re.S):
         lines = block.splitlines()
@@ -42,26 +42,19 @@ def examples(readme):
     return found
 
 
-def main():
-    if len(sys.argv) < 3:
-        print(__doc__)
-        return 2
-    root = Path(sys.argv[1])
-    tool = sys.argv[3:] + [sys.argv[2]]
-    readme = (root / "README.md").read_text(encoding="utf-8")
+def run_document(root, tool, name, part):
+    """Every example of `part`, in a folder of its own; answers the problems and how many ran."""
     problems = []
+    ran = 0
     with tempfile.TemporaryDirectory() as work:
         demo = Path(work) / "build" / "demo"
         subprocess.run([sys.executable, str(root / "scripts" / "make_demo_files.py"), str(demo)],
                        check=True)
         cwd = Path(work)
-        ran = 0
-        for command, shown in examples(readme):
+        for command, shown in examples(part):
             words = shlex.split(command)
             if words[:1] == ["cd"]:
                 cwd = cwd / words[1]
-                continue
-            if words[:1] == ["export"]:
                 continue
             redirect = None
             if ">" in words:
@@ -69,7 +62,7 @@ def main():
                 redirect = cwd / words[at + 1]
                 words = words[:at]
             if words[0] != "sonaq-host":
-                problems.append(f"'{command}': not a sonaq-host command")
+                problems.append(f"{name}: '{command}': not a sonaq-host command")
                 continue
             # The shell's own expansion of a pattern, in the folder.
             operands = []
@@ -81,18 +74,39 @@ def main():
                                     env=dict(os.environ, WINEDEBUG="-all"))
             ran += 1
             if result.returncode > 1:
-                problems.append(f"'{command}' exits {result.returncode}: {result.stderr.strip()}")
+                problems.append(f"{name}: '{command}' exits {result.returncode}: "
+                                f"{result.stderr.strip()}")
                 continue
             if redirect is not None:
                 redirect.write_text(result.stdout)
             if shown and result.stdout.splitlines() != shown:
-                problems.append(f"'{command}' prints\n{result.stdout}which the README shows as\n"
+                problems.append(f"{name}: '{command}' prints\n{result.stdout}which it shows as\n"
                                 + "\n".join(shown))
+    return problems, ran
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    root = Path(sys.argv[1])
+    tool = sys.argv[3:] + [sys.argv[2]]
+    readme = (root / "README.md").read_text(encoding="utf-8")
+    documents = {
+        "README.md": readme.partition("## sonaq-host")[2].partition("\n## ")[0],
+        "docs/examples.md": (root / "docs" / "examples.md").read_text(encoding="utf-8"),
+    }
+    problems = []
+    ran = 0
+    for name, part in documents.items():
+        found, count = run_document(root, tool, name, part)
+        problems += found
+        ran += count
     for problem in problems:
-        print(f"README.md: {problem}")
+        print(problem)
     if problems:
         return 1
-    print(f"README.md: {ran} examples run as shown")
+    print(f"{ran} examples of the README and docs/examples.md run as shown")
     return 0
 
 

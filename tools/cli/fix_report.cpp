@@ -23,19 +23,11 @@ std::string FixJson(const std::vector<FixRecord>& records, const std::string& di
         json.Key("written");
         json.Bool(r.written);
         json.Key("verdict");
-        if (r.verdict == nullptr) {
-            json.Null();
-        } else {
-            json.Text(r.verdict);
-        }
+        json.StringOrNull(r.verdict == nullptr ? "" : r.verdict);
         json.Key("accepted");
         json.Bool(r.accepted);
         json.Key("reason");
-        if (r.reason.empty()) {
-            json.Null();
-        } else {
-            json.String(r.reason);
-        }
+        json.StringOrNull(r.reason);
         json.Key("frames");
         json.Unsigned(r.frames);
         json.Key("rate");
@@ -54,11 +46,7 @@ std::string FixJson(const std::vector<FixRecord>& records, const std::string& di
     json.Key("playing");
     json.Unsigned(playing);
     json.Key("out_dir");
-    if (dir.empty()) {
-        json.Null();
-    } else {
-        json.String(dir);
-    }
+    json.StringOrNull(dir);
     json.EndObject();
     json.EndObject();
     return json.Finish();

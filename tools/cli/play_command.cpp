@@ -119,11 +119,7 @@ class TimelineJson final : public PlaybackWatcher {
         json.Key("file");
         json.String(settings.file);
         json.Key("next");
-        if (settings.next.empty()) {
-            json.Null();
-        } else {
-            json.String(settings.next);
-        }
+        json.StringOrNull(settings.next);
         json.Key("accepted");
         json.Bool(result.answer.Accepted());
         json.Key("sample_freq");
@@ -219,7 +215,7 @@ class StreamOutputs final : public PlaybackWatcher {
         }
         if (count == 0) return;
         if (!rawPath_.empty()) raw_.Write(data, count);
-        if (wav_.Open()) wavFrames_.Bytes(data, count);
+        if (wav_.Open()) wavFrames_.Bytes(data, count, wav_);
     }
     // False, with why in `failure`, when anything failed to be written.
     bool Close(Failure& failure) {
@@ -255,7 +251,7 @@ class StreamOutputs final : public PlaybackWatcher {
     ReplacingFile raw_;
     ReplacingFile bus_;
     WavWriter wav_;
-    StreamDecoder wavFrames_{channels_, wav_};
+    StreamDecoder wavFrames_{channels_};
 };
 
 }  // namespace

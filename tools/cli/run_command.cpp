@@ -85,11 +85,7 @@ int RunCommand(const Arguments& arguments, std::ostream& out, std::ostream& err)
             document.Key("passed");
             document.Bool(step.passed);
             document.Key("failure");
-            if (step.failure.empty()) {
-                document.Null();
-            } else {
-                document.String(step.failure);
-            }
+            document.StringOrNull(step.failure);
             document.EndObject();
         }
         document.EndArray();

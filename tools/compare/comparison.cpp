@@ -21,8 +21,6 @@ constexpr double kLongestReach = 2147483648.0;
 constexpr size_t kMostScatteredWindows = 4;
 // SENT left out at either end by less than this is within the latency's own uncertainty.
 constexpr double kEndMarginSeconds = 0.01;
-// A sample counts as sound above this, in full scale (-60 dBFS).
-constexpr double kSoundLevel = 1e-3;
 
 Comparison Refused(const std::string& why) {
     Comparison result;

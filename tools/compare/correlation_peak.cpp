@@ -9,10 +9,6 @@
 namespace tool {
 namespace {
 
-// Another peak this near the highest makes the placement ambiguous...
-constexpr double kAmbiguousPeak = 0.9;
-// ... outside the highest one's lobe, where the correlation stays above this part of its peak.
-constexpr double kLobe = 0.5;
 // Correlation samples on either side that place the peak between two of them.
 constexpr long kBetweenReach = 24;
 
@@ -89,26 +85,6 @@ Peak HighestPeak(const std::vector<double>& values, size_t from, size_t to) {
     }
     peak.position = static_cast<double>(peak.index) + best;
     return peak;
-}
-
-// Whether another local maximum stands nearly as high as the peak outside the peak's own lobe
-// (where the correlation stays above half of it): a periodic signal lines up as well one period
-// on, while a drifting clock only spreads the one peak.
-bool Ambiguous(const std::vector<double>& values, const Peak& peak, size_t from, size_t to) {
-    size_t left = peak.index;
-    while (left > from && values[left - 1] >= kLobe * peak.value) --left;
-    size_t right = peak.index;
-    while (right + 1 < std::min(to, values.size()) && values[right + 1] >= kLobe * peak.value) {
-        ++right;
-    }
-    for (size_t i = std::max<size_t>(from, 1); i + 1 < std::min(to, values.size()); ++i) {
-        if (i >= left && i <= right) continue;
-        if (values[i] >= values[i - 1] && values[i] >= values[i + 1] &&
-            values[i] >= kAmbiguousPeak * peak.value) {
-            return true;
-        }
-    }
-    return false;
 }
 
 double Energy(const std::vector<double>& x) {

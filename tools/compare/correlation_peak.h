@@ -1,5 +1,5 @@
-// The peak of a cross-correlation, placed between its samples, and whether another stands as
-// high: the piece both the latency search and the drift follower place RECEIVED with.
+// The peak of a cross-correlation, placed between its samples: the piece both the latency search
+// and the drift follower place RECEIVED with.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +17,6 @@ struct Peak {
 
 // The highest value within [from, to), placed to a ten-thousandth of a sample.
 Peak HighestPeak(const std::vector<double>& values, size_t from, size_t to);
-
-// Whether another local maximum stands nearly as high as the peak outside the peak's own lobe.
-bool Ambiguous(const std::vector<double>& values, const Peak& peak, size_t from, size_t to);
 
 double Energy(const std::vector<double>& x);
 

@@ -11,7 +11,7 @@ namespace tool {
 namespace {
 
 // Another peak this near the highest makes the placement ambiguous, outside the highest one's
-// lobe, where the correlation stays above this part of its peak (as correlation_peak.cpp).
+// lobe, where the correlation stays above this part of its peak.
 constexpr double kAmbiguousPeak = 0.9;
 constexpr double kLobe = 0.5;
 // Peaks this near the highest are tied with it: as high but for rounding (a millionth), as a steady

@@ -23,8 +23,6 @@ constexpr double kLeastCorrelation = 0.3;
 constexpr size_t kSearchChannels = 2;
 // SENT channels this alike cannot be told apart in RECEIVED.
 constexpr double kAlike = 0.9;
-// A sample counts as sound above this, in full scale (-60 dBFS).
-constexpr double kSoundLevel = 1e-3;
 
 }  // namespace
 

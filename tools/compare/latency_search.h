@@ -28,6 +28,9 @@ struct Placement {
 Placement SearchLatency(Recording& sent, Recording& received, const CompareSettings& settings,
                         int64_t sound);
 
+// A sample counts as sound above this, in full scale (-60 dBFS).
+constexpr double kSoundLevel = 1e-3;
+
 // The first frame where any channel has sound, or -1 for a silent file.
 int64_t FirstSound(Recording& file);
 

@@ -67,7 +67,10 @@ size_t InputFile::Read(void* destination, size_t count) {
     return std::fread(destination, 1, count, file_);
 }
 
-bool IsRegularFile(const std::string& path, std::string& why) {
+namespace {
+
+// The mode of what `path` names; false, with errno set, when nothing is there.
+bool ModeOf(const std::string& path, unsigned& mode) {
 #if defined(_WIN32)
     // The 64-bit form, as the plain one fails for a file past 2 GiB; a folder named with a
     // trailing separator is found only without it.
@@ -77,20 +80,28 @@ bool IsRegularFile(const std::string& path, std::string& why) {
         bare.pop_back();
     }
     struct _stat64 status;
-    const bool found = _wstat64(Wide(bare).c_str(), &status) == 0;
+    if (_wstat64(Wide(bare).c_str(), &status) != 0) return false;
 #else
     struct stat status;
-    const bool found = stat(path.c_str(), &status) == 0;
+    if (stat(path.c_str(), &status) != 0) return false;
 #endif
-    if (!found) {
+    mode = status.st_mode;
+    return true;
+}
+
+}  // namespace
+
+bool IsRegularFile(const std::string& path, std::string& why) {
+    unsigned mode = 0;
+    if (!ModeOf(path, mode)) {
         why = std::strerror(errno);
         return false;
     }
-    if (S_ISDIR(status.st_mode)) {
+    if (S_ISDIR(mode)) {
         why = std::strerror(EISDIR);
         return false;
     }
-    if (!S_ISREG(status.st_mode)) {
+    if (!S_ISREG(mode)) {
         why = "not a regular file (a pipe or a device)";
         return false;
     }
@@ -106,13 +117,8 @@ bool MakeDirectory(const std::string& path) {
 }
 
 bool IsDirectory(const std::string& path) {
-#if defined(_WIN32)
-    std::string why;
-    return !IsRegularFile(path, why) && why == std::strerror(EISDIR);
-#else
-    struct stat status;
-    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-#endif
+    unsigned mode = 0;
+    return ModeOf(path, mode) && S_ISDIR(mode);
 }
 
 }  // namespace tool

@@ -4,23 +4,22 @@
 
 namespace tool {
 
-StreamDecoder::StreamDecoder(uint16_t channels, FrameSink& sink)
-    : sink_(sink), frameBytes_(2u * channels) {}
+StreamDecoder::StreamDecoder(uint16_t channels) : frameBytes_(2u * channels) {}
 
-void StreamDecoder::Bytes(const uint8_t* stream, size_t count) {
-    Decode(stream, count);
+void StreamDecoder::Bytes(const uint8_t* stream, size_t count, FrameSink& sink) {
+    Decode(stream, count, sink);
 }
 
-void StreamDecoder::Silence(size_t count) {
+void StreamDecoder::Silence(size_t count, FrameSink& sink) {
     static const uint8_t kZeros[4096] = {};
     for (size_t left = count; left > 0;) {
         size_t step = std::min(left, sizeof kZeros);
-        Decode(kZeros, step);
+        Decode(kZeros, step, sink);
         left -= step;
     }
 }
 
-void StreamDecoder::Decode(const uint8_t* bytes, size_t count) {
+void StreamDecoder::Decode(const uint8_t* bytes, size_t count, FrameSink& sink) {
     if (frameBytes_ == 0) return;
     size_t used = 0;
     while (!partial_.empty() && used < count) {
@@ -30,7 +29,7 @@ void StreamDecoder::Decode(const uint8_t* bytes, size_t count) {
             for (size_t i = 0; i < samples_.size(); ++i) {
                 samples_[i] = static_cast<int16_t>(partial_[2 * i] << 8 | partial_[2 * i + 1]);
             }
-            sink_.Frames(samples_.data(), 1);
+            sink.Frames(samples_.data(), 1);
             partial_.clear();
         }
     }
@@ -41,7 +40,7 @@ void StreamDecoder::Decode(const uint8_t* bytes, size_t count) {
         for (size_t i = 0; i < samples_.size(); ++i) {
             samples_[i] = static_cast<int16_t>(at[2 * i] << 8 | at[2 * i + 1]);
         }
-        sink_.Frames(samples_.data(), frames);
+        sink.Frames(samples_.data(), frames);
     }
     partial_.insert(partial_.end(), at + frames * frameBytes_, bytes + count);
 }

@@ -12,17 +12,16 @@ namespace tool {
 
 class StreamDecoder {
   public:
-    StreamDecoder(uint16_t channels, FrameSink& sink);
+    explicit StreamDecoder(uint16_t channels);
 
-    // The next `count` bytes of the stream.
-    void Bytes(const uint8_t* stream, size_t count);
+    // The next `count` bytes of the stream, their whole frames handed to `sink`.
+    void Bytes(const uint8_t* stream, size_t count, FrameSink& sink);
     // `count` bytes of silence, where a buffer came back short.
-    void Silence(size_t count);
+    void Silence(size_t count, FrameSink& sink);
 
   private:
-    void Decode(const uint8_t* bytes, size_t count);
+    void Decode(const uint8_t* bytes, size_t count, FrameSink& sink);
 
-    FrameSink& sink_;
     size_t frameBytes_;
     std::vector<uint8_t> partial_;  // the bytes of a frame split across two buffers
     std::vector<int16_t> samples_;

@@ -11,28 +11,10 @@ StreamPlot::StreamPlot(uint16_t channels, uint32_t rate, size_t columns, uint64_
       columns_(columns),
       from_(from),
       to_(to > from ? to : from + 1),
-      decoder_(envelope_.Channels(), *this) {}
-
-// The copy's decoder hands frames to the copy.
-StreamPlot::StreamPlot(const StreamPlot& other)
-    : FrameSink(other),
-      envelope_(other.envelope_),
-      rate_(other.rate_),
-      frameBytes_(other.frameBytes_),
-      columns_(other.columns_),
-      from_(other.from_),
-      to_(other.to_),
-      streamBytes_(other.streamBytes_),
-      decodedFrames_(other.decodedFrames_),
-      series_(other.series_),
-      laneNames_(other.laneNames_),
-      marks_(other.marks_),
-      silences_(other.silences_),
-      leftOut_(other.leftOut_),
-      decoder_(envelope_.Channels(), *this) {}
+      decoder_(envelope_.Channels()) {}
 
 void StreamPlot::Returned(const uint8_t* data, uint32_t count, uint32_t length) {
-    decoder_.Bytes(data, count);
+    decoder_.Bytes(data, count, *this);
     if (count < length) {
         uint64_t from = std::max((streamBytes_ + count) / frameBytes_, from_);
         uint64_t to = std::min((streamBytes_ + length) / frameBytes_, to_);
@@ -45,7 +27,7 @@ void StreamPlot::Returned(const uint8_t* data, uint32_t count, uint32_t length) 
         } else {
             ++leftOut_;
         }
-        decoder_.Silence(length - count);
+        decoder_.Silence(length - count, *this);
     }
     streamBytes_ += length;
 }

@@ -31,8 +31,6 @@ class StreamPlot : public FrameSink {
     // [from, to), to the end of the stream when `to` is beyond it.
     StreamPlot(uint16_t channels, uint32_t rate, size_t columns, uint64_t from = 0,
                uint64_t to = UINT64_MAX);
-    StreamPlot(const StreamPlot& other);
-    StreamPlot& operator=(const StreamPlot&) = delete;
 
     // Frames of the stream, in its order, as samples.
     void Frames(const int16_t* interleaved, size_t frames) override;
@@ -79,7 +77,7 @@ class StreamPlot : public FrameSink {
     uint64_t marks_ = 0;  // marks so far, each one's order
     std::vector<PlotSpan> silences_;
     uint64_t leftOut_ = 0;
-    StreamDecoder decoder_;  // for buffers as the host got them
+    StreamDecoder decoder_;  // for buffers as the host got them, into Frames
 };
 
 }  // namespace tool

@@ -161,14 +161,6 @@ void Measured(const FileReport& report, JsonWriter& json) {
     json.EndObject();
 }
 
-void TextOrNull(const std::string& text, JsonWriter& json) {
-    if (text.empty()) {
-        json.Null();
-    } else {
-        json.String(text);
-    }
-}
-
 void Report(const FileReport& report, const ModuleAnswer& module, JsonWriter& json) {
     json.BeginObject();
     json.Key("file");
@@ -215,11 +207,11 @@ void Report(const FileReport& report, const ModuleAnswer& module, JsonWriter& js
     }
     json.EndArray();
     json.Key("fix");
-    TextOrNull(report.fix, json);
+    json.StringOrNull(report.fix);
     json.Key("sox");
-    TextOrNull(report.sox, json);
+    json.StringOrNull(report.sox);
     json.Key("ffmpeg");
-    TextOrNull(report.ffmpeg, json);
+    json.StringOrNull(report.ffmpeg);
     json.EndObject();
 }
 

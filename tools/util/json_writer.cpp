@@ -155,6 +155,14 @@ void JsonWriter::Null() {
     out_ += "null";
 }
 
+void JsonWriter::StringOrNull(const std::string& text) {
+    if (text.empty()) {
+        Null();
+    } else {
+        String(text);
+    }
+}
+
 std::string JsonWriter::Finish() {
     out_ += '\n';
     return std::move(out_);

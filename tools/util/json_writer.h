@@ -33,6 +33,8 @@ class JsonWriter {
     void Unsigned(uint64_t value);
     void Bool(bool value);
     void Null();
+    // The text, or null where it is empty: a line or a reason that does not apply.
+    void StringOrNull(const std::string& text);
 
     // The document, with a newline at the end.
     std::string Finish();
