@@ -1,0 +1,47 @@
+// Programme material made from a seed, as a test engineer would play it into a bus: speech-like
+// phrases with digital silence between them, music-like notes and chords, a sequence of tones, a
+// steady sine, pink noise, and passages with long silences. Each is 16-bit at heart (every
+// sample a multiple of 1/32768) and none comes from the tool's own tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pairs {
+
+using Channels = std::vector<std::vector<double>>;
+
+struct Audio {
+    double rate = 48000;
+    Channels channels;  // full scale at +-1
+    size_t Frames() const { return channels.empty() ? 0 : channels[0].size(); }
+};
+
+enum class Material { kSpeech, kMusic, kTones, kSine, kNoise, kSilences };
+
+std::string NameOf(Material material);
+
+// Two channels; speech is the same prompt in both, the others differ between channels.
+Audio Make(Material material, uint32_t seed, double seconds, double rate = 48000);
+
+// A small generator of its own, so that a seed makes the same material on every library.
+class Random {
+  public:
+    explicit Random(uint32_t seed) : state_(seed * 2654435761u + 12345u) {}
+    double Uniform() {  // [0, 1)
+        state_ = state_ * 1664525u + 1013904223u;
+        return static_cast<double>(state_ >> 8) / 16777216.0;
+    }
+    double Between(double low, double high) { return low + (high - low) * Uniform(); }
+    double Normal() {  // roughly, by twelve uniforms
+        double sum = 0;
+        for (int i = 0; i < 12; ++i) sum += Uniform();
+        return sum - 6;
+    }
+
+  private:
+    uint32_t state_;
+};
+
+}  // namespace pairs

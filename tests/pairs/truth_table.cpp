@@ -1,0 +1,232 @@
+#include "truth_table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace pairs {
+namespace {
+
+using Kind = Fault::Kind;
+
+Row Intact(const std::string& name, ChannelPath path, bool outside = false) {
+    Row row;
+    row.name = name;
+    row.path = std::move(path);
+    row.outsideTools = outside;
+    return row;
+}
+
+Row Faulty(const std::string& name, Fault fault, bool placedOnPeriodic = true) {
+    Row row;
+    row.name = name;
+    row.path.faults = {fault};
+    row.damaged = true;
+    row.placedOnPeriodic = placedOnPeriodic;
+    return row;
+}
+
+const char* ReportedKind(Kind kind) {
+    switch (kind) {
+        case Kind::kDropout:
+            return "dropout";
+        case Kind::kSkip:
+            return "skip";
+        case Kind::kRepeat:
+            return "repeat";
+        case Kind::kGlitch:
+        case Kind::kByteSwap:
+            return "glitch";
+        case Kind::kClick:
+            return "click";
+    }
+    return "?";
+}
+
+// The mean square of every channel over SENT's seconds [from, to), the quietest channel's.
+double QuietestLevel(const Audio& audio, double from, double to) {
+    const size_t a = static_cast<size_t>(std::max(0.0, from * audio.rate));
+    const size_t b = std::min(audio.Frames(), static_cast<size_t>(std::max(0.0, to * audio.rate)));
+    if (b <= a) return 0;
+    double least = std::numeric_limits<double>::max();
+    for (const std::vector<double>& channel : audio.channels) {
+        double sum = 0;
+        for (size_t i = a; i < b; ++i) sum += channel[i] * channel[i];
+        least = std::min(least, sum / static_cast<double>(b - a));
+    }
+    return least;
+}
+
+// SENT has sound (-40 dBFS RMS in every channel) at the fault's start and end, and for a jump
+// in the timeline 30 ms either side.
+bool SoundAround(const Audio& sent, const Fault& fault, double t) {
+    constexpr double kLevel = 1e-4;
+    const bool jump = fault.kind == Kind::kSkip || fault.kind == Kind::kRepeat;
+    if (jump) return QuietestLevel(sent, t - 0.03, t + 0.03) > kLevel;
+    const double length = fault.kind == Kind::kClick ? 0.001 : fault.size / 1000;
+    return QuietestLevel(sent, t, t + 0.001) > kLevel &&
+           QuietestLevel(sent, t + length - 0.001, t + length) > kLevel &&
+           QuietestLevel(sent, t - 0.002, t) > kLevel;
+}
+
+}  // namespace
+
+std::vector<Row> Rows() {
+    std::vector<Row> rows;
+    ChannelPath path;
+    path.latency = 0.05;
+    Row copy = Intact("bit-exact copy", path);
+    rows.push_back(copy);
+    path = ChannelPath();
+    path.latency = 0.0123456;
+    path.gainDb = -6;
+    path.inverted = true;
+    rows.push_back(Intact("delayed 12.3456 ms, -6 dB, inverted", path));
+    path = ChannelPath();
+    path.highPassHz = 100;
+    rows.push_back(Intact("high-pass 100 Hz", path));
+    path = ChannelPath();
+    path.highPassHz = 300;
+    path.lowPassHz = 3400;
+    rows.push_back(Intact("telephone band 300-3 400 Hz", path));
+    path = ChannelPath();
+    path.lowPassHz = 8000;
+    rows.push_back(Intact("low-pass 8 kHz", path));
+    for (double ppm : {100.0, -20.0, 500.0}) {
+        path = ChannelPath();
+        path.driftPpm = ppm;
+        rows.push_back(Intact("clock " + std::to_string(static_cast<int>(ppm)) + " ppm", path));
+    }
+    path = ChannelPath();
+    path.noiseDb = -70;
+    rows.push_back(Intact("noise at -70 dBFS", path));
+    path = ChannelPath();
+    path.codec = "mp3-128k";
+    rows.push_back(Intact("MP3 at 128 kbit/s and back", path, true));
+    path = ChannelPath();
+    path.viaRate = 22050;
+    rows.push_back(Intact("through 22 050 Hz and back", path, true));
+
+    for (double ms : {1.0, 5.0, 200.0}) {
+        rows.push_back(Faulty("dropout " + std::to_string(static_cast<int>(ms)) + " ms",
+                              {Kind::kDropout, 0.4, ms}));
+    }
+    rows.push_back(Faulty("256 frames lost", {Kind::kSkip, 0.45, 256}, false));
+    rows.push_back(Faulty("256 frames played twice", {Kind::kRepeat, 0.45, 256}, false));
+    rows.push_back(Faulty("2 ms of garbage", {Kind::kGlitch, 0.5, 2}));
+    rows.push_back(Faulty("3 ms byte-swapped", {Kind::kByteSwap, 0.5, 3}));
+    rows.push_back(Faulty("click of 0.05", {Kind::kClick, 0.55, 0.05}));
+    Row dead = Intact("channel 2 dead", ChannelPath());
+    dead.path.map = {0, -1};
+    dead.damaged = true;
+    rows.push_back(dead);
+    Row early = Intact("stops 3 s early", ChannelPath());
+    early.path.tailSeconds = -3;
+    early.damaged = true;
+    rows.push_back(early);
+    return rows;
+}
+
+Pair MakePair(const Row& row, Material material, uint32_t seed, double seconds) {
+    Pair pair{row, material, seed, Make(material, seed, seconds), {}, {}};
+    const double length = seconds;
+    for (Fault& fault : pair.row.path.faults) {
+        double t = fault.at * length;
+        while (t < length - 0.5 && !SoundAround(pair.sent, fault, t)) t += 0.001;
+        fault.at = t;
+    }
+    if (row.name == "bit-exact copy") {
+        // Sample for sample, as the bus carries a 16-bit stream.
+        pair.received = pair.sent;
+        const size_t shift = static_cast<size_t>(std::llround(row.path.latency * pair.sent.rate));
+        for (std::vector<double>& channel : pair.received.channels) {
+            channel.insert(channel.begin(), shift, 0.0);
+            channel.resize(channel.size() + shift, 0.0);
+        }
+        return pair;
+    }
+    Receive(pair.sent, pair.row.path, pair.received, pair.why);
+    return pair;
+}
+
+Judgement Judge(const Pair& pair, int status, const nlohmann::json& report) {
+    Judgement j;
+    const Row& row = pair.row;
+    j.saidDamaged = status == 1;
+    if (status != 0 && status != 1) {
+        j.wrong.push_back("status " + std::to_string(status));
+    } else if (j.saidDamaged != row.damaged) {
+        j.wrong.push_back(std::string("said ") + (j.saidDamaged ? "damaged" : "intact"));
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    j.latencyError = j.driftError = j.gainError = nan;
+    if (!report.is_object()) {
+        j.right = j.wrong.empty();
+        return j;
+    }
+    const ChannelPath& path = row.path;
+    const bool plain =
+        path.highPassHz == 0 && path.lowPassHz == 0 && path.codec.empty() && path.viaRate == 0;
+    if (plain && report["latency_samples"].is_number()) {
+        const double truth = path.latency * pair.sent.rate * (1 + path.driftPpm * 1e-6);
+        j.latencyError = report["latency_samples"].get<double>() - truth;
+        j.driftError = report["drift_ppm"].get<double>() - path.driftPpm;
+        if (path.map[0] == 0) {
+            j.gainError = report["channels"][0]["gain_db"].get<double>() - path.gainDb;
+        }
+    }
+    const bool periodic = pair.material == Material::kSine || pair.material == Material::kTones;
+    if (periodic && !row.placedOnPeriodic) {
+        j.right = j.wrong.empty();
+        return j;
+    }
+    // Every event reported must be one of the row's faults, in its place.
+    struct Found {
+        std::string kind;
+        double start, length;  // ms; frames for a jump
+        bool matched = false;
+    };
+    std::vector<Found> found;
+    for (const char* list : {"dropouts", "glitches"}) {
+        for (const nlohmann::json& e : report.value(list, nlohmann::json::array())) {
+            found.push_back({e["kind"], e["start_ms"], e["length_ms"]});
+        }
+    }
+    for (const nlohmann::json& e : report.value("timeline", nlohmann::json::array())) {
+        found.push_back({e["kind"], e["start_ms"], e["frames"]});
+    }
+    for (const Fault& fault : path.faults) {
+        const std::string kind = ReportedKind(fault.kind);
+        const bool jump = fault.kind == Kind::kSkip || fault.kind == Kind::kRepeat;
+        const double start = 1000 * fault.at;
+        const double length = fault.kind == Kind::kClick ? 0 : fault.size;
+        const double startTolerance = jump ? 1 : 0.5;
+        const double lengthTolerance = 1;
+        bool any = false;
+        for (Found& f : found) {
+            if (f.kind != kind || std::fabs(f.start - start) > startTolerance) continue;
+            if (kind != "click" && std::fabs(f.length - length) > lengthTolerance) continue;
+            f.matched = any = true;
+            j.startErrors.push_back(f.start - start);
+            if (kind != "click") j.lengthErrors.push_back(f.length - length);
+        }
+        if (!any) {
+            std::string near;
+            for (const Found& f : found) {
+                if (f.kind == kind) near = " (nearest " + std::to_string(f.start) + ")";
+            }
+            j.wrong.push_back("missed " + kind + " at " + std::to_string(start) + near);
+        }
+    }
+    size_t extra = 0;
+    std::string first;
+    for (const Found& f : found) {
+        if (f.matched) continue;
+        if (extra++ == 0) first = f.kind + " at " + std::to_string(f.start);
+    }
+    if (extra > 0) j.wrong.push_back(std::to_string(extra) + " events not made, first " + first);
+    j.right = j.wrong.empty();
+    return j;
+}
+
+}  // namespace pairs
