@@ -2,6 +2,7 @@
 // prints what it got wrong, the confusion table (truth against verdict) and the accuracy of each
 // figure. Seeds other than the tests' show what thresholds tuned on those do elsewhere.
 //   sonaq_compare_table [--seeds FIRST-LAST] [--seconds S] [--row TEXT] [--material NAME]
+//                       [--keep DIR] [-v]
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     double seconds = 10;
     std::string onlyRow, onlyMaterial;
     bool verbose = false;
+    std::string keep;  // a folder the last pair is left in, to look at
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--seeds" && i + 1 < argc) {
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
             onlyRow = argv[++i];
         } else if (a == "--material" && i + 1 < argc) {
             onlyMaterial = argv[++i];
+        } else if (a == "--keep" && i + 1 < argc) {
+            keep = argv[++i];
         } else if (a == "-v") {
             verbose = true;
         } else {
@@ -112,6 +116,10 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
             }
         }
+    }
+    if (!keep.empty()) {
+        std::rename(sentPath.c_str(), (keep + "/sent.wav").c_str());
+        std::rename(receivedPath.c_str(), (keep + "/received.wav").c_str());
     }
     std::remove(sentPath.c_str());
     std::remove(receivedPath.c_str());

@@ -15,3 +15,16 @@ TEST(TextFormat, PrintsTextsShorterAndLongerThanALine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts read as English: one of a kind, else the plural, "es" after a hiss.
+TEST(TextFormat, CountsInPlainEnglish) {
+    EXPECT_EQ("1 click", tool::Counted(1, "click"));
+    EXPECT_EQ("2 clicks", tool::Counted(2, "click"));
+    EXPECT_EQ("3 glitches", tool::Counted(3, "glitch"));
+    EXPECT_EQ("1 glitch", tool::Counted(1, "glitch"));
+    EXPECT_EQ("12 345 frames", tool::Counted(12345, "frame"));
+}
+
+}  // namespace

@@ -34,34 +34,49 @@ bool WriteComparePlot(const std::string& path, Recording& sent, Recording& recei
     spans.insert(spans.end(), c.glitches.begin(), c.glitches.end());
     std::sort(spans.begin(), spans.end(),
               [](const Span& a, const Span& b) { return a.startMs < b.startMs; });
+    for (const TimelineJump& jump : c.timeline) {
+        spans.push_back({jump.startMs, 0, 0, jump.kind});
+    }
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.startMs < b.startMs; });
+    // The segments one after another, as RECEIVED holds them.
     size_t next = 0;
-    AlignedStream stream = StreamOf(sent, received, c);
     std::vector<int16_t> samples;
-    uint64_t frame = 0;
-    stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
-        // SENT's lane beside RECEIVED's, channel by channel.
-        samples.resize(frames * channels * 2);
-        for (size_t t = 0; t < frames; ++t) {
-            for (size_t j = 0; j < channels; ++j) {
-                samples[(t * channels + j) * 2] = Rounded(s[j][t + margin]);
-                samples[(t * channels + j) * 2 + 1] = Rounded(r[j][t]);
+    uint64_t shown = 0;
+    for (const Segment& segment : c.segments) {
+        AlignedStream stream = StreamOf(sent, received, c, segment);
+        uint64_t frame = static_cast<uint64_t>(segment.first);
+        stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
+            // SENT's lane beside RECEIVED's, channel by channel.
+            samples.resize(frames * channels * 2);
+            for (size_t t = 0; t < frames; ++t) {
+                for (size_t j = 0; j < channels; ++j) {
+                    samples[(t * channels + j) * 2] = Rounded(s[j][t + margin]);
+                    samples[(t * channels + j) * 2 + 1] = Rounded(r[j][t]);
+                }
             }
-        }
-        const uint64_t end = frame + frames;
-        for (; next < spans.size(); ++next) {
-            const Span& span = spans[next];
-            auto at = static_cast<uint64_t>(std::max(0.0, span.startMs / 1000 * sent.Rate()));
-            at = at > static_cast<uint64_t>(c.firstFrame) ? at - static_cast<uint64_t>(c.firstFrame)
-                                                          : 0;
-            if (at >= end) break;
-            std::string label = Printed("%s, recv %u", span.kind.c_str(), span.channel);
-            plot.MarkAt(at, span.kind == "dropout" ? MarkKind::kWarning : MarkKind::kProblem, label,
-                        Printed("%s in RECEIVED's channel %u, %.1f ms long", span.kind.c_str(),
-                                span.channel, span.lengthMs));
-        }
-        plot.Frames(samples.data(), frames);
-        frame = end;
-    });
+            const uint64_t end = frame + frames;
+            for (; next < spans.size(); ++next) {
+                const Span& span = spans[next];
+                auto at = static_cast<uint64_t>(std::max(0.0, span.startMs / 1000 * sent.Rate()));
+                if (at >= end) break;
+                const uint64_t place = shown + (at > frame ? at - frame : 0);
+                if (span.channel == 0) {
+                    plot.MarkAt(place, MarkKind::kProblem, span.kind,
+                                Printed("%s in RECEIVED's timeline", span.kind.c_str()));
+                    continue;
+                }
+                std::string label = Printed("%s, recv %u", span.kind.c_str(), span.channel);
+                plot.MarkAt(place, span.kind == "dropout" ? MarkKind::kWarning : MarkKind::kProblem,
+                            label,
+                            Printed("%s in RECEIVED's channel %u, %.1f ms long", span.kind.c_str(),
+                                    span.channel, span.lengthMs));
+            }
+            plot.Frames(samples.data(), frames);
+            frame = end;
+            shown += frames;
+        });
+    }
     ReplacingFile file;
     std::string svg = RenderSvg(plot, title, width);
     if (!file.Create(path) || !file.Write(svg.data(), svg.size()) || !file.Commit()) {

@@ -88,7 +88,7 @@ std::vector<std::string> Reasons(const Comparison& c, const Tolerances& allowed,
         if (span.lengthMs > allowed.dropoutMs) events.push_back(span);
     }
     events.insert(events.end(), c.glitches.begin(), c.glitches.end());
-    for (const char* kind : {"dropout", "glitch", "click", "jump"}) {
+    for (const char* kind : {"dropout", "glitch", "click"}) {
         size_t count = 0;
         const Span* first = nullptr;
         for (const Span& span : events) {
@@ -97,11 +97,20 @@ std::vector<std::string> Reasons(const Comparison& c, const Tolerances& allowed,
             ++count;
         }
         if (first == nullptr) continue;
-        const std::string what = std::string(kind) == "jump"
-                                     ? Counted(count, "jump") + " in RECEIVED's timing"
-                                     : Counted(count, kind);
-        reasons.push_back(Printed("%s, the first at %.1f ms in channel %u", what.c_str(),
-                                  first->startMs, first->channel));
+        reasons.push_back(Printed("%s, the first at %.1f ms in channel %u",
+                                  Counted(count, kind).c_str(), first->startMs, first->channel));
+    }
+    for (const char* kind : {"skip", "repeat"}) {
+        size_t count = 0;
+        const TimelineJump* first = nullptr;
+        for (const TimelineJump& jump : c.timeline) {
+            if (jump.kind != kind) continue;
+            if (first == nullptr) first = &jump;
+            ++count;
+        }
+        if (first == nullptr) continue;
+        reasons.push_back(Printed("%s in RECEIVED's timeline, the first at %.1f ms",
+                                  Counted(count, kind).c_str(), first->startMs));
     }
     if (c.unlisted > 0) {
         reasons.push_back(Printed("%llu more dropouts and glitches, not listed",
@@ -156,7 +165,18 @@ std::string Text(const std::string& sentName, const Recording& sent,
     // Each event once, the first ten of each kind; the rest summed up (all are in the JSON).
     std::vector<Span> events = c.dropouts;
     events.insert(events.end(), c.glitches.begin(), c.glitches.end());
-    for (const char* kind : {"dropout", "glitch", "click", "jump"}) {
+    size_t jumps = 0;
+    for (const TimelineJump& jump : c.timeline) {
+        if (jumps++ == kEventsListed) {
+            text += Printed("timeline: and %s more\n",
+                            Grouped(c.timeline.size() - kEventsListed).c_str());
+            break;
+        }
+        text += Printed("%-9s at %.1f ms, %s %s\n", (jump.kind + ":").c_str(), jump.startMs,
+                        Counted(static_cast<uint64_t>(std::llround(jump.frames)), "frame").c_str(),
+                        jump.kind == "skip" ? "lost" : "played again");
+    }
+    for (const char* kind : {"dropout", "glitch", "click"}) {
         size_t shown = 0, more = 0;
         double moreFrom = 0, moreTo = 0;
         for (const Span& span : events) {
@@ -241,6 +261,32 @@ std::string Json(const Recording& sent, const Recording& received, const Compari
     json.Bool(c.ambiguous);
     json.Key("drift_ppm");
     figure(c.driftPpm);
+    json.Key("wander_samples");
+    figure(c.wanderSamples);
+    json.Key("latency_track");
+    json.BeginArray();
+    for (const TrackPoint& point : c.track) {
+        json.BeginObject();
+        json.Key("s");
+        json.Number(point.seconds);
+        json.Key("latency_ms");
+        json.Number(point.latencyMs);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("timeline");
+    json.BeginArray();
+    for (const TimelineJump& jump : c.timeline) {
+        json.BeginObject();
+        json.Key("kind");
+        json.String(jump.kind);
+        json.Key("start_ms");
+        json.Number(jump.startMs);
+        json.Key("frames");
+        json.Number(jump.frames);
+        json.EndObject();
+    }
+    json.EndArray();
     json.Key("snr_db");
     json.Number(c.snrDb);
     json.Key("compared_s");

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "compare/drift_follower.h"
 #include "compare/latency_search.h"
+#include "compare/latency_track.h"
 #include "compare/residual_judge.h"
 #include "compare/response_fit.h"
 #include "util/text_format.h"
@@ -17,8 +17,6 @@ namespace {
 constexpr uint32_t kMostJudgedChannels = 64;
 constexpr double kHighestJudgedRate = 768000;
 constexpr double kLongestReach = 2147483648.0;
-// Windows of a periodic SENT off the drift's line beyond which the line is no line at all.
-constexpr size_t kMostScatteredWindows = 4;
 // SENT left out at either end by less than this is within the latency's own uncertainty.
 constexpr double kEndMarginSeconds = 0.01;
 
@@ -28,29 +26,41 @@ Comparison Refused(const std::string& why) {
     return result;
 }
 
-// The SENT frames RECEIVED covers along the line; false when there are none.
-bool Overlap(Recording& sent, Recording& received, const DriftLine& line, Comparison& result) {
+// The segments cut to the SENT frames RECEIVED covers; false when it covers none.
+bool Overlap(Recording& sent, Recording& received, const LatencyTrack& track, Comparison& result) {
     const double ratio = received.Rate() / sent.Rate();
-    const double step = ratio * (1 + line.drift);
-    const int64_t first =
-        std::max<int64_t>(0, static_cast<int64_t>(std::ceil(-line.latency / step)));
-    const double last = (static_cast<double>(received.Frames()) - 1 - line.latency) / step;
-    const int64_t end = std::min<int64_t>(static_cast<int64_t>(sent.Frames()),
-                                          static_cast<int64_t>(std::floor(last)) + 1);
-    if (end <= first) {
+    const double step = ratio * (1 + track.drift);
+    for (Segment segment : track.segments) {
+        const double first = std::ceil(-segment.latency / step);
+        const double last = (static_cast<double>(received.Frames()) - 1 - segment.latency) / step;
+        segment.first =
+            std::max<int64_t>(segment.first, static_cast<int64_t>(std::max(0.0, first)));
+        segment.end = std::min<int64_t>(segment.end, static_cast<int64_t>(std::floor(last)) + 1);
+        if (segment.end > segment.first) result.segments.push_back(segment);
+    }
+    if (result.segments.empty()) {
         result.problem = "RECEIVED ends before SENT's first sample would stand in it";
         return false;
     }
+    const Segment& firstSegment = result.segments.front();
+    const Segment& lastSegment = result.segments.back();
     result.aligned = true;
-    result.latencySamples = line.latency;
-    result.latencyMs = 1000 * line.latency / received.Rate();
-    result.driftPpm = line.drift * 1e6;
-    result.latencyEndMs = result.latencyMs + 1000 * static_cast<double>(sent.Frames()) * ratio *
-                                                 line.drift / received.Rate();
-    result.comparedSeconds = static_cast<double>(end - first) / sent.Rate();
-    result.firstFrame = first;
-    result.endFrame = end;
-    result.drift = line.drift;
+    result.latencySamples = firstSegment.latency;
+    result.latencyMs = 1000 * firstSegment.latency / received.Rate();
+    result.driftPpm = track.drift * 1e6;
+    result.wanderSamples = track.wanderSamples;
+    result.track = track.perSecond;
+    result.timeline = track.jumps;
+    result.latencyEndMs =
+        1000 * (lastSegment.latency + static_cast<double>(sent.Frames()) * ratio * track.drift) /
+        received.Rate();
+    result.comparedSeconds = 0;
+    for (const Segment& segment : result.segments) {
+        result.comparedSeconds += static_cast<double>(segment.end - segment.first) / sent.Rate();
+    }
+    result.firstFrame = firstSegment.first;
+    result.endFrame = lastSegment.end;
+    result.drift = track.drift;
     return true;
 }
 
@@ -82,13 +92,33 @@ void MissingEnds(Recording& sent, Comparison& result) {
     }
 }
 
+// Silence put into RECEIVED's timeline is a dropout where it stands, in every channel: what a
+// stream that runs dry between two files leaves.
+void GapsAsDropouts(Recording& sent, Comparison& result) {
+    std::vector<TimelineJump> kept;
+    for (const TimelineJump& jump : result.timeline) {
+        if (jump.kind != "gap") {
+            kept.push_back(jump);
+            continue;
+        }
+        for (const ChannelMatch& match : result.channels) {
+            result.dropouts.push_back(
+                {jump.startMs, 1000 * jump.frames / sent.Rate(), match.received, "dropout"});
+        }
+    }
+    result.timeline = kept;
+    std::stable_sort(result.dropouts.begin(), result.dropouts.end(),
+                     [](const Span& a, const Span& b) { return a.startMs < b.startMs; });
+}
+
 }  // namespace
 
-AlignedStream StreamOf(Recording& sent, Recording& received, const Comparison& c) {
+AlignedStream StreamOf(Recording& sent, Recording& received, const Comparison& c,
+                       const Segment& segment) {
     AlignedStream::Mapping mapping;
     for (const ChannelMatch& match : c.channels) mapping.push_back(match.sent - 1);
-    return AlignedStream(sent, received, mapping, c.latencySamples, c.drift, c.firstFrame,
-                         c.endFrame);
+    return AlignedStream(sent, received, mapping, segment.latency, c.drift, segment.first,
+                         segment.end);
 }
 
 Comparison Compare(Recording& sent, Recording& received, const CompareSettings& settings) {
@@ -126,21 +156,12 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
     }
     result.ambiguous = placement.ambiguous;
     result.alike = placement.alike;
-    DriftLine line = FollowDrift(sent, received, settings, placement);
-    if (placement.ambiguous) {
-        // A SENT that lines up as well one period on has windows that may do too: where its
-        // timing seems to jump is its own repetition, not RECEIVED's. A line most windows keep
-        // to is followed; one they scatter about is none, and the placement stands alone.
-        if (line.jumps.size() > kMostScatteredWindows) {
-            line = DriftLine{};
-            line.latency = placement.latency;
-        }
-        line.jumps.clear();
-    }
-    if (!Overlap(sent, received, line, result)) return result;
+    const LatencyTrack track = FollowLatency(sent, received, settings, placement);
+    if (!Overlap(sent, received, track, result)) return result;
     MissingEnds(sent, result);
     Filters filters = FitResponses(sent, received, result);
-    JudgeResidual(sent, received, filters, line.jumps, result);
+    JudgeResidual(sent, received, filters, result);
+    GapsAsDropouts(sent, result);
     return result;
 }
 

@@ -45,14 +45,39 @@ struct Span {
     std::string kind;  // "dropout", "click", "glitch"
 };
 
+// SENT's frames [first, end) stand at RECEIVED's position latency + t * rate ratio * (1 + drift):
+// a stretch RECEIVED's timeline runs straight through.
+struct Segment {
+    int64_t first;
+    int64_t end;
+    double latency;
+};
+
+// Where RECEIVED's timeline jumps: "skip" (SENT's frames lost), "repeat" (played again) or "gap"
+// (silence put in), at SENT's time.
+struct TimelineJump {
+    std::string kind;
+    double startMs = 0;
+    double frames = 0;  // SENT frames lost or played again; RECEIVED's put in for a gap
+};
+
+// The latency over the file, a second at a time.
+struct TrackPoint {
+    double seconds;  // SENT's second
+    double latencyMs;
+};
+
 struct Comparison {
     bool aligned = false;
     std::string problem;        // why no comparison was made; empty when it was
     bool ambiguous = false;     // SENT too periodic to place
     double latencySamples = 0;  // RECEIVED samples before SENT's first sample stands in it
     double latencyMs = 0;
-    double latencyEndMs = 0;  // where SENT's last sample stands, less its own time
-    double driftPpm = 0;      // RECEIVED's clock against SENT's: positive runs fast
+    double latencyEndMs = 0;   // where SENT's last sample stands, less its own time
+    double driftPpm = 0;       // RECEIVED's clock against SENT's: positive runs fast
+    double wanderSamples = 0;  // the latency's largest departure from the drift's line
+    std::vector<TrackPoint> track;
+    std::vector<TimelineJump> timeline;
     double snrDb = 0;
     std::vector<ChannelMatch> channels;
     std::vector<std::pair<uint32_t, uint32_t>> alike;  // SENT channels that look the same
@@ -60,10 +85,11 @@ struct Comparison {
     std::vector<Span> glitches;
     uint64_t unlisted = 0;  // spans beyond the most listed, counted
     double comparedSeconds = 0;
-    // The SENT frames compared, [firstFrame, endFrame), and the alignment that lays RECEIVED
-    // beside them (compare/aligned_stream.h).
+    // The SENT frames compared, from firstFrame to endFrame in the segments RECEIVED lays beside
+    // them (compare/aligned_stream.h).
     int64_t firstFrame = 0;
     int64_t endFrame = 0;
+    std::vector<Segment> segments;
     double drift = 0;  // RECEIVED's clock runs 1 + drift times SENT's
     // Seconds of SENT with sound that RECEIVED does not cover, before it starts and after it
     // ends: a capture started late or stopped early.
@@ -71,12 +97,13 @@ struct Comparison {
     double missingEndSeconds = 0;
 };
 
-// The latency search (compare/latency_search.h), the drift follower (compare/drift_follower.h),
+// The latency search (compare/latency_search.h), the latency track (compare/latency_track.h),
 // the response fit (compare/response_fit.h) and the residual judge (compare/residual_judge.h),
 // in turn.
 Comparison Compare(Recording& sent, Recording& received, const CompareSettings& settings);
 
-// SENT and RECEIVED lined up as the comparison found them.
-AlignedStream StreamOf(Recording& sent, Recording& received, const Comparison& c);
+// SENT and RECEIVED lined up along a segment of the comparison.
+AlignedStream StreamOf(Recording& sent, Recording& received, const Comparison& c,
+                       const Segment& segment);
 
 }  // namespace tool

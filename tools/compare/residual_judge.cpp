@@ -35,6 +35,9 @@ constexpr double kMergeSeconds = 0.001;
 constexpr double kShortestDropoutSeconds = 0.001;
 // A departure no longer than this is a click, a longer one a glitch.
 constexpr double kLongestClickSeconds = 0.0011;
+// Where RECEIVED's timeline jumps, its waveform does too, and the resampler rings with it: so
+// near a jump, which is reported as such, the residual is not judged.
+constexpr double kJumpGuardSeconds = 0.003;
 
 double Sq(double x) {
     return x * x;
@@ -42,9 +45,8 @@ double Sq(double x) {
 
 class Judge {
   public:
-    Judge(Recording& sent, Recording& received, const Filters& filters,
-          const std::vector<Span>& jumps, Comparison& result)
-        : sent_(sent), received_(received), filters_(filters), jumps_(jumps), result_(result) {}
+    Judge(Recording& sent, Recording& received, const Filters& filters, Comparison& result)
+        : sent_(sent), received_(received), filters_(filters), result_(result) {}
 
     // The residual after each filter: its floor, the SNR, then dropouts and glitches in it.
     void Run() {
@@ -94,6 +96,7 @@ class Judge {
             // sound starts or ends, even when the floor between is far lower.
             const double least =
                 kLeastDeparture * fitted[j] / static_cast<double>(std::max<uint64_t>(1, blocks));
+            if (NearJump(at, block)) return;
             const double t = static_cast<double>(at) / sent_.Rate();
             const double length = static_cast<double>(block) / sent_.Rate();
             if (expected >= kSoundOverNoise * noise && received <= kSilenceOverNoise * noise) {
@@ -106,12 +109,6 @@ class Judge {
                 glitches[j].Add(t, length);
             }
         });
-        for (Span jump : jumps_) {
-            for (size_t j = 0; j < channels; ++j) {
-                jump.channel = static_cast<uint32_t>(j + 1);
-                result_.glitches.push_back(jump);
-            }
-        }
         const double blockSeconds = static_cast<double>(block) / sent_.Rate();
         for (size_t j = 0; j < channels; ++j) {
             for (const auto& span : dropouts[j].Spans()) {
@@ -138,6 +135,22 @@ class Judge {
         }
     }
 
+    // Whether the block of `frames` from SENT's frame `at` lies near an edge between segments.
+    bool NearJump(size_t at, size_t frames) const {
+        const double guard = kJumpGuardSeconds * sent_.Rate();
+        const std::vector<Segment>& segments = result_.segments;
+        for (size_t k = 0; k + 1 < segments.size(); ++k) {
+            for (double edge : {static_cast<double>(segments[k].end),
+                                static_cast<double>(segments[k + 1].first)}) {
+                if (static_cast<double>(at + frames) > edge - guard &&
+                    static_cast<double>(at) < edge + guard) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
     // Each channel's blocks: the energy SENT through the filter should have, RECEIVED's, the
     // residual's, and the largest residual sample.
     template <typename Sink>
@@ -147,33 +160,36 @@ class Judge {
         const size_t half = taps / 2;
         std::vector<double> expected(channels), received(channels), residual(channels),
             largest(channels);
-        size_t inBlock = 0;
-        uint64_t blockStart = static_cast<uint64_t>(result_.firstFrame);
-        uint64_t frame = static_cast<uint64_t>(result_.firstFrame);
-        AlignedStream stream = StreamOf(sent_, received_, result_);
-        stream.Run([&](const Planar& sent, const Planar& got, size_t frames, size_t history) {
-            for (size_t t = history; t < history + frames; ++t) {
-                for (size_t j = 0; j < channels; ++j) {
-                    double y = 0;
-                    for (size_t k = 0; k < taps; ++k) y += filters_[j][k] * sent[j][t + half - k];
-                    double e = got[j][t - history] - y;
-                    expected[j] += y * y;
-                    received[j] += Sq(got[j][t - history]);
-                    residual[j] += e * e;
-                    largest[j] = std::max(largest[j], std::fabs(e));
-                }
-                ++frame;
-                if (++inBlock == block) {
+        for (const Segment& segment : result_.segments) {
+            size_t inBlock = 0;
+            uint64_t blockStart = static_cast<uint64_t>(segment.first);
+            uint64_t frame = static_cast<uint64_t>(segment.first);
+            AlignedStream stream = StreamOf(sent_, received_, result_, segment);
+            stream.Run([&](const Planar& sent, const Planar& got, size_t frames, size_t history) {
+                for (size_t t = history; t < history + frames; ++t) {
                     for (size_t j = 0; j < channels; ++j) {
-                        sink(j, static_cast<size_t>(blockStart), expected[j], received[j],
-                             residual[j], largest[j]);
-                        expected[j] = received[j] = residual[j] = largest[j] = 0;
+                        double y = 0;
+                        for (size_t k = 0; k < taps; ++k)
+                            y += filters_[j][k] * sent[j][t + half - k];
+                        double e = got[j][t - history] - y;
+                        expected[j] += y * y;
+                        received[j] += Sq(got[j][t - history]);
+                        residual[j] += e * e;
+                        largest[j] = std::max(largest[j], std::fabs(e));
                     }
-                    inBlock = 0;
-                    blockStart = frame;
+                    ++frame;
+                    if (++inBlock == block) {
+                        for (size_t j = 0; j < channels; ++j) {
+                            sink(j, static_cast<size_t>(blockStart), expected[j], received[j],
+                                 residual[j], largest[j]);
+                            expected[j] = received[j] = residual[j] = largest[j] = 0;
+                        }
+                        inBlock = 0;
+                        blockStart = frame;
+                    }
                 }
-            }
-        });
+            });
+        }
     }
 
     // Spans of consecutive blocks, joined across gaps shorter than kMergeSeconds.
@@ -202,15 +218,14 @@ class Judge {
     Recording& sent_;
     Recording& received_;
     const Filters& filters_;
-    const std::vector<Span>& jumps_;
     Comparison& result_;
 };
 
 }  // namespace
 
 void JudgeResidual(Recording& sent, Recording& received, const Filters& filters,
-                   const std::vector<Span>& jumps, Comparison& result) {
-    Judge(sent, received, filters, jumps, result).Run();
+                   Comparison& result) {
+    Judge(sent, received, filters, result).Run();
 }
 
 }  // namespace tool

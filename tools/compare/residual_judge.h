@@ -14,9 +14,9 @@ namespace tool {
 // A filter for each RECEIVED channel, from the SENT channel it carries (compare/response_fit.h).
 using Filters = std::vector<std::vector<double>>;
 
-// Fills in `result`'s channels' SNR, its SNR, dropouts and glitches (with `jumps` added to the
-// glitches of every channel); `result` holds the alignment.
+// Fills in `result`'s channels' SNR, its SNR, dropouts and glitches; `result` holds the
+// alignment.
 void JudgeResidual(Recording& sent, Recording& received, const Filters& filters,
-                   const std::vector<Span>& jumps, Comparison& result);
+                   Comparison& result);
 
 }  // namespace tool

@@ -21,11 +21,13 @@ double Db(double gain) {
 }  // namespace
 
 Filters FitResponses(Recording& sent, Recording& received, Comparison& result) {
-    AlignedStream stream = StreamOf(sent, received, result);
     std::vector<FirFit> fits(result.channels.size());
-    stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
-        for (size_t j = 0; j < fits.size(); ++j) fits[j].Add(s[j], r[j], frames, margin);
-    });
+    for (const Segment& segment : result.segments) {
+        AlignedStream stream = StreamOf(sent, received, result, segment);
+        stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
+            for (size_t j = 0; j < fits.size(); ++j) fits[j].Add(s[j], r[j], frames, margin);
+        });
+    }
     Filters filters;
     for (size_t j = 0; j < fits.size(); ++j) {
         filters.push_back(fits[j].Solve());

@@ -48,7 +48,12 @@ std::string Fixed(double value, int decimals, bool sign) {
 }
 
 std::string Counted(unsigned long long count, const char* noun) {
-    return Grouped(count) + " " + noun + (count == 1 ? "" : "s");
+    const std::string word = noun;
+    // "glitches", "patches": a noun that ends in a hiss takes "es".
+    const bool hiss = word.size() >= 2 && (word.compare(word.size() - 2, 2, "ch") == 0 ||
+                                           word.compare(word.size() - 2, 2, "sh") == 0 ||
+                                           word.back() == 's' || word.back() == 'x');
+    return Grouped(count) + " " + word + (count == 1 ? "" : hiss ? "es" : "s");
 }
 
 std::string Grouped(unsigned long long value) {

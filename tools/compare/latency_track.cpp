@@ -1,0 +1,426 @@
+#include "compare/latency_track.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "compare/correlation_peak.h"
+#include "signal/fft.h"
+
+namespace tool {
+namespace {
+
+// A block of SENT placed at a time, in seconds.
+constexpr double kBlockSeconds = 0.04;
+// A block quieter than this mean square (-70 dBFS) places nothing.
+constexpr double kLeastBlockEnergy = 1e-7;
+// RECEIVED samples either side of the prediction searched, beyond what the drift allows.
+constexpr double kNarrowReach = 6;
+// Lags of correlation computed beyond the reach, so that the peak is placed between samples
+// from both sides of it.
+constexpr size_t kPlacingLags = 26;
+// A block whose differences correlate below this with RECEIVED's does not place it there.
+constexpr double kLeastCorrelation = 0.5;
+// Where the narrow search fails, RECEIVED is searched this far either way for where the block
+// went (a stretch lost or repeated: a few buffers), and where that fails too, this far at most;
+// a placement found so is taken only when it is this well correlated and the second best stands
+// this far below it.
+constexpr double kNearReachSamples = 8192;
+constexpr double kWideReachSeconds = 0.5;
+constexpr double kLeastWideCorrelation = 0.6;
+constexpr double kWideUniqueness = 0.85;
+// A wide search that fails waits this many blocks, doubling each time, before the next.
+constexpr int kFirstWideWait = 2;
+constexpr int kLongestWideWait = 64;
+// A point this many RECEIVED samples off the track's prediction departs from it; three in a row
+// at a new level are a jump, a single one is an outlier.
+constexpr double kDeparture = 1.5;
+constexpr size_t kConfirming = 2;
+// Points left off the line's last fit beyond this.
+constexpr double kOutlier = 0.5;
+// A segment with fewer points than this is part of a damaged stretch, not a level of its own.
+constexpr size_t kLeastSegmentPoints = 3;
+// Inserted RECEIVED below this RMS against the sound around it is a gap.
+constexpr double kGapLevel = 0.03;
+// RECEIVED's region the jump is looked for in: this much beyond the blocks either side of it.
+constexpr double kSplitMarginSeconds = 0.005;
+
+struct Point {
+    double sent;      // SENT frame at the block's middle
+    double position;  // RECEIVED position it stands at
+};
+
+double Sq(double x) {
+    return x * x;
+}
+
+// The first difference of x from its second sample on: it flattens the spectrum of programme
+// material, whose lows would otherwise make the correlation peak broad.
+std::vector<double> Differences(const std::vector<double>& x) {
+    std::vector<double> d(x.size() > 0 ? x.size() - 1 : 0);
+    for (size_t i = 0; i + 1 < x.size(); ++i) d[i] = x[i + 1] - x[i];
+    return d;
+}
+
+class Follower {
+  public:
+    Follower(Recording& sent, Recording& received, const CompareSettings& settings,
+             const Placement& placement)
+        : sent_(sent),
+          received_(received),
+          settings_(settings),
+          placement_(placement),
+          ratio_(received.Rate() / sent.Rate()),
+          block_(static_cast<size_t>(kBlockSeconds * sent.Rate())) {
+        const ChannelMatch& strongest =
+            *std::max_element(placement.channels.begin(), placement.channels.end(),
+                              [](const ChannelMatch& a, const ChannelMatch& b) {
+                                  return a.correlation < b.correlation;
+                              });
+        sentChannel_ = strongest.sent - 1;
+        receivedChannel_ = strongest.received - 1;
+        sign_ = strongest.inverted ? -1 : 1;
+    }
+
+    LatencyTrack Run() {
+        Track();
+        LatencyTrack track;
+        std::vector<std::vector<Point>> levels = Levels();
+        if (placement_.ambiguous || levels.size() <= 1) {
+            // One line through every point.
+            std::vector<Point> all;
+            for (const auto& level : levels) all.insert(all.end(), level.begin(), level.end());
+            levels = {all};
+        }
+        if (levels[0].size() < kLeastSegmentPoints) {
+            track.segments.push_back({0, static_cast<int64_t>(sent_.Frames()), placement_.latency});
+            return track;
+        }
+        std::vector<double> intercepts;
+        double step = Fit(levels, intercepts);
+        // The fit once more without the points far off it.
+        for (size_t k = 0; k < levels.size(); ++k) {
+            std::vector<Point> kept;
+            for (const Point& p : levels[k]) {
+                if (std::fabs(p.position - intercepts[k] - step * p.sent) < kOutlier) {
+                    kept.push_back(p);
+                }
+            }
+            if (kept.size() >= kLeastSegmentPoints) levels[k] = kept;
+        }
+        step = Fit(levels, intercepts);
+        track.drift = step / ratio_ - 1;
+        for (size_t k = 0; k < levels.size(); ++k) {
+            for (const Point& p : levels[k]) {
+                track.wanderSamples = std::max(
+                    track.wanderSamples, std::fabs(p.position - intercepts[k] - step * p.sent));
+            }
+        }
+        PerSecond(levels, track);
+        // The segments, each from where RECEIVED's timeline jumped to it.
+        const int64_t frames = static_cast<int64_t>(sent_.Frames());
+        int64_t first = 0;
+        for (size_t k = 0; k + 1 < levels.size(); ++k) {
+            const double from = levels[k].back().position;
+            const double to = levels[k + 1].front().position;
+            const double split = Split(intercepts[k], intercepts[k + 1], step, from, to);
+            const double shift = intercepts[k + 1] - intercepts[k];
+            const int64_t end = static_cast<int64_t>(std::floor((split - intercepts[k]) / step));
+            track.segments.push_back({first, std::max(first, end), intercepts[k]});
+            first = static_cast<int64_t>(std::ceil((split - intercepts[k + 1]) / step));
+            const double sentAt = (split - intercepts[k]) / step;
+            TimelineJump jump;
+            jump.startMs = 1000 * sentAt / sent_.Rate();
+            jump.frames = std::fabs(shift) / step;
+            jump.kind = shift < 0 ? "skip" : Silent(split, shift) ? "gap" : "repeat";
+            track.jumps.push_back(jump);
+        }
+        track.segments.push_back({std::max<int64_t>(0, first), frames, intercepts.back()});
+        return track;
+    }
+
+  private:
+    // SENT's block from `first`, at RECEIVED's rate, with one frame before for the differences.
+    std::vector<double> SentBlock(int64_t first) {
+        Planar s = StretchAtRate(sent_, first - 1, block_ + 1, received_.Rate());
+        for (double& v : s[sentChannel_]) v *= sign_;
+        return std::move(s[sentChannel_]);
+    }
+
+    // The correlation of the block's differences with RECEIVED's, around `predicted` (where the
+    // block's first frame stands) within `reach`; false when it is not placed there.
+    bool Place(const std::vector<double>& s, double predicted, double reach, bool wide,
+               double& position) {
+        const std::vector<double> ds = Differences(s);
+        const double sentEnergy = Energy(ds);
+        // Correlation samples beyond the reach either way, that place the peak between two.
+        const double padded = reach + kPlacingLags;
+        const int64_t from = static_cast<int64_t>(std::floor(predicted - padded));
+        const size_t span = ds.size() + static_cast<size_t>(2 * padded) + 2;
+        received_.ReadChannel(from - 1, span + 1, receivedChannel_, r_);
+        const std::vector<double> dr = Differences(r_);
+        const size_t lags = span - ds.size() + 1;
+        std::vector<double> c(lags, 0.0);
+        if (wide || lags > 160) {
+            const std::vector<double> full = CrossCorrelation(ds, dr);
+            const size_t zero = ds.size() - 1;
+            for (size_t l = 0; l < lags; ++l) c[l] = full[zero + l];
+        } else {
+            for (size_t l = 0; l < lags; ++l) {
+                double dot = 0;
+                for (size_t t = 0; t < ds.size(); ++t) dot += ds[t] * dr[l + t];
+                c[l] = dot;
+            }
+        }
+        // Each lag's coefficient, against RECEIVED's energy over the stretch it lines up with:
+        // at a sound's onset the raw product grows with the lags that take in more of it. The
+        // best coefficient picks the lag; the raw correlation, band-limited as the signals are,
+        // places it between samples.
+        std::vector<double> coefficient(lags);
+        double receivedEnergy = 0;
+        for (size_t t = 0; t < ds.size(); ++t) receivedEnergy += Sq(dr[t]);
+        size_t best = kPlacingLags;
+        for (size_t l = 0; l < lags; ++l) {
+            coefficient[l] = c[l] / std::sqrt(std::max(1e-300, sentEnergy * receivedEnergy));
+            const bool searched = l >= kPlacingLags && l + kPlacingLags < lags;
+            if (searched && coefficient[l] > coefficient[best]) best = l;
+            if (l + 1 < lags) receivedEnergy += Sq(dr[l + ds.size()]) - Sq(dr[l]);
+        }
+        if (best <= kPlacingLags || best + 1 + kPlacingLags >= lags) return false;
+        if (coefficient[best] < (wide ? kLeastWideCorrelation : kLeastCorrelation)) return false;
+        const Peak peak = HighestPeak(c, best - 1, best + 2);
+        if (wide) {
+            // Another peak nearly as high: the block repeats within the reach.
+            double second = 0;
+            for (size_t l = 0; l < lags; ++l) {
+                if (l + 3 < best || l > best + 3) second = std::max(second, coefficient[l]);
+            }
+            if (second > kWideUniqueness * coefficient[best]) return false;
+        }
+        position = static_cast<double>(from) + peak.position;
+        return true;
+    }
+
+    // Block by block along SENT, each searched for near where the last placed one stood.
+    void Track() {
+        const double maxDrift = settings_.maxDriftPpm * 1e-6;
+        const double wideReach =
+            std::min(settings_.maxLatency, kWideReachSeconds) * received_.Rate();
+        double lastSent = placement_.locatedAt;
+        double lastPosition = placement_.latency + placement_.locatedAt * ratio_;
+        int wait = 0, nextWait = kFirstWideWait;
+        for (int64_t first = 0;
+             first + static_cast<int64_t>(block_) <= static_cast<int64_t>(sent_.Frames());
+             first += static_cast<int64_t>(block_)) {
+            const std::vector<double> s = SentBlock(first);
+            if (Energy(s) < kLeastBlockEnergy * static_cast<double>(s.size())) continue;
+            const double middle = static_cast<double>(first) + static_cast<double>(block_) / 2;
+            // Where the block's first frame stands if the last placement holds.
+            const double predicted =
+                lastPosition + (static_cast<double>(first) - lastSent) * ratio_;
+            const double reach = kNarrowReach + maxDrift * std::fabs(middle - lastSent) * ratio_;
+            double position = 0;
+            bool placed = Place(s, predicted, reach, false, position);
+            if (!placed && Heard(predicted, s.size())) {
+                placed =
+                    Place(s, predicted, std::min(kNearReachSamples, wideReach), true, position);
+                if (placed || wideReach <= kNearReachSamples) {
+                } else if (wait > 0) {
+                    --wait;
+                } else if (Place(s, predicted, wideReach, true, position)) {
+                    placed = true;
+                    nextWait = kFirstWideWait;
+                } else {
+                    wait = nextWait;
+                    nextWait = std::min(2 * nextWait, kLongestWideWait);
+                }
+            }
+            if (!placed) continue;
+            // One lag for the block lines its middle up best.
+            const double at = position + static_cast<double>(block_) / 2 * ratio_;
+            points_.push_back({middle, at});
+            lastSent = static_cast<double>(first);
+            lastPosition = position;
+        }
+    }
+
+    // Whether RECEIVED has sound where the block would stand: a silent stretch is a dropout, not
+    // a block gone elsewhere.
+    bool Heard(double at, size_t count) {
+        received_.ReadChannel(static_cast<int64_t>(at), count, receivedChannel_, r_);
+        return Energy(r_) > kLeastBlockEnergy * static_cast<double>(count);
+    }
+
+    // The points split where they step to a new level and stay there; a point alone off its
+    // level is left out.
+    std::vector<std::vector<Point>> Levels() {
+        std::vector<std::vector<Point>> levels(1);
+        const double slope = MedianSlope();
+        for (size_t i = 0; i < points_.size(); ++i) {
+            std::vector<Point>& level = levels.back();
+            if (level.empty()) {
+                level.push_back(points_[i]);
+                continue;
+            }
+            auto off = [&](const Point& from, const Point& p) {
+                return p.position - from.position - slope * (p.sent - from.sent);
+            };
+            const double departure = off(level.back(), points_[i]);
+            if (std::fabs(departure) <= kDeparture) {
+                level.push_back(points_[i]);
+                continue;
+            }
+            size_t confirming = 0;
+            for (size_t k = i + 1; k < points_.size() && k <= i + kConfirming; ++k) {
+                if (std::fabs(off(points_[i], points_[k])) <= kDeparture) ++confirming;
+            }
+            if (confirming < kConfirming) continue;
+            if (level.size() < kLeastSegmentPoints && levels.size() > 1) {
+                // Too short to be a level: a damaged stretch between two.
+                level.clear();
+                level.push_back(points_[i]);
+                continue;
+            }
+            levels.push_back({points_[i]});
+        }
+        return levels;
+    }
+
+    // The slope of the track, in RECEIVED samples per SENT frame, as the median of the slopes
+    // between neighbouring points: a jump moves one of them only.
+    double MedianSlope() const {
+        std::vector<double> slopes;
+        for (size_t i = 1; i < points_.size(); ++i) {
+            const double dt = points_[i].sent - points_[i - 1].sent;
+            if (dt > 0) slopes.push_back((points_[i].position - points_[i - 1].position) / dt);
+        }
+        if (slopes.empty()) return ratio_;
+        std::nth_element(slopes.begin(), slopes.begin() + static_cast<long>(slopes.size() / 2),
+                         slopes.end());
+        return slopes[slopes.size() / 2];
+    }
+
+    // One slope for all the levels, an intercept for each, by least squares.
+    static double Fit(const std::vector<std::vector<Point>>& levels,
+                      std::vector<double>& intercepts) {
+        double num = 0, den = 0;
+        std::vector<std::pair<double, double>> means;
+        for (const auto& level : levels) {
+            double st = 0, sp = 0;
+            for (const Point& p : level) st += p.sent, sp += p.position;
+            const double n = static_cast<double>(std::max<size_t>(1, level.size()));
+            means.push_back({st / n, sp / n});
+            for (const Point& p : level) {
+                num += (p.sent - st / n) * (p.position - sp / n);
+                den += Sq(p.sent - st / n);
+            }
+        }
+        const double slope = den > 0 ? num / den : 0;
+        intercepts.clear();
+        for (const auto& [t, p] : means) intercepts.push_back(p - slope * t);
+        return slope;
+    }
+
+    // Where in RECEIVED, between positions `from` and `to`, the alignment along `a` gives way
+    // to the one along `b`: the split that leaves the least residual, each side by its own.
+    double Split(double a, double b, double step, double from, double to) {
+        const double margin = kSplitMarginSeconds * received_.Rate();
+        const int64_t x0 = static_cast<int64_t>(std::floor(std::min(from, to) - margin));
+        const int64_t x1 = static_cast<int64_t>(std::ceil(std::max(from, to) + margin));
+        const size_t n = static_cast<size_t>(std::max<int64_t>(1, x1 - x0));
+        std::vector<double> r;
+        received_.ReadChannel(x0, n, receivedChannel_, r);
+        auto along = [&](double intercept) {
+            // SENT at RECEIVED's positions x0..x1 along the line, at RECEIVED's rate.
+            const double t0 = (static_cast<double>(x0) - intercept) / step;
+            const int64_t first = static_cast<int64_t>(std::floor(t0));
+            Planar s = StretchAtRate(sent_, first,
+                                     static_cast<size_t>(static_cast<double>(n) / ratio_) + 4,
+                                     received_.Rate());
+            const double shift = (t0 - static_cast<double>(first)) * ratio_;
+            std::vector<double> out(n, 0.0);
+            const std::vector<double>& c = s[sentChannel_];
+            for (size_t i = 0; i < n; ++i) {
+                const double at = static_cast<double>(i) + shift;
+                const size_t k = static_cast<size_t>(at);
+                const double f = at - static_cast<double>(k);
+                if (k + 1 < c.size()) out[i] = sign_ * (c[k] + f * (c[k + 1] - c[k]));
+            }
+            return out;
+        };
+        const std::vector<double> sa = along(a), sb = along(b);
+        // Each alignment's gain where it holds: at the region's start for a, its end for b.
+        auto gain = [&](const std::vector<double>& s, size_t lo, size_t hi) {
+            double dot = 0, energy = 0;
+            for (size_t i = lo; i < hi; ++i) dot += s[i] * r[i], energy += s[i] * s[i];
+            return energy > 0 ? dot / energy : 1;
+        };
+        const size_t edge = static_cast<size_t>(margin);
+        const double ga = gain(sa, 0, std::min(n, edge));
+        const double gb = gain(sb, n - std::min(n, edge), n);
+        double after = 0;
+        for (size_t i = 0; i < n; ++i) after += Sq(r[i] - gb * sb[i]);
+        double before = 0, best = after;
+        size_t at = 0;
+        for (size_t i = 0; i < n; ++i) {
+            before += Sq(r[i] - ga * sa[i]);
+            after -= Sq(r[i] - gb * sb[i]);
+            if (before + after < best) best = before + after, at = i + 1;
+        }
+        return static_cast<double>(x0) + static_cast<double>(at);
+    }
+
+    // Whether RECEIVED's `frames` from `at` are silent beside the sound before them.
+    bool Silent(double at, double frames) {
+        const size_t n = static_cast<size_t>(std::max(1.0, std::floor(frames)));
+        std::vector<double> inserted, before;
+        received_.ReadChannel(static_cast<int64_t>(std::ceil(at)), n, receivedChannel_, inserted);
+        received_.ReadChannel(static_cast<int64_t>(at) - static_cast<int64_t>(block_), block_,
+                              receivedChannel_, before);
+        return Energy(inserted) / static_cast<double>(n) <
+               Sq(kGapLevel) * Energy(before) / static_cast<double>(block_);
+    }
+
+    // The latency, in ms, of each second with points, from the points themselves.
+    void PerSecond(const std::vector<std::vector<Point>>& levels, LatencyTrack& track) {
+        double second = -1, sum = 0;
+        size_t n = 0;
+        auto flush = [&] {
+            if (n > 0) {
+                track.perSecond.push_back(
+                    {second, 1000 * sum / static_cast<double>(n) / received_.Rate()});
+            }
+            sum = 0, n = 0;
+        };
+        for (const auto& level : levels) {
+            for (const Point& p : level) {
+                const double s = std::floor(p.sent / sent_.Rate());
+                if (s != second) flush(), second = s;
+                sum += p.position - p.sent * ratio_;
+                ++n;
+            }
+        }
+        flush();
+    }
+
+    Recording& sent_;
+    Recording& received_;
+    const CompareSettings& settings_;
+    const Placement& placement_;
+    const double ratio_;
+    const size_t block_;
+    uint32_t sentChannel_ = 0;
+    uint32_t receivedChannel_ = 0;
+    double sign_ = 1;
+    std::vector<Point> points_;
+    std::vector<double> r_;
+};
+
+}  // namespace
+
+LatencyTrack FollowLatency(Recording& sent, Recording& received, const CompareSettings& settings,
+                           const Placement& placement) {
+    return Follower(sent, received, settings, placement).Run();
+}
+
+}  // namespace tool

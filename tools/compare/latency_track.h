@@ -1,0 +1,32 @@
+// Where SENT stands in RECEIVED all along the file: a block of SENT every 40 ms placed near where
+// the one before stood, each to a fraction of a sample. From the track come the clock's drift
+// (its slope), its wander (its largest departure from its line) and the jumps of RECEIVED's
+// timeline: a stretch lost (a skip), played again (a repeat) or silence put in (a gap), each a
+// step in the track, placed to the frame by which of the two alignments explains RECEIVED there.
+// Between the jumps lie the segments RECEIVED is lined up with SENT along.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "compare/comparison.h"
+#include "compare/latency_search.h"
+#include "compare/recording.h"
+
+namespace tool {
+
+struct LatencyTrack {
+    double drift = 0;          // RECEIVED's clock runs 1 + drift times SENT's
+    double wanderSamples = 0;  // the track's largest departure from its line
+    std::vector<Segment> segments;
+    std::vector<TimelineJump> jumps;
+    std::vector<TrackPoint> perSecond;
+};
+
+// A file too short to follow keeps the placement's latency, one segment and no drift. A SENT
+// too periodic to place is followed along one line, its jumps its own repetitions.
+LatencyTrack FollowLatency(Recording& sent, Recording& received, const CompareSettings& settings,
+                           const Placement& placement);
+
+}  // namespace tool
