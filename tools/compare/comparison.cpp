@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "compare/dropout_edges.h"
 #include "compare/latency_search.h"
 #include "compare/latency_track.h"
 #include "compare/residual_judge.h"
@@ -161,6 +162,7 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
     MissingEnds(sent, result);
     Filters filters = FitResponses(sent, received, result);
     JudgeResidual(sent, received, filters, result);
+    PlaceDropouts(sent, received, result);
     GapsAsDropouts(sent, result);
     return result;
 }

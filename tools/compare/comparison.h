@@ -32,6 +32,7 @@ struct ChannelMatch {
     bool inverted;
     double correlation;               // of RECEIVED with SENT through the fitted filter
     double snrDb;                     // RECEIVED against SENT after the fit
+    double floorRms = 0;              // the residual's typical level, per sample
     std::vector<double> bandGainsDb;  // the fitted response at kBandHz
 };
 

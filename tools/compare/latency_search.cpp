@@ -111,7 +111,7 @@ Placement SearchLatency(Recording& sent, Recording& received, const CompareSetti
     for (size_t j = 0; j < r.size(); ++j) receivedEnergy[j] = Energy(r[j]);
     double best = 0;
     for (size_t j = 0; j < r.size(); ++j) {
-        ChannelMatch match{static_cast<uint32_t>(j + 1), 1, 0, false, 0, 0, {}};
+        ChannelMatch match{static_cast<uint32_t>(j + 1), 1, 0, false, 0, 0, 0, {}};
         double strongest = -1;
         for (size_t i = 0; i < s.size(); ++i) {
             double dot = 0;

@@ -36,6 +36,8 @@ constexpr int kLongestWideWait = 64;
 // at a new level are a jump, a single one is an outlier.
 constexpr double kDeparture = 1.5;
 constexpr size_t kConfirming = 2;
+// A track shorter than this gives no drift.
+constexpr double kLeastDriftSeconds = 4;
 // Points left off the line's last fit beyond this.
 constexpr double kOutlier = 0.5;
 // A segment with fewer points than this is part of a damaged stretch, not a level of its own.
@@ -109,6 +111,19 @@ class Follower {
             if (kept.size() >= kLeastSegmentPoints) levels[k] = kept;
         }
         step = Fit(levels, intercepts);
+        if (levels.back().back().sent - levels.front().front().sent <
+            kLeastDriftSeconds * sent_.Rate()) {
+            // Too short a track for a slope: its noise would pass for a drift.
+            step = ratio_;
+            for (size_t k = 0; k < levels.size(); ++k) {
+                double sum = 0;
+                for (const Point& p : levels[k]) sum += p.position - step * p.sent;
+                intercepts[k] = sum / static_cast<double>(levels[k].size());
+            }
+            // Where the track has no step, the first search's placement, over 4 s at once, is
+            // the finer.
+            if (levels.size() == 1) intercepts[0] = placement_.latency;
+        }
         track.drift = step / ratio_ - 1;
         for (size_t k = 0; k < levels.size(); ++k) {
             for (const Point& p : levels[k]) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace tool {
 namespace {
@@ -35,6 +36,18 @@ constexpr double kMergeSeconds = 0.001;
 constexpr double kShortestDropoutSeconds = 0.001;
 // A departure no longer than this is a click, a longer one a glitch.
 constexpr double kLongestClickSeconds = 0.0011;
+// Damage is local: a block departs only where its residual stands this far above the residual's
+// own level around it (20 dB), a single sample where it stands this far above that level's RMS
+// (22 dB: 12 dB above the 99.9th percentile of a noise-like residual). The level around is the
+// median of the 10 ms chunks either side within 100 ms, the higher of the two sides: a filter
+// the fit follows only in part, a codec's varying error and a sound's onset raise both sides or
+// the later one, a glitch neither. A single sample of kClickDeviation stands out on its own
+// where the level around is below kQuietAround (-40 dBFS).
+constexpr double kLocalRise = 100;
+constexpr double kClickRise = 160;
+constexpr double kChunkSeconds = 0.01;
+constexpr size_t kChunksAside = 10;
+constexpr double kQuietAround = 1e-4;
 // Where RECEIVED's timeline jumps, its waveform does too, and the resampler rings with it: so
 // near a jump, which is reported as such, the residual is not judged.
 constexpr double kJumpGuardSeconds = 0.003;
@@ -58,14 +71,20 @@ class Judge {
                                                      std::vector<uint64_t>(kFloorBins, 0));
         std::vector<double> fitted(channels), left(channels);
         uint64_t blocks = 0;
-        Residuals(block, [&](size_t j, size_t, double expected, double, double residual, double) {
-            fitted[j] += expected;
-            left[j] += residual;
-            if (j == 0) ++blocks;
-            double db = 10 * std::log10(std::max(1e-30, residual / block));
-            histogram[j][static_cast<size_t>(
-                std::clamp((db - kFloorLowestDb) * kFloorBinsPerDb, 0.0, kFloorBins - 1.0))]++;
-        });
+        const size_t chunk = std::max<size_t>(1, static_cast<size_t>(kChunkSeconds * sent_.Rate()));
+        chunk_ = chunk;
+        chunks_.assign(channels, std::vector<float>(sent_.Frames() / chunk + 1, 0.0f));
+        Residuals(
+            block, [&](size_t j, size_t at, double expected, double, double residual, double) {
+                // Each chunk's mean square of residual, for the level around a block.
+                chunks_[j][at / chunk] += static_cast<float>(residual / static_cast<double>(chunk));
+                fitted[j] += expected;
+                left[j] += residual;
+                if (j == 0) ++blocks;
+                double db = 10 * std::log10(std::max(1e-30, residual / block));
+                histogram[j][static_cast<size_t>(
+                    std::clamp((db - kFloorLowestDb) * kFloorBinsPerDb, 0.0, kFloorBins - 1.0))]++;
+            });
         std::vector<double> floor(channels);
         for (size_t j = 0; j < channels; ++j) {
             uint64_t all = 0;
@@ -77,6 +96,7 @@ class Judge {
                 std::pow(10.0, (static_cast<double>(bin) / kFloorBinsPerDb + kFloorLowestDb) / 10) *
                 block;
             ChannelMatch& match = result_.channels[j];
+            match.floorRms = std::sqrt(floor[j] / static_cast<double>(block));
             match.snrDb = 10 * std::log10(std::max(1e-30, fitted[j]) / std::max(1e-30, left[j]));
         }
         double allFitted = 0, allLeft = 0;
@@ -97,15 +117,18 @@ class Judge {
             const double least =
                 kLeastDeparture * fitted[j] / static_cast<double>(std::max<uint64_t>(1, blocks));
             if (NearJump(at, block)) return;
+            const double around = Around(j, at / chunk_);
             const double t = static_cast<double>(at) / sent_.Rate();
             const double length = static_cast<double>(block) / sent_.Rate();
             if (expected >= kSoundOverNoise * noise && received <= kSilenceOverNoise * noise) {
                 dropouts[j].Add(t, length);
-            } else if (residual >= std::max({kGlitchOverNoise * noise, kGlitchOverSignal * expected,
-                                             least}) ||
-                       largest >=
-                           std::max({kClickDeviation, kClickOverNoise * std::sqrt(noise / block),
-                                     kClickOverSignal * std::sqrt(expected / block)})) {
+            } else if ((residual >= std::max({kGlitchOverNoise * noise,
+                                              kGlitchOverSignal * expected, least}) &&
+                        residual >= kLocalRise * around * static_cast<double>(block)) ||
+                       (largest >= std::max(kClickOverNoise * std::sqrt(noise / block),
+                                            kClickOverSignal * std::sqrt(expected / block)) &&
+                        (around < kQuietAround ? largest >= kClickDeviation
+                                               : Sq(largest) >= kClickRise * around))) {
                 glitches[j].Add(t, length);
             }
         });
@@ -133,6 +156,25 @@ class Judge {
                      span.second <= kLongestClickSeconds ? "click" : "glitch"});
             }
         }
+    }
+
+    // The residual's mean square around chunk k: the higher of the medians either side.
+    double Around(size_t j, size_t k) {
+        if (j == aroundChannel_ && k == aroundChunk_) return around_;
+        const std::vector<float>& c = chunks_[j];
+        auto median = [&](size_t from, size_t to) {
+            side_.assign(c.begin() + static_cast<long>(from), c.begin() + static_cast<long>(to));
+            if (side_.empty()) return 0.0;
+            std::nth_element(side_.begin(), side_.begin() + static_cast<long>(side_.size() / 2),
+                             side_.end());
+            return static_cast<double>(side_[side_.size() / 2]);
+        };
+        const double before = median(k > kChunksAside ? k - kChunksAside : 0, k);
+        const double after =
+            median(std::min(c.size(), k + 1), std::min(c.size(), k + 1 + kChunksAside));
+        aroundChannel_ = j, aroundChunk_ = k;
+        around_ = std::max(before, after);
+        return around_;
     }
 
     // Whether the block of `frames` from SENT's frame `at` lies near an edge between segments.
@@ -215,6 +257,11 @@ class Judge {
         uint64_t unlisted_ = 0;
     };
 
+    std::vector<std::vector<float>> chunks_;
+    size_t chunk_ = 1;
+    std::vector<float> side_;
+    size_t aroundChannel_ = SIZE_MAX, aroundChunk_ = SIZE_MAX;
+    double around_ = 0;
     Recording& sent_;
     Recording& received_;
     const Filters& filters_;

@@ -1,0 +1,73 @@
+// compare run on the truth table (tests/pairs/truth_table.h): every row made on each material,
+// its verdict and events held against what was done to RECEIVED. The rows that need sox or
+// ffmpeg run in the table program alone.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "cli/commands.h"
+#include "cli/exit_status.h"
+#include "truth_table.h"
+
+namespace {
+
+using pairs::Material;
+
+// How long each pair runs, and the seed: the table program (sonaq_compare_table) runs longer
+// pairs on any seeds and prints the confusion table; this runs every row once on each material.
+constexpr double kSeconds = 4;
+constexpr uint32_t kSeed = 1;
+
+class CompareTruth : public testing::TestWithParam<Material> {};
+
+// Every pair the table makes is read and judged, intact or damaged, with its report whole; how
+// often the verdict and the events are right is printed, not asserted, while thresholds are
+// still being set on the table.
+TEST_P(CompareTruth, JudgesEveryRowOfTheTable) {
+    const Material material = GetParam();
+    const std::string folder = testing::TempDir();
+    const std::string sentPath = folder + "sonaq-truth-sent-" + pairs::NameOf(material) + ".wav";
+    const std::string receivedPath =
+        folder + "sonaq-truth-received-" + pairs::NameOf(material) + ".wav";
+    int right = 0, made = 0;
+    for (const pairs::Row& row : pairs::Rows()) {
+        if (row.outsideTools) continue;
+        SCOPED_TRACE(row.name);
+        pairs::Pair pair = pairs::MakePair(row, material, kSeed, kSeconds);
+        ASSERT_TRUE(pair.why.empty()) << pair.why;
+        ASSERT_TRUE(pairs::WriteWav(sentPath, pair.sent, true));
+        ASSERT_TRUE(pairs::WriteWav(receivedPath, pair.received, row.name == "bit-exact copy"));
+        std::ostringstream out, err;
+        const int status = tool::CompareCommand({"--json", sentPath, receivedPath}, out, err);
+        ASSERT_NE(tool::kExitSystem, status) << err.str();
+        if (status == tool::kExitOk || status == tool::kExitRejected) {
+            const nlohmann::json report = nlohmann::json::parse(out.str(), nullptr, false);
+            ASSERT_TRUE(report.is_object()) << out.str();
+            EXPECT_EQ(status == tool::kExitOk ? "intact" : "damaged", report["verdict"]);
+        }
+        const nlohmann::json report = nlohmann::json::parse(out.str(), nullptr, false);
+        const pairs::Judgement j = pairs::Judge(pair, status, report);
+        ++made;
+        if (j.right) {
+            ++right;
+            continue;
+        }
+        std::string wrong;
+        for (const std::string& w : j.wrong) wrong += w + "; ";
+        std::printf("misjudged: %s: %s\n", row.name.c_str(), wrong.c_str());
+    }
+    std::printf("%s: %d of %d rows judged as the truth has them\n", pairs::NameOf(material).c_str(),
+                right, made);
+    std::remove(sentPath.c_str());
+    std::remove(receivedPath.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Materials, CompareTruth,
+                         testing::Values(Material::kSpeech, Material::kMusic, Material::kTones,
+                                         Material::kSine, Material::kNoise, Material::kSilences),
+                         [](const testing::TestParamInfo<Material>& info) {
+                             return pairs::NameOf(info.param);
+                         });
+
+}  // namespace
