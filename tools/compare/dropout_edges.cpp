@@ -92,7 +92,7 @@ void PlaceDropouts(Recording& sent, Recording& received, Comparison& result) {
         size_t a = 0, b = s.size();
         while (a < b && std::fabs(s[a]) * gain <= kSoundOverSilence * quiet) ++a;
         while (b > a && std::fabs(s[b - 1]) * gain <= kSoundOverSilence * quiet) --b;
-        if (static_cast<double>(b - a) < kShortestSeconds * sent.Rate()) continue;
+        if (b <= a) continue;
         // SENT's sound starts or ends within the run: the dropout is from the run's start, or
         // to its end, where SENT's sound was already going or still is.
         const double from0 =
