@@ -55,7 +55,6 @@ bool Overlap(Recording& sent, Recording& received, const LatencyTrack& track, Co
     result.latencyEndMs =
         1000 * (lastSegment.latency + static_cast<double>(sent.Frames()) * ratio * track.drift) /
         received.Rate();
-    result.comparedSeconds = 0;
     for (const Segment& segment : result.segments) {
         result.comparedSeconds += static_cast<double>(segment.end - segment.first) / sent.Rate();
     }

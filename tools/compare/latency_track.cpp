@@ -216,14 +216,33 @@ class Follower {
         return true;
     }
 
+    // Where a block is not near the last: a few buffers either way, then as far as the far
+    // search reaches, which waits longer after each time it fails.
+    bool PlaceFarther(const std::vector<double>& s, double predicted, double& position) {
+        const double wideReach =
+            std::min(settings_.maxLatency, kWideReachSeconds) * received_.Rate();
+        if (Place(s, predicted, std::min(kNearReachSamples, wideReach), true, position)) {
+            return true;
+        }
+        if (wideReach <= kNearReachSamples) return false;
+        if (wait_ > 0) {
+            --wait_;
+            return false;
+        }
+        if (Place(s, predicted, wideReach, true, position)) {
+            nextWait_ = kFirstWideWait;
+            return true;
+        }
+        wait_ = nextWait_;
+        nextWait_ = std::min(2 * nextWait_, kLongestWideWait);
+        return false;
+    }
+
     // Block by block along SENT, each searched for near where the last placed one stood.
     void Track() {
         const double maxDrift = settings_.maxDriftPpm * 1e-6;
-        const double wideReach =
-            std::min(settings_.maxLatency, kWideReachSeconds) * received_.Rate();
         double lastSent = placement_.locatedAt;
         double lastPosition = placement_.latency + placement_.locatedAt * ratio_;
-        int wait = 0, nextWait = kFirstWideWait;
         for (int64_t first = 0;
              first + static_cast<int64_t>(block_) <= static_cast<int64_t>(sent_.Frames());
              first += static_cast<int64_t>(block_)) {
@@ -236,20 +255,8 @@ class Follower {
             const double reach = kNarrowReach + maxDrift * std::fabs(middle - lastSent) * ratio_;
             double position = 0;
             bool placed = Place(s, predicted, reach, false, position);
-            if (!placed && Heard(predicted, s.size())) {
-                placed =
-                    Place(s, predicted, std::min(kNearReachSamples, wideReach), true, position);
-                if (placed || wideReach <= kNearReachSamples) {
-                } else if (wait > 0) {
-                    --wait;
-                } else if (Place(s, predicted, wideReach, true, position)) {
-                    placed = true;
-                    nextWait = kFirstWideWait;
-                } else {
-                    wait = nextWait;
-                    nextWait = std::min(2 * nextWait, kLongestWideWait);
-                }
-            }
+            if (!placed && Heard(predicted, s.size()))
+                placed = PlaceFarther(s, predicted, position);
             if (!placed) continue;
             // One lag for the block lines its middle up best.
             const double at = position + static_cast<double>(block_) / 2 * ratio_;
@@ -429,6 +436,8 @@ class Follower {
     double sign_ = 1;
     std::vector<Point> points_;
     std::vector<double> r_;
+    int wait_ = 0;  // blocks before the far search is tried again
+    int nextWait_ = kFirstWideWait;
 };
 
 }  // namespace

@@ -76,7 +76,7 @@ class Judge {
         chunks_.assign(channels, std::vector<float>(sent_.Frames() / chunk + 1, 0.0f));
         Residuals(
             block, [&](size_t j, size_t at, double expected, double, double residual, double) {
-                // Each chunk's mean square of residual, for the level around a block.
+                // Each chunk's mean square of residual, for the level around it.
                 chunks_[j][at / chunk] += static_cast<float>(residual / static_cast<double>(chunk));
                 fitted[j] += expected;
                 left[j] += residual;
@@ -105,7 +105,8 @@ class Judge {
             allLeft += left[j];
         }
         result_.snrDb = 10 * std::log10(std::max(1e-30, allFitted) / std::max(1e-30, allLeft));
-        // Then the spans.
+        // Then the spans, each block against the level around it.
+        LevelsAround();
         std::vector<SpanBuilder> dropouts(channels), glitches(channels);
         Residuals(block, [&](size_t j, size_t at, double expected, double received, double residual,
                              double largest) {
@@ -117,7 +118,7 @@ class Judge {
             const double least =
                 kLeastDeparture * fitted[j] / static_cast<double>(std::max<uint64_t>(1, blocks));
             if (NearJump(at, block)) return;
-            const double around = Around(j, at / chunk_);
+            const double around = chunks_[j][at / chunk_];
             const double t = static_cast<double>(at) / sent_.Rate();
             const double length = static_cast<double>(block) / sent_.Rate();
             if (expected >= kSoundOverNoise * noise && received <= kSilenceOverNoise * noise) {
@@ -158,23 +159,26 @@ class Judge {
         }
     }
 
-    // The residual's mean square around chunk k: the higher of the medians either side.
-    double Around(size_t j, size_t k) {
-        if (j == aroundChannel_ && k == aroundChunk_) return around_;
-        const std::vector<float>& c = chunks_[j];
-        auto median = [&](size_t from, size_t to) {
-            side_.assign(c.begin() + static_cast<long>(from), c.begin() + static_cast<long>(to));
-            if (side_.empty()) return 0.0;
-            std::nth_element(side_.begin(), side_.begin() + static_cast<long>(side_.size() / 2),
-                             side_.end());
-            return static_cast<double>(side_[side_.size() / 2]);
-        };
-        const double before = median(k > kChunksAside ? k - kChunksAside : 0, k);
-        const double after =
-            median(std::min(c.size(), k + 1), std::min(c.size(), k + 1 + kChunksAside));
-        aroundChannel_ = j, aroundChunk_ = k;
-        around_ = std::max(before, after);
-        return around_;
+    // Each chunk's level around it, from every chunk's mean square of residual: the higher
+    // of the medians either side.
+    void LevelsAround() {
+        std::vector<float> side;
+        for (std::vector<float>& c : chunks_) {
+            auto median = [&](size_t from, size_t to) {
+                side.assign(c.begin() + static_cast<long>(from), c.begin() + static_cast<long>(to));
+                if (side.empty()) return 0.0f;
+                std::nth_element(side.begin(), side.begin() + static_cast<long>(side.size() / 2),
+                                 side.end());
+                return side[side.size() / 2];
+            };
+            std::vector<float> around(c.size());
+            for (size_t k = 0; k < c.size(); ++k) {
+                around[k] = std::max(
+                    median(k > kChunksAside ? k - kChunksAside : 0, k),
+                    median(std::min(c.size(), k + 1), std::min(c.size(), k + 1 + kChunksAside)));
+            }
+            c = std::move(around);
+        }
     }
 
     // Whether the block of `frames` from SENT's frame `at` lies near an edge between segments.
@@ -259,9 +263,6 @@ class Judge {
 
     std::vector<std::vector<float>> chunks_;
     size_t chunk_ = 1;
-    std::vector<float> side_;
-    size_t aroundChannel_ = SIZE_MAX, aroundChunk_ = SIZE_MAX;
-    double around_ = 0;
     Recording& sent_;
     Recording& received_;
     const Filters& filters_;
