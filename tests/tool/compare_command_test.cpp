@@ -318,6 +318,10 @@ TEST(CompareCommand, SaysWhatMakesAPairImpossibleToCompare) {
     steady.steady = true;
     Steps still;
     still.seconds = 3;
+    // A capture of the tone's middle: neither its start nor its end, where its periods could be
+    // counted, is in it.
+    still.latency = -0.5;
+    still.recordedSeconds = 2;
     fixtures::WavFields crowded;
     crowded.channels = 300;
     crowded.samples = Bytes(600 * 10, 1);
@@ -418,7 +422,7 @@ TEST(CompareCommand, MarksDamageInItsPicture) {
 }
 
 // A bit-exact copy of a steady sine, at any frequency, delayed or not, is intact with nothing
-// reported: a period's latency is known only up to whole periods, and no figure is damage.
+// reported, and placed to the sample by where it starts and ends.
 TEST(CompareCommand, FindsACopyOfASteadySineIntact) {
     for (double hz : {440.0, 997.0, 1000.0, 3000.0}) {
         for (double delay : {0.0, 0.0123}) {
@@ -436,15 +440,20 @@ TEST(CompareCommand, FindsACopyOfASteadySineIntact) {
             EXPECT_EQ("intact", c.report["verdict"]);
             EXPECT_TRUE(c.report["dropouts"].empty());
             EXPECT_TRUE(c.report["glitches"].empty());
+            EXPECT_FALSE(c.report["ambiguous"]);
+            EXPECT_EQ(static_cast<double>(pad), c.report["latency_samples"].get<double>());
         }
     }
 }
 
+// Only where neither its start nor its end is in RECEIVED is a steady tone's latency unknown.
 TEST(CompareCommand, CallsTheLatencyOfASteadyToneAmbiguous) {
     Music music;
     music.steady = true;
     Steps steps;
     steps.seconds = 3;
+    steps.latency = -0.5;
+    steps.recordedSeconds = 2;
     Compared c = Compare(Sent(music, steps.seconds), Received(music, steps));
     EXPECT_TRUE(c.report["ambiguous"]) << c.err << c.report.dump(1);
     EXPECT_TRUE(c.report["latency_ms"].is_null());

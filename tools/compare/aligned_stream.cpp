@@ -72,8 +72,12 @@ AlignedStream::AlignedStream(Recording& sent, Recording& received, Mapping mappi
     along.inRate = received.Rate() * (1 + drift);
     along.outRate = sent.Rate();
     along.bandHz = band;
-    along.phases = Phases::kInterpolated;
     along.start = std::max(0.0, latency + static_cast<double>(first) * step);
+    // On one clock and whole samples apart, RECEIVED goes through the very filter SENT does,
+    // so that a copy leaves nothing.
+    const bool sameClock = drift == 0 && sent.Rate() == received.Rate();
+    along.phases = sameClock && along.start == std::floor(along.start) ? Phases::kExactWherePossible
+                                                                       : Phases::kInterpolated;
     receivedIn_ = std::make_unique<ResampledInput>(along, received.Channels());
     sentOut_.assign(sent.Channels(), {});
     receivedOut_.assign(received.Channels(), {});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compare/recording.h"
+#include "signal/long_fir_fit.h"
 
 namespace tool {
 
@@ -17,9 +18,9 @@ class AlignedStream {
   public:
     // For each RECEIVED channel, the SENT channel (from 0) laid beside it.
     using Mapping = std::vector<uint32_t>;
-    // SENT frames beyond each end of a block the sink is given: enough for a filter centred on
-    // a frame and for SENT's autocorrelation over the filter's length.
-    static constexpr size_t kMargin = 16;
+    // SENT frames beyond each end of a block the sink is given: enough for the response's
+    // filter centred on a frame and for SENT's autocorrelation over the filter's length.
+    static constexpr size_t kMargin = LongFirFit::kMargin;
 
     // SENT's frame t stands at RECEIVED's position latency + t * rate ratio * (1 + drift); the
     // frames [first, end) of SENT are streamed.

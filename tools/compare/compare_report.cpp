@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "util/json_writer.h"
 #include "util/text_format.h"
@@ -143,8 +144,11 @@ std::string Text(const std::string& sentName, const Recording& sent,
         text += "latency:  " + Fixed(c.latencyMs, 3) + " ms (" + Fixed(c.latencySamples, 2) +
                 " samples at " + Hz(received.Rate()) + "), " + Fixed(c.latencyEndMs, 3) +
                 " ms at the end\n";
-        text += "drift:    " + Fixed(c.driftPpm, 2, true) + " ppm (RECEIVED's clock runs " +
-                (c.driftPpm >= 0 ? "fast" : "slow") + ")\n";
+        text += "drift:    " +
+                (c.driftPpm == 0 ? std::string("none: both run on one clock")
+                                 : Fixed(c.driftPpm, 2, true) + " ppm (RECEIVED's clock runs " +
+                                       (c.driftPpm > 0 ? "fast" : "slow") + ")") +
+                "\n";
     }
     for (const ChannelMatch& m : c.channels) {
         text +=
@@ -152,9 +156,12 @@ std::string Text(const std::string& sentName, const Recording& sent,
                     m.received, m.sent, m.inverted ? ", inverted" : "",
                     Fixed(m.gainDb, 2, true).c_str(), Fixed(m.snrDb, 1).c_str());
         std::string response;
-        for (size_t b = 0; b < m.bandGainsDb.size(); ++b) {
-            response += (b == 0 ? "" : ", ") + Hz(kBandHz[b]) + " " +
-                        Fixed(m.bandGainsDb[b], 2, true) + " dB";
+        for (const BandGain& band : m.response) {
+            if (std::find(std::begin(kBandHz), std::end(kBandHz), band.hz) == std::end(kBandHz)) {
+                continue;
+            }
+            response += (response.empty() ? "" : ", ") + Hz(band.hz) + " " +
+                        Fixed(band.gainDb, 2, true) + " dB";
         }
         if (!response.empty()) text += "  response: " + response + "\n";
     }
@@ -318,12 +325,12 @@ std::string Json(const Recording& sent, const Recording& received, const Compari
         json.Number(m.snrDb);
         json.Key("response_db");
         json.BeginArray();
-        for (size_t b = 0; b < m.bandGainsDb.size(); ++b) {
+        for (const BandGain& band : m.response) {
             json.BeginObject();
             json.Key("hz");
-            json.Number(kBandHz[b]);
+            json.Number(band.hz);
             json.Key("gain_db");
-            json.Number(m.bandGainsDb[b]);
+            json.Number(band.gainDb);
             json.EndObject();
         }
         json.EndArray();

@@ -6,6 +6,7 @@
 #include "compare/dropout_edges.h"
 #include "compare/latency_search.h"
 #include "compare/latency_track.h"
+#include "compare/period_edges.h"
 #include "compare/residual_judge.h"
 #include "compare/response_fit.h"
 #include "util/text_format.h"
@@ -156,7 +157,14 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
     }
     result.ambiguous = placement.ambiguous;
     result.alike = placement.alike;
-    const LatencyTrack track = FollowLatency(sent, received, settings, placement);
+    LatencyTrack track = FollowLatency(sent, received, settings, placement);
+    if (placement.ambiguous) {
+        const EdgePlacement edges =
+            PlaceByEdges(sent, received, result.channels, track, settings.maxLatency);
+        for (Segment& segment : track.segments) segment.latency += edges.shift;
+        SnapToOneClock(sent, received, track);
+        result.ambiguous = !edges.placed;
+    }
     if (!Overlap(sent, received, track, result)) return result;
     MissingEnds(sent, result);
     Filters filters = FitResponses(sent, received, result);

@@ -25,18 +25,27 @@ struct CompareSettings {
 // A RECEIVED channel below this gain carries nothing of SENT: it is dead.
 constexpr double kDeadGainDb = -60;
 
+struct BandGain {
+    double hz;
+    double gainDb;
+};
+
 struct ChannelMatch {
     uint32_t received;  // from 1
     uint32_t sent;      // the SENT channel it carries, from 1
     double gainDb;      // of the fitted filter at 1 kHz
     bool inverted;
-    double correlation;               // of RECEIVED with SENT through the fitted filter
-    double snrDb;                     // RECEIVED against SENT after the fit
-    double floorRms = 0;              // the residual's typical level, per sample
-    std::vector<double> bandGainsDb;  // the fitted response at kBandHz
+    double correlation;              // of RECEIVED with SENT through the fitted filter
+    double snrDb;                    // RECEIVED against SENT after the fit
+    double floorRms = 0;             // the residual's typical level, per sample
+    std::vector<BandGain> response;  // at the third-octave points where SENT has energy
 };
 
-// Where the fitted response is reported.
+// Where the fitted response is given: the third-octave points, by their nominal frequencies,
+// and the few of them the text shows.
+constexpr double kThirdOctaveHz[] = {
+    20,  25,   31.5, 40,   50,   63,   80,   100,  125,  160,  200,  250,   315,   400,   500,  630,
+    800, 1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
 constexpr double kBandHz[] = {100, 1000, 4000, 8000, 12000, 16000};
 
 struct Span {

@@ -36,6 +36,9 @@ constexpr int kLongestWideWait = 64;
 // at a new level are a jump, a single one is an outlier.
 constexpr double kDeparture = 1.5;
 constexpr size_t kConfirming = 2;
+// A step smaller than this is no jump of RECEIVED's timeline but the channel's own: a filter
+// delays each tone of a sequence by its phase at that tone, a few samples apart. It is wander.
+constexpr double kLeastJumpFrames = 32;
 // A track shorter than this gives no drift.
 constexpr double kLeastDriftSeconds = 4;
 // Points left off the line's last fit beyond this.
@@ -44,6 +47,10 @@ constexpr double kOutlier = 0.5;
 constexpr size_t kLeastSegmentPoints = 3;
 // Inserted RECEIVED below this RMS against the sound around it is a gap.
 constexpr double kGapLevel = 0.03;
+// A track whose line stays this close to no drift and a whole number of samples of delay is
+// taken as that: on a synchronous bus both ends run on one clock, and the residual of a copy is
+// then nothing rather than what resampling by a hundredth of a sample leaves.
+constexpr double kSnapSamples = 0.05;
 // RECEIVED's region the jump is looked for in: this much beyond the blocks either side of it.
 constexpr double kSplitMarginSeconds = 0.005;
 
@@ -151,6 +158,7 @@ class Follower {
             track.jumps.push_back(jump);
         }
         track.segments.push_back({std::max<int64_t>(0, first), frames, intercepts.back()});
+        SnapToOneClock(sent_, received_, track);
         return track;
     }
 
@@ -288,7 +296,8 @@ class Follower {
                 return p.position - from.position - slope * (p.sent - from.sent);
             };
             const double departure = off(level.back(), points_[i]);
-            if (std::fabs(departure) <= kDeparture) {
+            if (std::fabs(departure) <= kDeparture ||
+                std::fabs(off(level.front(), points_[i])) < kLeastJumpFrames * ratio_) {
                 level.push_back(points_[i]);
                 continue;
             }
@@ -441,6 +450,17 @@ class Follower {
 };
 
 }  // namespace
+
+void SnapToOneClock(Recording& sent, Recording& received, LatencyTrack& track) {
+    if (sent.Rate() != received.Rate()) return;
+    const double frames = static_cast<double>(sent.Frames());
+    if (std::fabs(track.drift) * frames >= kSnapSamples) return;
+    for (const Segment& segment : track.segments) {
+        if (std::fabs(segment.latency - std::round(segment.latency)) >= kSnapSamples) return;
+    }
+    track.drift = 0;
+    for (Segment& segment : track.segments) segment.latency = std::round(segment.latency);
+}
 
 LatencyTrack FollowLatency(Recording& sent, Recording& received, const CompareSettings& settings,
                            const Placement& placement) {

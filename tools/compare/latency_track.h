@@ -29,4 +29,8 @@ struct LatencyTrack {
 LatencyTrack FollowLatency(Recording& sent, Recording& received, const CompareSettings& settings,
                            const Placement& placement);
 
+// No drift and whole samples of delay, where the track is within a twentieth of a sample of
+// that all along: on a synchronous bus both ends run on one clock.
+void SnapToOneClock(Recording& sent, Recording& received, LatencyTrack& track);
+
 }  // namespace tool

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "compare/aligned_stream.h"
+#include "signal/block_filter.h"
+
 namespace tool {
 namespace {
 
@@ -48,6 +51,9 @@ constexpr double kClickRise = 160;
 constexpr double kChunkSeconds = 0.01;
 constexpr size_t kChunksAside = 10;
 constexpr double kQuietAround = 1e-4;
+// A block where RECEIVED and SENT both stay this far below the residual holds nothing but
+// what the filter makes of the sound around it.
+constexpr double kQuietTail = 10;
 // Where RECEIVED's timeline jumps, its waveform does too, and the resampler rings with it: so
 // near a jump, which is reported as such, the residual is not judged.
 constexpr double kJumpGuardSeconds = 0.003;
@@ -55,6 +61,15 @@ constexpr double kJumpGuardSeconds = 0.003;
 double Sq(double x) {
     return x * x;
 }
+
+// One channel's block of the aligned pair.
+struct BlockSums {
+    double expected = 0;  // energy of SENT through the fitted filter
+    double received = 0;
+    double residual = 0;
+    double largest = 0;  // the largest residual sample
+    double sent = 0;     // energy of SENT itself, at its own level
+};
 
 class Judge {
   public:
@@ -74,17 +89,17 @@ class Judge {
         const size_t chunk = std::max<size_t>(1, static_cast<size_t>(kChunkSeconds * sent_.Rate()));
         chunk_ = chunk;
         chunks_.assign(channels, std::vector<float>(sent_.Frames() / chunk + 1, 0.0f));
-        Residuals(
-            block, [&](size_t j, size_t at, double expected, double, double residual, double) {
-                // Each chunk's mean square of residual, for the level around it.
-                chunks_[j][at / chunk] += static_cast<float>(residual / static_cast<double>(chunk));
-                fitted[j] += expected;
-                left[j] += residual;
-                if (j == 0) ++blocks;
-                double db = 10 * std::log10(std::max(1e-30, residual / block));
-                histogram[j][static_cast<size_t>(
-                    std::clamp((db - kFloorLowestDb) * kFloorBinsPerDb, 0.0, kFloorBins - 1.0))]++;
-            });
+        Residuals(block, [&](size_t j, size_t at, const BlockSums& sums) {
+            // Each chunk's mean square of residual, for the level around it.
+            chunks_[j][at / chunk] +=
+                static_cast<float>(sums.residual / static_cast<double>(chunk));
+            fitted[j] += sums.expected;
+            left[j] += sums.residual;
+            if (j == 0) ++blocks;
+            double db = 10 * std::log10(std::max(1e-30, sums.residual / block));
+            histogram[j][static_cast<size_t>(
+                std::clamp((db - kFloorLowestDb) * kFloorBinsPerDb, 0.0, kFloorBins - 1.0))]++;
+        });
         std::vector<double> floor(channels);
         for (size_t j = 0; j < channels; ++j) {
             uint64_t all = 0;
@@ -108,8 +123,12 @@ class Judge {
         // Then the spans, each block against the level around it.
         LevelsAround();
         std::vector<SpanBuilder> dropouts(channels), glitches(channels);
-        Residuals(block, [&](size_t j, size_t at, double expected, double received, double residual,
-                             double largest) {
+        std::vector<double> powerGains(channels);
+        for (size_t j = 0; j < channels; ++j) {
+            powerGains[j] = std::pow(10.0, result_.channels[j].gainDb / 10);
+        }
+        Residuals(block, [&](size_t j, size_t at, const BlockSums& sums) {
+            const double expected = sums.expected, residual = sums.residual, largest = sums.largest;
             // A floor no lower than 120 dB below full scale: two copies that differ only in
             // their last bits have no noise to speak of.
             const double noise = std::max(floor[j], kLeastNoise * static_cast<double>(block));
@@ -121,8 +140,17 @@ class Judge {
             const double around = chunks_[j][at / chunk_];
             const double t = static_cast<double>(at) / sent_.Rate();
             const double length = static_cast<double>(block) / sent_.Rate();
-            if (expected >= kSoundOverNoise * noise && received <= kSilenceOverNoise * noise) {
+            // A dropout where SENT itself has sound, as well as SENT through the filter: a long
+            // filter smears a little of each onset before it, into RECEIVED's silence.
+            if (expected >= kSoundOverNoise * noise &&
+                powerGains[j] * sums.sent >= kSoundOverNoise * noise &&
+                sums.received <= kSilenceOverNoise * noise) {
                 dropouts[j].Add(t, length);
+            } else if (sums.received * kQuietTail < residual &&
+                       powerGains[j] * sums.sent * kQuietTail < residual) {
+                // Both quiet, and the residual is the filter's own tail: a long filter fitted to
+                // a little noise rings on a little after each sound, where RECEIVED, rightly, is
+                // silent.
             } else if ((residual >= std::max({kGlitchOverNoise * noise,
                                               kGlitchOverSignal * expected, least}) &&
                         residual >= kLocalRise * around * static_cast<double>(block)) ||
@@ -197,38 +225,39 @@ class Judge {
         return false;
     }
 
-    // Each channel's blocks: the energy SENT through the filter should have, RECEIVED's, the
-    // residual's, and the largest residual sample.
+    // Each channel's blocks, their sums handed to sink(channel, first frame, sums).
     template <typename Sink>
     void Residuals(size_t block, Sink sink) {
         const size_t channels = result_.channels.size();
-        const size_t taps = filters_[0].size();
-        const size_t half = taps / 2;
-        std::vector<double> expected(channels), received(channels), residual(channels),
-            largest(channels);
+        std::vector<BlockFilter> through;
+        for (const std::vector<double>& taps : filters_) through.emplace_back(taps);
+        std::vector<BlockSums> sums(channels);
+        Planar fitted(channels);
         for (const Segment& segment : result_.segments) {
             size_t inBlock = 0;
             uint64_t blockStart = static_cast<uint64_t>(segment.first);
             uint64_t frame = static_cast<uint64_t>(segment.first);
             AlignedStream stream = StreamOf(sent_, received_, result_, segment);
-            stream.Run([&](const Planar& sent, const Planar& got, size_t frames, size_t history) {
-                for (size_t t = history; t < history + frames; ++t) {
+            stream.Run([&](const Planar& sent, const Planar& got, size_t frames, size_t margin) {
+                for (size_t j = 0; j < channels; ++j) {
+                    through[j].Apply(sent[j], frames, margin, fitted[j]);
+                }
+                for (size_t t = 0; t < frames; ++t) {
                     for (size_t j = 0; j < channels; ++j) {
-                        double y = 0;
-                        for (size_t k = 0; k < taps; ++k)
-                            y += filters_[j][k] * sent[j][t + half - k];
-                        double e = got[j][t - history] - y;
-                        expected[j] += y * y;
-                        received[j] += Sq(got[j][t - history]);
-                        residual[j] += e * e;
-                        largest[j] = std::max(largest[j], std::fabs(e));
+                        const double y = fitted[j][t];
+                        const double e = got[j][t] - y;
+                        BlockSums& b = sums[j];
+                        b.expected += y * y;
+                        b.received += Sq(got[j][t]);
+                        b.residual += e * e;
+                        b.largest = std::max(b.largest, std::fabs(e));
+                        b.sent += Sq(sent[j][margin + t]);
                     }
                     ++frame;
                     if (++inBlock == block) {
                         for (size_t j = 0; j < channels; ++j) {
-                            sink(j, static_cast<size_t>(blockStart), expected[j], received[j],
-                                 residual[j], largest[j]);
-                            expected[j] = received[j] = residual[j] = largest[j] = 0;
+                            sink(j, static_cast<size_t>(blockStart), sums[j]);
+                            sums[j] = BlockSums();
                         }
                         inBlock = 0;
                         blockStart = frame;

@@ -12,30 +12,55 @@ size_t PowerOfTwoAtLeast(size_t n) {
     return size;
 }
 
-void Fft(std::vector<std::complex<double>>& data, bool inverse) {
-    const size_t n = data.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
+FftPlan::FftPlan(size_t size) : reversed_(size), twiddles_(size / 2) {
+    for (size_t i = 1, j = 0; i < size; ++i) {
+        size_t bit = size >> 1;
         for (; (j & bit) != 0; bit >>= 1) j ^= bit;
         j ^= bit;
-        if (i < j) std::swap(data[i], data[j]);
+        reversed_[i] = static_cast<uint32_t>(j);
     }
-    for (size_t length = 2; length <= n; length <<= 1) {
-        const double angle = 2 * kPi / static_cast<double>(length) * (inverse ? 1 : -1);
-        const std::complex<double> step(std::cos(angle), std::sin(angle));
+    for (size_t k = 0; k < twiddles_.size(); ++k) {
+        twiddles_[k] =
+            std::polar(1.0, -2 * kPi * static_cast<double>(k) / static_cast<double>(size));
+    }
+}
+
+void FftPlan::Transform(std::complex<double>* data, bool inverse) const {
+    const size_t n = reversed_.size();
+    for (size_t i = 1; i < n; ++i) {
+        if (i < reversed_[i]) std::swap(data[i], data[reversed_[i]]);
+    }
+    // The products written out: std::complex's own multiplication guards against infinities
+    // this data never holds, at several times the cost.
+    const double sign = inverse ? -1 : 1;
+    for (size_t length = 2, stride = n / 2; length <= n; length <<= 1, stride >>= 1) {
+        const size_t half = length / 2;
         for (size_t start = 0; start < n; start += length) {
-            std::complex<double> w(1, 0);
-            for (size_t k = 0; k < length / 2; ++k) {
-                std::complex<double> even = data[start + k];
-                std::complex<double> odd = data[start + k + length / 2] * w;
-                data[start + k] = even + odd;
-                data[start + k + length / 2] = even - odd;
-                w *= step;
+            std::complex<double>* low = data + start;
+            std::complex<double>* high = low + half;
+            for (size_t k = 0; k < half; ++k) {
+                const double wr = twiddles_[k * stride].real();
+                const double wi = sign * twiddles_[k * stride].imag();
+                const double hr = high[k].real(), hi = high[k].imag();
+                const double oddR = hr * wr - hi * wi, oddI = hr * wi + hi * wr;
+                const double lr = low[k].real(), li = low[k].imag();
+                low[k] = {lr + oddR, li + oddI};
+                high[k] = {lr - oddR, li - oddI};
             }
         }
     }
     if (inverse) {
-        for (std::complex<double>& value : data) value /= static_cast<double>(n);
+        const double scale = 1.0 / static_cast<double>(n);
+        for (size_t i = 0; i < n; ++i) data[i] *= scale;
+    }
+}
+
+void Fft(std::vector<std::complex<double>>& data, bool inverse) {
+    FftPlan plan(data.size());
+    if (inverse) {
+        plan.Inverse(data.data());
+    } else {
+        plan.Forward(data.data());
     }
 }
 

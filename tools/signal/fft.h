@@ -3,9 +3,27 @@
 #pragma once
 
 #include <complex>
+#include <cstdint>
 #include <vector>
 
 namespace tool {
+
+// A transform of one size, its bit reversal and twiddles worked out once: the filters that run
+// over a whole recording transform a block after another of the same size.
+class FftPlan {
+  public:
+    explicit FftPlan(size_t size);  // a power of two
+    size_t Size() const { return reversed_.size(); }
+    void Forward(std::complex<double>* data) const { Transform(data, false); }
+    // Scaled by 1/size, so that Inverse undoes Forward.
+    void Inverse(std::complex<double>* data) const { Transform(data, true); }
+
+  private:
+    void Transform(std::complex<double>* data, bool inverse) const;
+
+    std::vector<uint32_t> reversed_;
+    std::vector<std::complex<double>> twiddles_;  // e^(-2 pi i k / size) for k < size / 2
+};
 
 // In place; the size is a power of two. `inverse` transforms back, scaled by 1/n.
 void Fft(std::vector<std::complex<double>>& data, bool inverse);

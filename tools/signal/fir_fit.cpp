@@ -10,26 +10,52 @@ namespace tool {
 
 void FirFit::Add(const std::vector<double>& sent, const std::vector<double>& received,
                  size_t frames, size_t margin) {
-    const size_t half = kTaps / 2;
+    if (!inStream_) AddEdge(&sent[margin], 1);
+    inStream_ = true;
     for (size_t t = 0; t < frames; ++t) {
-        const double* s = &sent[t + margin];
-        for (size_t d = 0; d < kTaps; ++d) autocorrelation_[d] += s[0] * s[-static_cast<long>(d)];
-        for (size_t k = 0; k < kTaps; ++k) {
-            cross_[k] += received[t] * s[static_cast<long>(half) - static_cast<long>(k)];
+        const double* s = &sent[t + margin + kHalf];
+        for (size_t d = 0; d < kTaps; ++d) row_[d] += s[0] * s[-static_cast<long>(d)];
+        for (size_t k = 0; k < kTaps; ++k) cross_[k] += received[t] * s[-static_cast<long>(k)];
+    }
+    // Kept for EndStream, which may come after the vector has changed.
+    const double* end = &sent[margin + frames];
+    for (size_t i = 0; i < 2 * kTaps; ++i)
+        lastEnd_[i] = end[static_cast<long>(i) - static_cast<long>(kTaps)];
+}
+
+void FirFit::EndStream() {
+    if (inStream_) AddEdge(lastEnd_ + kTaps, -1);
+    inStream_ = false;
+}
+
+void FirFit::AddEdge(const double* end, double sign) {
+    // Row j + 1's element k + 1 is row j's element k, plus SENT's frames kHalf - 1 - j and
+    // kHalf - 1 - k from the stream's first frame, less the same from one past its last.
+    for (size_t j = 1; j < kTaps; ++j) {
+        for (size_t d = 0; j + d < kTaps; ++d) {
+            double sum = 0;
+            for (size_t i = 0; i < j; ++i) {
+                const long at = static_cast<long>(kHalf) - 1 - static_cast<long>(i);
+                sum += end[at] * end[at - static_cast<long>(d)];
+            }
+            edges_[j][d] += sign * sum;
         }
     }
 }
 
 std::vector<double> FirFit::Solve() const {
-    // The normal equations, Toeplitz in SENT's autocorrelation, with a little loading so that a
-    // band SENT never fills leaves the taps small rather than wild.
+    // The normal equations, with a little loading so that a band SENT never fills leaves the
+    // filter a plain gain there rather than wild: the loading draws the taps towards the gain
+    // that fits best alone, so that a copy's filter is that gain exactly and leaves nothing.
     double a[kTaps][kTaps + 1];
     for (size_t j = 0; j < kTaps; ++j) {
-        for (size_t k = 0; k < kTaps; ++k) {
-            a[j][k] = autocorrelation_[j > k ? j - k : k - j];
-        }
-        a[j][j] += 1e-7 * autocorrelation_[0] + 1e-30;
-        a[j][kTaps] = cross_[j];
+        for (size_t k = j; k < kTaps; ++k) a[j][k] = a[k][j] = row_[k - j] + edges_[j][k - j];
+    }
+    const double load = 1e-7 * row_[0] + 1e-30;
+    const double gain = cross_[kHalf] / (a[kHalf][kHalf] + 1e-30);
+    for (size_t j = 0; j < kTaps; ++j) {
+        a[j][j] += load;
+        a[j][kTaps] = cross_[j] + (j == kHalf ? load * gain : 0);
     }
     for (size_t c = 0; c < kTaps; ++c) {
         size_t pivot = c;

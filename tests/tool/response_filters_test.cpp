@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "signal/block_filter.h"
+#include "signal/fir_fit.h"
+#include "signal/long_fir_fit.h"
+
+namespace {
+
+using tool::BlockFilter;
+using tool::FirFit;
+using tool::LongFirFit;
+
+constexpr size_t kMargin = LongFirFit::kMargin;
+constexpr size_t kBlock = 4096;
+
+std::vector<double> Noise(size_t frames, unsigned seed) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> normal(0, 0.1);
+    std::vector<double> x(frames);
+    for (double& v : x) v = normal(random);
+    return x;
+}
+
+// Two first-order high-passes at 100 Hz: a tail of some hundreds of samples, which a short
+// filter cannot follow.
+std::vector<double> HighPassed(const std::vector<double>& x) {
+    const double a = std::exp(-2 * 3.14159265358979323846 * 100 / 48000.0);
+    std::vector<double> y = x;
+    for (int pass = 0; pass < 2; ++pass) {
+        double lastIn = 0, lastOut = 0;
+        for (double& v : y) {
+            const double out = a * (lastOut + v - lastIn);
+            lastIn = v;
+            v = lastOut = out;
+        }
+    }
+    return y;
+}
+
+// SENT's block from `at` with the margins the fits need either side; silence outside.
+std::vector<double> Around(const std::vector<double>& x, size_t at, size_t frames) {
+    std::vector<double> block(frames + 2 * kMargin, 0.0);
+    for (size_t i = 0; i < block.size(); ++i) {
+        const long t = static_cast<long>(at + i) - static_cast<long>(kMargin);
+        if (t >= 0 && t < static_cast<long>(x.size())) block[i] = x[static_cast<size_t>(t)];
+    }
+    return block;
+}
+
+std::vector<double> Stretch(const std::vector<double>& x, size_t at, size_t frames) {
+    return std::vector<double>(x.begin() + static_cast<long>(at),
+                               x.begin() + static_cast<long>(at + frames));
+}
+
+// The short fit over the streams [from, to) of each pair.
+std::vector<double> ShortFit(const std::vector<double>& sent, const std::vector<double>& received,
+                             const std::vector<std::pair<size_t, size_t>>& streams) {
+    FirFit fit;
+    for (auto [from, to] : streams) {
+        for (size_t at = from; at < to; at += kBlock) {
+            const size_t frames = std::min(kBlock, to - at);
+            fit.Add(Around(sent, at, frames), Stretch(received, at, frames), frames, kMargin);
+        }
+        fit.EndStream();
+    }
+    return fit.Solve();
+}
+
+double Db(double power) {
+    return 10 * std::log10(power);
+}
+
+// RECEIVED's energy over what `taps` leave of it, from frame `from` on, in dB.
+double SnrDb(const std::vector<double>& sent, const std::vector<double>& received,
+             const std::vector<double>& taps, size_t from) {
+    BlockFilter filter(taps);
+    double signal = 0, left = 0;
+    std::vector<double> out;
+    for (size_t at = from; at < sent.size(); at += kBlock) {
+        const size_t frames = std::min(kBlock, sent.size() - at);
+        filter.Apply(Around(sent, at, frames), frames, kMargin, out);
+        for (size_t t = 0; t < frames; ++t) {
+            signal += received[at + t] * received[at + t];
+            left += (received[at + t] - out[t]) * (received[at + t] - out[t]);
+        }
+    }
+    return Db(signal / left);
+}
+
+TEST(ResponseFilters, ACopysShortFitIsItsGainExactlyOverStreamsThatStartAndEndInSound) {
+    const std::vector<double> sent = Noise(30000, 1);
+    std::vector<double> received = sent;
+    for (double& v : received) v *= -0.5;
+    const std::vector<double> taps = ShortFit(sent, received, {{100, 9000}, {12000, 29000}});
+    for (size_t k = 0; k < taps.size(); ++k) {
+        EXPECT_NEAR(k == FirFit::kHalf ? -0.5 : 0.0, taps[k], 1e-12) << "tap " << k;
+    }
+}
+
+TEST(ResponseFilters, TheLongFitFollowsAHighPassTheShortOneCannot) {
+    const std::vector<double> sent = Noise(4 * 48000, 2);
+    const std::vector<double> received = HighPassed(sent);
+    const std::vector<double> shortTaps = ShortFit(sent, received, {{0, sent.size()}});
+    // The long fit, to what the short one leaves, as compare fits a channel's response.
+    LongFirFit fit;
+    BlockFilter shortFilter(shortTaps);
+    std::vector<double> fitted;
+    for (size_t at = 0; at < sent.size(); at += kBlock) {
+        const size_t frames = std::min(kBlock, sent.size() - at);
+        const std::vector<double> block = Around(sent, at, frames);
+        shortFilter.Apply(block, frames, kMargin, fitted);
+        for (size_t t = 0; t < frames; ++t) fitted[t] = received[at + t] - fitted[t];
+        fit.Add(block, fitted, frames, kMargin);
+    }
+    std::vector<double> taps = fit.Solve();
+    for (size_t k = 0; k < FirFit::kTaps; ++k) {
+        taps[LongFirFit::kHalf - FirFit::kHalf + k] += shortTaps[k];
+    }
+    // Past the high-pass's own start, where RECEIVED holds what came before SENT's first frame.
+    const size_t settled = 4800;
+    EXPECT_LT(SnrDb(sent, received, shortTaps, settled), 30);
+    EXPECT_GT(SnrDb(sent, received, taps, settled), 60);
+}
+
+TEST(ResponseFilters, ABlockFilterIsTheSumOfEveryTapAtEveryFrame) {
+    const std::vector<double> sent = Noise(6000 + 2 * kMargin, 3);
+    for (size_t taps : {15u, 2047u}) {
+        const std::vector<double> h = Noise(taps, 4);
+        BlockFilter filter(h);
+        for (size_t frames : {1u, 2050u, 2051u, 4100u, 6000u}) {
+            std::vector<double> out;
+            filter.Apply(sent, frames, kMargin, out);
+            ASSERT_EQ(frames, out.size());
+            for (size_t t = 0; t < frames; t += 7) {
+                double y = 0;
+                for (size_t k = 0; k < taps; ++k) y += h[k] * sent[kMargin + t + taps / 2 - k];
+                EXPECT_NEAR(y, out[t], 1e-11)
+                    << taps << " taps, " << frames << " frames, frame " << t;
+            }
+        }
+    }
+}
+
+}  // namespace

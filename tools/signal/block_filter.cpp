@@ -1,0 +1,52 @@
+#include "signal/block_filter.h"
+
+#include <algorithm>
+
+namespace tool {
+namespace {
+
+using Complex = std::complex<double>;
+
+Complex Times(Complex a, Complex b) {
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
+}  // namespace
+
+BlockFilter::BlockFilter(const std::vector<double>& taps)
+    : taps_(taps.size()),
+      half_(taps.size() / 2),
+      stretch_(0),
+      plan_(std::max<size_t>(64, PowerOfTwoAtLeast(2 * taps.size()))),
+      response_(plan_.Size()),
+      work_(plan_.Size()) {
+    stretch_ = plan_.Size() - (taps_ - 1);
+    for (size_t k = 0; k < taps_; ++k) response_[k] = taps[k];
+    plan_.Forward(response_.data());
+}
+
+void BlockFilter::Apply(const std::vector<double>& sent, size_t frames, size_t margin,
+                        std::vector<double>& out) {
+    out.resize(frames);
+    // Two stretches in one transform, as its real and imaginary parts: the filter is real.
+    const size_t before = taps_ - 1 - half_;
+    for (size_t done = 0; done < frames;) {
+        const size_t first = std::min(stretch_, frames - done);
+        const size_t second = std::min(stretch_, frames - done - first);
+        std::fill(work_.begin(), work_.end(), Complex());
+        const double* a = &sent[margin + done - before];
+        for (size_t i = 0; i < first + taps_ - 1; ++i) work_[i] = a[i];
+        if (second > 0) {
+            const double* b = a + first;
+            for (size_t i = 0; i < second + taps_ - 1; ++i) work_[i].imag(b[i]);
+        }
+        plan_.Forward(work_.data());
+        for (size_t k = 0; k < work_.size(); ++k) work_[k] = Times(work_[k], response_[k]);
+        plan_.Inverse(work_.data());
+        for (size_t t = 0; t < first; ++t) out[done + t] = work_[taps_ - 1 + t].real();
+        for (size_t t = 0; t < second; ++t) out[done + first + t] = work_[taps_ - 1 + t].imag();
+        done += first + second;
+    }
+}
+
+}  // namespace tool

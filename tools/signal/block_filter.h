@@ -1,0 +1,31 @@
+// A centred filter run over blocks by overlap-save: for a long filter, a block's transform costs
+// far less than a sum of every tap at every frame.
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+#include "signal/fft.h"
+
+namespace tool {
+
+class BlockFilter {
+  public:
+    explicit BlockFilter(const std::vector<double>& taps);
+
+    // out[t] = sum over k of taps[k] * sent[margin + t + half - k] for t < frames, where half is
+    // the filter's centre and `margin`, at least half, the frames `sent` holds either side.
+    void Apply(const std::vector<double>& sent, size_t frames, size_t margin,
+               std::vector<double>& out);
+
+  private:
+    size_t taps_;
+    size_t half_;
+    size_t stretch_;  // output frames of one transform
+    FftPlan plan_;
+    std::vector<std::complex<double>> response_;
+    std::vector<std::complex<double>> work_;
+};
+
+}  // namespace tool

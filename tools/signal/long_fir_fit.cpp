@@ -1,0 +1,126 @@
+#include "signal/long_fir_fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "util/numbers.h"
+
+namespace tool {
+namespace {
+
+using Complex = std::complex<double>;
+
+Complex Times(Complex a, Complex b) {
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
+// Solves T x = y for the symmetric Toeplitz T whose first row is `row`, by Levinson's
+// recursion: the fit's normal equations in the square of their size, not its cube.
+std::vector<double> SolveToeplitz(const std::vector<double>& row, const std::vector<double>& y) {
+    const size_t n = row.size();
+    std::vector<double> forward{1 / row[0]}, next, x{y[0] / row[0]};
+    forward.reserve(n);
+    x.reserve(n);
+    for (size_t m = 1; m < n; ++m) {
+        double error = 0;
+        for (size_t i = 0; i < m; ++i) error += row[m - i] * forward[i];
+        // The backward vector is the forward one reversed, T being symmetric.
+        const double scale = 1 / (1 - error * error);
+        next.assign(m + 1, 0.0);
+        for (size_t i = 0; i <= m; ++i) {
+            const double f = i < m ? forward[i] : 0;
+            const double b = i > 0 ? forward[m - i] : 0;
+            next[i] = (f - error * b) * scale;
+        }
+        forward.swap(next);
+        double left = y[m];
+        for (size_t i = 0; i < m; ++i) left -= row[m - i] * x[i];
+        x.push_back(0);
+        for (size_t i = 0; i <= m; ++i) x[i] += left * forward[m - i];
+    }
+    return x;
+}
+
+}  // namespace
+
+LongFirFit::LongFirFit()
+    : plan_(kSize),
+      crossSpectrum_(kSize / 2 + 1),
+      autoSpectrum_(kSize / 2 + 1),
+      both_(kSize),
+      around_(kSize) {}
+
+void LongFirFit::Add(const std::vector<double>& sent, const std::vector<double>& target,
+                     size_t frames, size_t margin) {
+    for (size_t done = 0; done < frames;) {
+        const size_t stretch = std::min(kMostFrames, frames - done);
+        AddStretch(&sent[margin + done], &target[done], stretch);
+        done += stretch;
+    }
+}
+
+void LongFirFit::AddStretch(const double* sent, const double* target, size_t frames) {
+    // The target and SENT's stretch in one transform, as its real and imaginary parts.
+    std::fill(both_.begin(), both_.end(), Complex());
+    for (size_t t = 0; t < frames; ++t) both_[t] = {target[t], sent[t]};
+    std::fill(around_.begin(), around_.end(), Complex());
+    const double* from = sent - static_cast<long>(kTaps - 1);
+    for (size_t i = 0; i < frames + kTaps - 1 + kHalf; ++i) around_[i] = from[i];
+    plan_.Forward(both_.data());
+    plan_.Forward(around_.data());
+    for (size_t k = 0; k <= kSize / 2; ++k) {
+        const Complex z = both_[k];
+        const Complex mirror = std::conj(both_[(kSize - k) % kSize]);
+        const Complex r = 0.5 * (z + mirror);
+        const Complex s = Complex(0, -0.5) * (z - mirror);
+        crossSpectrum_[k] += Times(std::conj(r), around_[k]);
+        autoSpectrum_[k] += Times(std::conj(s), around_[k]);
+    }
+}
+
+std::vector<double> LongFirFit::Correlation(const std::vector<Complex>& half) const {
+    // Back from the spectrum: lag v stands at v, SENT around shifted by kTaps - 1.
+    std::vector<Complex> full(kSize);
+    for (size_t k = 0; k <= kSize / 2; ++k) {
+        full[k] = half[k];
+        if (k > 0 && k < kSize / 2) full[kSize - k] = std::conj(half[k]);
+    }
+    plan_.Inverse(full.data());
+    std::vector<double> values(kSize);
+    for (size_t i = 0; i < kSize; ++i) values[i] = full[i].real();
+    return values;
+}
+
+std::vector<double> LongFirFit::Autocorrelation() const {
+    const std::vector<double> autos = Correlation(autoSpectrum_);
+    std::vector<double> row(kTaps);
+    for (size_t d = 0; d < kTaps; ++d) row[d] = autos[kTaps - 1 - d];
+    return row;
+}
+
+std::vector<double> LongFirFit::Solve() const {
+    const std::vector<double> cross = Correlation(crossSpectrum_);
+    std::vector<double> row = Autocorrelation(), y(kTaps);
+    for (size_t k = 0; k < kTaps; ++k) y[k] = cross[kHalf - k + kTaps - 1];
+    // A little loading, so that a band SENT never fills leaves the taps small rather than wild.
+    row[0] += 1e-7 * row[0] + 1e-30;
+    return SolveToeplitz(row, y);
+}
+
+std::vector<double> LongFirFit::SentPower(const std::vector<double>& cycles) const {
+    // The autocorrelation's transform under a Hann window over its lags.
+    const std::vector<double> row = Autocorrelation();
+    std::vector<double> power;
+    for (double f : cycles) {
+        double sum = row[0];
+        for (size_t d = 1; d < kTaps; ++d) {
+            const double window = 0.5 + 0.5 * std::cos(kPi * static_cast<double>(d) / kTaps);
+            sum += 2 * window * row[d] * std::cos(2 * kPi * f * static_cast<double>(d));
+        }
+        power.push_back(std::max(0.0, sum));
+    }
+    return power;
+}
+
+}  // namespace tool

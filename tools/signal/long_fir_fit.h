@@ -1,0 +1,58 @@
+// A long filter that takes SENT to a target best, by least squares: a high-pass's long tail, a
+// codec's or a resampler's band edge. Its sums are gathered block by block through FFTs as the two
+// stream past; SENT's are taken as the same at every shift (the normal equations are Toeplitz),
+// so solving them costs the square of the taps, once. What that takes as the same differs at the
+// ends of the stream, by about kTaps / frames of the target: the target should be what a short,
+// exact fit leaves, not RECEIVED itself.
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+#include "signal/fft.h"
+
+namespace tool {
+
+class LongFirFit {
+  public:
+    // Centred on the frame: kHalf either side. 43 ms at 48 kHz, the tail of a fourth-order
+    // 100 Hz high-pass down by 60 dB.
+    static constexpr size_t kTaps = 2047;
+    static constexpr size_t kHalf = kTaps / 2;
+    // The SENT frames Add needs beyond each end of the block.
+    static constexpr size_t kMargin = kTaps + 1;
+
+    LongFirFit();
+
+    // `sent` holds the block with `margin` frames (at least kMargin) before and after it.
+    void Add(const std::vector<double>& sent, const std::vector<double>& target, size_t frames,
+             size_t margin);
+    // The taps; tap k weighs SENT's frame t + kHalf - k for the target's frame t.
+    std::vector<double> Solve() const;
+    // SENT's power at each of `cycles` per sample, from its autocorrelation over the taps'
+    // reach: smoothed over about two thousandths of the rate.
+    std::vector<double> SentPower(const std::vector<double>& cycles) const;
+
+  private:
+    // A correlation from its summed half spectrum.
+    std::vector<double> Correlation(const std::vector<std::complex<double>>& half) const;
+    // SENT's autocorrelation over lags 0 to kTaps - 1.
+    std::vector<double> Autocorrelation() const;
+    // Adds one stretch of at most kMostFrames frames from `sent`, which points at its first.
+    void AddStretch(const double* sent, const double* target, size_t frames);
+
+    // The longest stretch one transform takes.
+    static constexpr size_t kSize = 8192;
+    static constexpr size_t kMostFrames = kSize - kTaps - kHalf;
+
+    FftPlan plan_;
+    // Summed over the stretches, half spectra: of the target's and of SENT's stretch, each against
+    // SENT from kTaps - 1 before the stretch to kHalf after it.
+    std::vector<std::complex<double>> crossSpectrum_;
+    std::vector<std::complex<double>> autoSpectrum_;
+    std::vector<std::complex<double>> both_;
+    std::vector<std::complex<double>> around_;
+};
+
+}  // namespace tool
