@@ -36,6 +36,9 @@ constexpr int kLongestWideWait = 64;
 // at a new level are a jump, a single one is an outlier.
 constexpr double kDeparture = 1.5;
 constexpr size_t kConfirming = 2;
+// RECEIVED's stretch holds a block only where its energy is at least this part of the block's
+// (-60 dB).
+constexpr double kLeastHeard = 1e-6;
 // A step smaller than this is no jump of RECEIVED's timeline but the channel's own: a filter
 // delays each tone of a sequence by its phase at that tone, a few samples apart. It is wander.
 constexpr double kLeastJumpFrames = 32;
@@ -204,7 +207,11 @@ class Follower {
         for (size_t t = 0; t < ds.size(); ++t) receivedEnergy += Sq(dr[t]);
         size_t best = kPlacingLags;
         for (size_t l = 0; l < lags; ++l) {
-            coefficient[l] = c[l] / std::sqrt(std::max(1e-300, sentEnergy * receivedEnergy));
+            // Where RECEIVED is silent the running sum holds only its rounding, which would
+            // make any product there look like a match.
+            coefficient[l] = receivedEnergy > kLeastHeard * sentEnergy
+                                 ? c[l] / std::sqrt(sentEnergy * receivedEnergy)
+                                 : 0;
             const bool searched = l >= kPlacingLags && l + kPlacingLags < lags;
             if (searched && coefficient[l] > coefficient[best]) best = l;
             if (l + 1 < lags) receivedEnergy += Sq(dr[l + ds.size()]) - Sq(dr[l]);
