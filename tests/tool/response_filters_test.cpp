@@ -114,7 +114,8 @@ TEST(ResponseFilters, TheLongFitFollowsAHighPassTheShortOneCannot) {
         const std::vector<double> block = Around(sent, at, frames);
         shortFilter.Apply(block, frames, kMargin, fitted);
         for (size_t t = 0; t < frames; ++t) fitted[t] = received[at + t] - fitted[t];
-        fit.Add(block, fitted, frames, kMargin);
+        fit.AddSent(block, frames, kMargin);
+        fit.AddTarget(block, fitted, frames, kMargin);
     }
     std::vector<double> taps = fit.Solve();
     for (size_t k = 0; k < FirFit::kTaps; ++k) {

@@ -20,8 +20,10 @@ double SharedBand(double sentRate, double receivedRate) {
 // between blocks.
 class ResampledInput {
   public:
-    ResampledInput(const ResamplerSettings& settings, size_t channels)
-        : resampler_(settings, channels),
+    // A pass-through input appends its frames as they are.
+    ResampledInput(const ResamplerSettings& settings, size_t channels, bool passThrough)
+        : passThrough_(passThrough),
+          resampler_(settings, channels),
           in_(channels),
           made_(channels),
           from_(channels),
@@ -29,6 +31,13 @@ class ResampledInput {
 
     // Runs `count` frames of `input` through, appending the output to `out`.
     void Through(const Planar& input, size_t count, Planar& out) {
+        if (passThrough_) {
+            for (size_t c = 0; c < in_.size(); ++c) {
+                out[c].insert(out[c].end(), input[c].begin(),
+                              input[c].begin() + static_cast<long>(count));
+            }
+            return;
+        }
         const size_t block = resampler_.MostOutput(count);
         for (size_t c = 0; c < in_.size(); ++c) {
             in_[c].assign(input[c].begin(), input[c].begin() + static_cast<long>(count));
@@ -49,6 +58,7 @@ class ResampledInput {
     }
 
   private:
+    bool passThrough_;
     Resampler resampler_;
     std::vector<std::vector<float>> in_;
     std::vector<std::vector<float>> made_;
@@ -60,25 +70,27 @@ AlignedStream::AlignedStream(Recording& sent, Recording& received, Mapping mappi
                              double drift, int64_t first, int64_t end)
     : sent_(sent), received_(received), mapping_(std::move(mapping)), first_(first), end_(end) {
     const double band = SharedBand(sent.Rate(), received.Rate());
+    const double step = received.Rate() / sent.Rate() * (1 + drift);
+    const double start = std::max(0.0, latency + static_cast<double>(first) * step);
+    // On one clock and whole samples apart, both are taken as they are: cutting both to the
+    // same band would change nothing of how they compare.
+    const bool asTheyAre =
+        drift == 0 && sent.Rate() == received.Rate() && start == std::floor(start);
     // SENT stays at its rate, only cut to the band.
     ResamplerSettings toBand;
     toBand.inRate = sent.Rate();
     toBand.outRate = sent.Rate();
     toBand.bandHz = band;
-    sentIn_ = std::make_unique<ResampledInput>(toBand, sent.Channels());
+    sentIn_ = std::make_unique<ResampledInput>(toBand, sent.Channels(), asTheyAre);
     // RECEIVED at SENT's rate along the drift, from where SENT's first compared frame stands.
-    const double step = received.Rate() / sent.Rate() * (1 + drift);
     ResamplerSettings along;
     along.inRate = received.Rate() * (1 + drift);
     along.outRate = sent.Rate();
     along.bandHz = band;
-    along.start = std::max(0.0, latency + static_cast<double>(first) * step);
-    // On one clock and whole samples apart, RECEIVED goes through the very filter SENT does,
-    // so that a copy leaves nothing.
-    const bool sameClock = drift == 0 && sent.Rate() == received.Rate();
-    along.phases = sameClock && along.start == std::floor(along.start) ? Phases::kExactWherePossible
-                                                                       : Phases::kInterpolated;
-    receivedIn_ = std::make_unique<ResampledInput>(along, received.Channels());
+    along.start = start;
+    along.phases = Phases::kInterpolated;
+    receivedIn_ = std::make_unique<ResampledInput>(along, received.Channels(), asTheyAre);
+    if (asTheyAre) receivedRead_ = static_cast<int64_t>(start);
     sentOut_.assign(sent.Channels(), {});
     receivedOut_.assign(received.Channels(), {});
     // SENT from the margin before the first frame compared; before the file, silence.

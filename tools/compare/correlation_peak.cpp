@@ -1,7 +1,9 @@
 #include "compare/correlation_peak.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "signal/resampler.h"
 #include "util/numbers.h"
@@ -41,15 +43,31 @@ std::vector<double> ResampleSegment(const std::vector<double>& in, double inRate
 }
 
 // The correlation between its samples: a sum of sincs, windowed, as the correlation of two
-// band-limited signals is itself band-limited.
+// band-limited signals is itself band-limited. sin(pi (x - k)) is sin(pi x) with k's sign, and
+// the window's cosine of x - k comes from x's and k's: three sines for the whole sum, not a
+// hundred.
 double Between(const std::vector<double>& values, size_t index, double x) {
+    constexpr size_t kTerms = 2 * kBetweenReach + 1;
+    static const auto angles = [] {
+        std::array<std::pair<double, double>, kTerms> a{};
+        for (long k = -kBetweenReach; k <= kBetweenReach; ++k) {
+            const double b = kPi * static_cast<double>(k) / (kBetweenReach + 1);
+            a[static_cast<size_t>(k + kBetweenReach)] = {std::cos(b), std::sin(b)};
+        }
+        return a;
+    }();
+    const double sinX = std::sin(kPi * x);
+    const double a = kPi * x / (kBetweenReach + 1);
+    const double cosA = std::cos(a), sinA = std::sin(a);
     double sum = 0;
     for (long k = -kBetweenReach; k <= kBetweenReach; ++k) {
         long at = static_cast<long>(index) + k;
         if (at < 0 || at >= static_cast<long>(values.size())) continue;
         double d = x - static_cast<double>(k);
-        double sinc = std::fabs(d) < 1e-12 ? 1 : std::sin(kPi * d) / (kPi * d);
-        double window = 0.5 + 0.5 * std::cos(kPi * d / (kBetweenReach + 1));
+        const double sign = (k & 1) != 0 ? -1 : 1;
+        double sinc = std::fabs(d) < 1e-12 ? 1 : sign * sinX / (kPi * d);
+        const auto& [cosB, sinB] = angles[static_cast<size_t>(k + kBetweenReach)];
+        double window = 0.5 + 0.5 * (cosA * cosB + sinA * sinB);
         sum += values[static_cast<size_t>(at)] * sinc * window;
     }
     return sum;

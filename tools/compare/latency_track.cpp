@@ -121,26 +121,38 @@ class Follower {
             if (kept.size() >= kLeastSegmentPoints) levels[k] = kept;
         }
         step = Fit(levels, intercepts);
-        if (levels.back().back().sent - levels.front().front().sent <
-            kLeastDriftSeconds * sent_.Rate()) {
-            // Too short a track for a slope: its noise would pass for a drift.
+        const double span = levels.back().back().sent - levels.front().front().sent;
+        auto noDrift = [&] {
             step = ratio_;
             for (size_t k = 0; k < levels.size(); ++k) {
                 double sum = 0;
                 for (const Point& p : levels[k]) sum += p.position - step * p.sent;
                 intercepts[k] = sum / static_cast<double>(levels[k].size());
             }
+        };
+        auto wander = [&] {
+            double most = 0;
+            for (size_t k = 0; k < levels.size(); ++k) {
+                for (const Point& p : levels[k]) {
+                    most = std::max(most, std::fabs(p.position - intercepts[k] - step * p.sent));
+                }
+            }
+            return most;
+        };
+        if (span < kLeastDriftSeconds * sent_.Rate()) {
+            // Too short a track for a slope: its noise would pass for a drift.
+            noDrift();
             // Where the track has no step, the first search's placement, over 4 s at once, is
             // the finer.
             if (levels.size() == 1) intercepts[0] = placement_.latency;
+        } else if (std::fabs(step - ratio_) * span < wander()) {
+            // A slope that moves the line less over the whole track than the points stray from
+            // it is theirs, not a clock's: a filter delays each tone of a sequence by its own
+            // phase.
+            noDrift();
         }
         track.drift = step / ratio_ - 1;
-        for (size_t k = 0; k < levels.size(); ++k) {
-            for (const Point& p : levels[k]) {
-                track.wanderSamples = std::max(
-                    track.wanderSamples, std::fabs(p.position - intercepts[k] - step * p.sent));
-            }
-        }
+        track.wanderSamples = wander();
         PerSecond(levels, track);
         // The segments, each from where RECEIVED's timeline jumped to it.
         const int64_t frames = static_cast<int64_t>(sent_.Frames());

@@ -40,14 +40,15 @@ constexpr double kShortestDropoutSeconds = 0.001;
 // A departure no longer than this is a click, a longer one a glitch.
 constexpr double kLongestClickSeconds = 0.0011;
 // Damage is local: a block departs only where its residual stands this far above the residual's
-// own level around it (20 dB), a single sample where it stands this far above that level's RMS
-// (22 dB: 12 dB above the 99.9th percentile of a noise-like residual). The level around is the
-// median of the 10 ms chunks either side within 100 ms, the higher of the two sides: a filter
-// the fit follows only in part, a codec's varying error and a sound's onset raise both sides or
-// the later one, a glitch neither. A single sample of kClickDeviation stands out on its own
-// where the level around is below kQuietAround (-40 dBFS).
+// own level around it (20 dB), a single sample where it stands 12 dB above the residual's peaks
+// around it (the largest sample of a 10 ms chunk is about its 99.8th percentile, whatever the
+// residual's shape: a codec's error has longer tails than noise). The level and the peaks around
+// are the medians of the 10 ms chunks either side within 100 ms, the higher of the two sides: a
+// filter the fit follows only in part, a codec's varying error and a sound's onset raise both
+// sides or the later one, a glitch neither. A single sample of kClickDeviation stands out on its
+// own where the level around is below kQuietAround (-40 dBFS).
 constexpr double kLocalRise = 100;
-constexpr double kClickRise = 160;
+constexpr double kClickOverPeaks = 4;
 constexpr double kChunkSeconds = 0.01;
 constexpr size_t kChunksAside = 10;
 constexpr double kQuietAround = 1e-4;
@@ -89,8 +90,11 @@ class Judge {
         const size_t chunk = std::max<size_t>(1, static_cast<size_t>(kChunkSeconds * sent_.Rate()));
         chunk_ = chunk;
         chunks_.assign(channels, std::vector<float>(sent_.Frames() / chunk + 1, 0.0f));
+        peaks_ = chunks_;
         Residuals(block, [&](size_t j, size_t at, const BlockSums& sums) {
             // Each chunk's mean square of residual, for the level around it.
+            float& peak = peaks_[j][at / chunk];
+            peak = std::max(peak, static_cast<float>(sums.largest));
             chunks_[j][at / chunk] +=
                 static_cast<float>(sums.residual / static_cast<double>(chunk));
             fitted[j] += sums.expected;
@@ -138,6 +142,7 @@ class Judge {
                 kLeastDeparture * fitted[j] / static_cast<double>(std::max<uint64_t>(1, blocks));
             if (NearJump(at, block)) return;
             const double around = chunks_[j][at / chunk_];
+            const double peaksAround = peaks_[j][at / chunk_];
             const double t = static_cast<double>(at) / sent_.Rate();
             const double length = static_cast<double>(block) / sent_.Rate();
             // A dropout where SENT itself has sound, as well as SENT through the filter: a long
@@ -157,7 +162,7 @@ class Judge {
                        (largest >= std::max(kClickOverNoise * std::sqrt(noise / block),
                                             kClickOverSignal * std::sqrt(expected / block)) &&
                         (around < kQuietAround ? largest >= kClickDeviation
-                                               : Sq(largest) >= kClickRise * around))) {
+                                               : largest >= kClickOverPeaks * peaksAround))) {
                 glitches[j].Add(t, length);
             }
         });
@@ -187,26 +192,29 @@ class Judge {
         }
     }
 
-    // Each chunk's level around it, from every chunk's mean square of residual: the higher
-    // of the medians either side.
+    // Each chunk's level around it, from every chunk's mean square of residual, and its peak
+    // around it, from every chunk's largest sample: the higher of the medians either side.
     void LevelsAround() {
+        for (std::vector<float>& c : chunks_) Around(c);
+        for (std::vector<float>& c : peaks_) Around(c);
+    }
+
+    static void Around(std::vector<float>& c) {
         std::vector<float> side;
-        for (std::vector<float>& c : chunks_) {
-            auto median = [&](size_t from, size_t to) {
-                side.assign(c.begin() + static_cast<long>(from), c.begin() + static_cast<long>(to));
-                if (side.empty()) return 0.0f;
-                std::nth_element(side.begin(), side.begin() + static_cast<long>(side.size() / 2),
-                                 side.end());
-                return side[side.size() / 2];
-            };
-            std::vector<float> around(c.size());
-            for (size_t k = 0; k < c.size(); ++k) {
-                around[k] = std::max(
-                    median(k > kChunksAside ? k - kChunksAside : 0, k),
-                    median(std::min(c.size(), k + 1), std::min(c.size(), k + 1 + kChunksAside)));
-            }
-            c = std::move(around);
+        auto median = [&](size_t from, size_t to) {
+            side.assign(c.begin() + static_cast<long>(from), c.begin() + static_cast<long>(to));
+            if (side.empty()) return 0.0f;
+            std::nth_element(side.begin(), side.begin() + static_cast<long>(side.size() / 2),
+                             side.end());
+            return side[side.size() / 2];
+        };
+        std::vector<float> around(c.size());
+        for (size_t k = 0; k < c.size(); ++k) {
+            around[k] = std::max(
+                median(k > kChunksAside ? k - kChunksAside : 0, k),
+                median(std::min(c.size(), k + 1), std::min(c.size(), k + 1 + kChunksAside)));
         }
+        c = std::move(around);
     }
 
     // Whether the block of `frames` from SENT's frame `at` lies near an edge between segments.
@@ -291,6 +299,7 @@ class Judge {
     };
 
     std::vector<std::vector<float>> chunks_;
+    std::vector<std::vector<float>> peaks_;  // each chunk's largest residual sample
     size_t chunk_ = 1;
     Recording& sent_;
     Recording& received_;

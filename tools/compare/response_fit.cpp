@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "compare/aligned_stream.h"
 #include "signal/fir_fit.h"
@@ -13,9 +14,11 @@ namespace {
 // The gain is given where music has most of its energy, and a test tone usually stands.
 constexpr double kGainHz = 1000;
 // The response is given only within the band both are compared in, and where SENT has energy
-// no more than 40 dB below its strongest point: elsewhere the fit has nothing to go by.
+// no more than 60 dB below its strongest point: elsewhere the fit has nothing to go by.
 constexpr double kComparedBand = 0.9;
-constexpr double kLeastBandPower = 1e-4;
+constexpr double kLeastBandPower = 1e-6;
+// The long filter is fitted only where the short one leaves more than this of RECEIVED (-90 dB).
+constexpr double kLeftForLong = 1e-9;
 
 double Db(double gain) {
     return 20 * std::log10(std::max(1e-12, gain));
@@ -26,62 +29,76 @@ double Db(double gain) {
 Filters FitResponses(Recording& sent, Recording& received, Comparison& result) {
     const size_t channels = result.channels.size();
     // First a short fit, whose sums are exact: a bit-exact copy, a gain, a polarity and a
-    // smooth response it takes whole.
+    // smooth response it takes whole. SENT's own sums for the long fit come with it.
     std::vector<FirFit> shortFits(channels);
-    for (const Segment& segment : result.segments) {
-        AlignedStream stream = StreamOf(sent, received, result, segment);
-        stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
-            for (size_t j = 0; j < channels; ++j) shortFits[j].Add(s[j], r[j], frames, margin);
-        });
-        for (FirFit& fit : shortFits) fit.EndStream();
-    }
-    Filters shortFilters;
-    for (const FirFit& fit : shortFits) shortFilters.push_back(fit.Solve());
-    // Then a long one to what the short one leaves: a high-pass's tail, a band edge. Its sums
-    // are nearly exact, and the error is a small part of something small.
     std::vector<LongFirFit> longFits(channels);
-    std::vector<double> left;
-    const size_t half = FirFit::kHalf;
     for (const Segment& segment : result.segments) {
         AlignedStream stream = StreamOf(sent, received, result, segment);
         stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
             for (size_t j = 0; j < channels; ++j) {
-                left.resize(frames);
-                const std::vector<double>& taps = shortFilters[j];
-                for (size_t t = 0; t < frames; ++t) {
-                    double y = 0;
-                    for (size_t k = 0; k < taps.size(); ++k)
-                        y += taps[k] * s[j][margin + t + half - k];
-                    left[t] = r[j][t] - y;
-                }
-                longFits[j].Add(s[j], left, frames, margin);
+                shortFits[j].Add(s[j], r[j], frames, margin);
+                longFits[j].AddSent(s[j], frames, margin);
             }
         });
+        for (FirFit& fit : shortFits) fit.EndStream();
     }
     Filters filters;
+    bool anyLeft = false;
     for (size_t j = 0; j < channels; ++j) {
-        filters.push_back(longFits[j].Solve());
-        for (size_t k = 0; k < FirFit::kTaps; ++k) {
-            filters[j][LongFirFit::kHalf - half + k] += shortFilters[j][k];
-        }
-        // Polarity and gain from the short filter, which is smooth: the long one follows SENT's
-        // spectrum where it has energy and wanders a little between its lines, where 1 kHz
-        // may fall.
+        filters.push_back(shortFits[j].Solve());
+        anyLeft = anyLeft || shortFits[j].Unexplained(filters[j]) > kLeftForLong;
+    }
+    // Polarity and gain from the short filter, which is smooth: the long one follows SENT's
+    // spectrum where it has energy and wanders a little between its lines, where 1 kHz may fall.
+    for (size_t j = 0; j < channels; ++j) {
         ChannelMatch& match = result.channels[j];
         double dc = 0;
-        for (double tap : shortFilters[j]) dc += tap;
+        for (double tap : filters[j]) dc += tap;
         match.inverted = dc < 0;
-        match.gainDb = Db(FirFit::Response(shortFilters[j], kGainHz / sent.Rate()));
-        std::vector<double> cycles;
-        for (double hz : kThirdOctaveHz) {
-            if (hz > kComparedBand * std::min(sent.Rate(), received.Rate()) / 2) break;
-            cycles.push_back(hz / sent.Rate());
+        match.gainDb = Db(FirFit::Response(filters[j], kGainHz / sent.Rate()));
+    }
+    // Then a long one to what the short one leaves: a high-pass's tail, a band edge. Its sums
+    // are nearly exact, and the error is a small part of something small. Where the short one
+    // leaves next to nothing (a copy, a gain, a delay), the long one has nothing to add.
+    if (anyLeft) {
+        std::vector<double> left;
+        const size_t half = FirFit::kHalf;
+        for (const Segment& segment : result.segments) {
+            AlignedStream stream = StreamOf(sent, received, result, segment);
+            stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
+                left.resize(frames);
+                for (size_t j = 0; j < channels; ++j) {
+                    const std::vector<double>& taps = filters[j];
+                    for (size_t t = 0; t < frames; ++t) {
+                        double y = 0;
+                        for (size_t k = 0; k < taps.size(); ++k) {
+                            y += taps[k] * s[j][margin + t + half - k];
+                        }
+                        left[t] = r[j][t] - y;
+                    }
+                    longFits[j].AddTarget(s[j], left, frames, margin);
+                }
+            });
         }
+        for (size_t j = 0; j < channels; ++j) {
+            std::vector<double> taps = longFits[j].Solve();
+            for (size_t k = 0; k < FirFit::kTaps; ++k) {
+                taps[LongFirFit::kHalf - half + k] += filters[j][k];
+            }
+            filters[j] = std::move(taps);
+        }
+    }
+    std::vector<double> cycles;
+    for (double hz : kThirdOctaveHz) {
+        if (hz > kComparedBand * std::min(sent.Rate(), received.Rate()) / 2) break;
+        cycles.push_back(hz / sent.Rate());
+    }
+    for (size_t j = 0; j < channels; ++j) {
         const std::vector<double> power = longFits[j].SentPower(cycles);
         const double most = power.empty() ? 0 : *std::max_element(power.begin(), power.end());
         for (size_t b = 0; b < cycles.size(); ++b) {
             if (power[b] <= kLeastBandPower * most) continue;
-            match.response.push_back(
+            result.channels[j].response.push_back(
                 {kThirdOctaveHz[b], Db(FirFit::Response(filters[j], cycles[b]))});
         }
     }

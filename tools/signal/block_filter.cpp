@@ -14,37 +14,47 @@ Complex Times(Complex a, Complex b) {
 }  // namespace
 
 BlockFilter::BlockFilter(const std::vector<double>& taps)
-    : taps_(taps.size()),
+    : taps_(taps),
       half_(taps.size() / 2),
       stretch_(0),
       plan_(std::max<size_t>(64, PowerOfTwoAtLeast(2 * taps.size()))),
       response_(plan_.Size()),
       work_(plan_.Size()) {
-    stretch_ = plan_.Size() - (taps_ - 1);
-    for (size_t k = 0; k < taps_; ++k) response_[k] = taps[k];
+    stretch_ = plan_.Size() - (taps.size() - 1);
+    for (size_t k = 0; k < taps.size(); ++k) response_[k] = taps[k];
     plan_.Forward(response_.data());
 }
 
 void BlockFilter::Apply(const std::vector<double>& sent, size_t frames, size_t margin,
                         std::vector<double>& out) {
     out.resize(frames);
+    const size_t count = taps_.size();
+    if (count <= kLongestDirect) {
+        for (size_t t = 0; t < frames; ++t) {
+            const double* s = &sent[margin + t + half_];
+            double y = 0;
+            for (size_t k = 0; k < count; ++k) y += taps_[k] * s[-static_cast<long>(k)];
+            out[t] = y;
+        }
+        return;
+    }
     // Two stretches in one transform, as its real and imaginary parts: the filter is real.
-    const size_t before = taps_ - 1 - half_;
+    const size_t before = count - 1 - half_;
     for (size_t done = 0; done < frames;) {
         const size_t first = std::min(stretch_, frames - done);
         const size_t second = std::min(stretch_, frames - done - first);
         std::fill(work_.begin(), work_.end(), Complex());
         const double* a = &sent[margin + done - before];
-        for (size_t i = 0; i < first + taps_ - 1; ++i) work_[i] = a[i];
+        for (size_t i = 0; i < first + count - 1; ++i) work_[i] = a[i];
         if (second > 0) {
             const double* b = a + first;
-            for (size_t i = 0; i < second + taps_ - 1; ++i) work_[i].imag(b[i]);
+            for (size_t i = 0; i < second + count - 1; ++i) work_[i].imag(b[i]);
         }
         plan_.Forward(work_.data());
         for (size_t k = 0; k < work_.size(); ++k) work_[k] = Times(work_[k], response_[k]);
         plan_.Inverse(work_.data());
-        for (size_t t = 0; t < first; ++t) out[done + t] = work_[taps_ - 1 + t].real();
-        for (size_t t = 0; t < second; ++t) out[done + first + t] = work_[taps_ - 1 + t].imag();
+        for (size_t t = 0; t < first; ++t) out[done + t] = work_[count - 1 + t].real();
+        for (size_t t = 0; t < second; ++t) out[done + first + t] = work_[count - 1 + t].imag();
         done += first + second;
     }
 }

@@ -20,7 +20,10 @@ class BlockFilter {
                std::vector<double>& out);
 
   private:
-    size_t taps_;
+    // Filters this short are summed tap by tap: their transforms would cost more.
+    static constexpr size_t kLongestDirect = 64;
+
+    std::vector<double> taps_;
     size_t half_;
     size_t stretch_;  // output frames of one transform
     FftPlan plan_;

@@ -1,6 +1,8 @@
 #include "signal/fft.h"
 
 #include <cmath>
+#include <map>
+#include <memory>
 
 #include "util/numbers.h"
 
@@ -56,7 +58,11 @@ void FftPlan::Transform(std::complex<double>* data, bool inverse) const {
 }
 
 void Fft(std::vector<std::complex<double>>& data, bool inverse) {
-    FftPlan plan(data.size());
+    // The sizes asked for are few and asked for again and again: a plan for each is kept.
+    thread_local std::map<size_t, std::unique_ptr<FftPlan>> plans;
+    std::unique_ptr<FftPlan>& kept = plans[data.size()];
+    if (!kept) kept = std::make_unique<FftPlan>(data.size());
+    const FftPlan& plan = *kept;
     if (inverse) {
         plan.Inverse(data.data());
     } else {

@@ -1,5 +1,6 @@
 #include "signal/fir_fit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <utility>
@@ -16,6 +17,7 @@ void FirFit::Add(const std::vector<double>& sent, const std::vector<double>& rec
         const double* s = &sent[t + margin + kHalf];
         for (size_t d = 0; d < kTaps; ++d) row_[d] += s[0] * s[-static_cast<long>(d)];
         for (size_t k = 0; k < kTaps; ++k) cross_[k] += received[t] * s[-static_cast<long>(k)];
+        received_ += received[t] * received[t];
     }
     // Kept for EndStream, which may come after the vector has changed.
     const double* end = &sent[margin + frames];
@@ -43,13 +45,27 @@ void FirFit::AddEdge(const double* end, double sign) {
     }
 }
 
+double FirFit::Normal(size_t j, size_t k) const {
+    return j <= k ? row_[k - j] + edges_[j][k - j] : row_[j - k] + edges_[k][j - k];
+}
+
+double FirFit::Unexplained(const std::vector<double>& taps) const {
+    // The residual's energy, sum of (r - h s)^2, from the sums: r r - 2 h c + h A h.
+    double left = received_;
+    for (size_t j = 0; j < kTaps; ++j) {
+        left -= 2 * taps[j] * cross_[j];
+        for (size_t k = 0; k < kTaps; ++k) left += taps[j] * Normal(j, k) * taps[k];
+    }
+    return received_ > 0 ? std::max(0.0, left) / received_ : 0;
+}
+
 std::vector<double> FirFit::Solve() const {
     // The normal equations, with a little loading so that a band SENT never fills leaves the
     // filter a plain gain there rather than wild: the loading draws the taps towards the gain
     // that fits best alone, so that a copy's filter is that gain exactly and leaves nothing.
     double a[kTaps][kTaps + 1];
     for (size_t j = 0; j < kTaps; ++j) {
-        for (size_t k = j; k < kTaps; ++k) a[j][k] = a[k][j] = row_[k - j] + edges_[j][k - j];
+        for (size_t k = 0; k < kTaps; ++k) a[j][k] = Normal(j, k);
     }
     const double load = 1e-7 * row_[0] + 1e-30;
     const double gain = cross_[kHalf] / (a[kHalf][kHalf] + 1e-30);

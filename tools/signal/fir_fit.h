@@ -24,6 +24,8 @@ class FirFit {
     void EndStream();
     // The taps; tap k weighs SENT's frame t + kHalf - k for RECEIVED's frame t.
     std::vector<double> Solve() const;
+    // The part of RECEIVED's energy `taps` leave unexplained.
+    double Unexplained(const std::vector<double>& taps) const;
     // The filter's gain at `cycles` per sample.
     static double Response(const std::vector<double>& taps, double cycles);
 
@@ -31,10 +33,13 @@ class FirFit {
     // Adds sign times the products rows 1 and on gain over row 0 at a stream's end, for the
     // frames from `end - kHalf` on (`end` being a stream's first frame or one past its last).
     void AddEdge(const double* end, double sign);
+    // Element (j, k) of the normal equations' matrix, SENT's products at two shifts.
+    double Normal(size_t j, size_t k) const;
 
     double row_[kTaps] = {};           // SENT's frame t + kHalf times frame t + kHalf - d
     double edges_[kTaps][kTaps] = {};  // row j's element j + d less row 0's element d
     double cross_[kTaps] = {};         // RECEIVED's frame t times SENT's t + kHalf - k
+    double received_ = 0;              // RECEIVED's energy
     double lastEnd_[2 * kTaps] = {};   // SENT around the end of the last block added
     bool inStream_ = false;
 };

@@ -45,37 +45,39 @@ std::vector<double> SolveToeplitz(const std::vector<double>& row, const std::vec
 }  // namespace
 
 LongFirFit::LongFirFit()
-    : plan_(kSize),
-      crossSpectrum_(kSize / 2 + 1),
-      autoSpectrum_(kSize / 2 + 1),
-      both_(kSize),
-      around_(kSize) {}
+    : plan_(kSize), crossSpectrum_(kSize / 2 + 1), autoSpectrum_(kSize / 2 + 1), both_(kSize) {}
 
-void LongFirFit::Add(const std::vector<double>& sent, const std::vector<double>& target,
-                     size_t frames, size_t margin) {
+void LongFirFit::AddSent(const std::vector<double>& sent, size_t frames, size_t margin) {
     for (size_t done = 0; done < frames;) {
         const size_t stretch = std::min(kMostFrames, frames - done);
-        AddStretch(&sent[margin + done], &target[done], stretch);
+        AddStretch(&sent[margin + done], &sent[margin + done], stretch, autoSpectrum_);
         done += stretch;
     }
 }
 
-void LongFirFit::AddStretch(const double* sent, const double* target, size_t frames) {
-    // The target and SENT's stretch in one transform, as its real and imaginary parts.
+void LongFirFit::AddTarget(const std::vector<double>& sent, const std::vector<double>& target,
+                           size_t frames, size_t margin) {
+    for (size_t done = 0; done < frames;) {
+        const size_t stretch = std::min(kMostFrames, frames - done);
+        AddStretch(&sent[margin + done], &target[done], stretch, crossSpectrum_);
+        done += stretch;
+    }
+}
+
+void LongFirFit::AddStretch(const double* sent, const double* x, size_t frames,
+                            std::vector<Complex>& spectrum) {
+    // SENT around the stretch and `x` in one transform, as its real and imaginary parts.
     std::fill(both_.begin(), both_.end(), Complex());
-    for (size_t t = 0; t < frames; ++t) both_[t] = {target[t], sent[t]};
-    std::fill(around_.begin(), around_.end(), Complex());
     const double* from = sent - static_cast<long>(kTaps - 1);
-    for (size_t i = 0; i < frames + kTaps - 1 + kHalf; ++i) around_[i] = from[i];
+    for (size_t i = 0; i < frames + kTaps - 1 + kHalf; ++i) both_[i].real(from[i]);
+    for (size_t t = 0; t < frames; ++t) both_[t].imag(x[t]);
     plan_.Forward(both_.data());
-    plan_.Forward(around_.data());
     for (size_t k = 0; k <= kSize / 2; ++k) {
         const Complex z = both_[k];
         const Complex mirror = std::conj(both_[(kSize - k) % kSize]);
-        const Complex r = 0.5 * (z + mirror);
-        const Complex s = Complex(0, -0.5) * (z - mirror);
-        crossSpectrum_[k] += Times(std::conj(r), around_[k]);
-        autoSpectrum_[k] += Times(std::conj(s), around_[k]);
+        const Complex around = 0.5 * (z + mirror);
+        const Complex stretch = Complex(0, -0.5) * (z - mirror);
+        spectrum[k] += Times(std::conj(stretch), around);
     }
 }
 

@@ -20,14 +20,17 @@ class LongFirFit {
     // 100 Hz high-pass down by 60 dB.
     static constexpr size_t kTaps = 2047;
     static constexpr size_t kHalf = kTaps / 2;
-    // The SENT frames Add needs beyond each end of the block.
+    // The SENT frames the sums need beyond each end of the block.
     static constexpr size_t kMargin = kTaps + 1;
 
     LongFirFit();
 
-    // `sent` holds the block with `margin` frames (at least kMargin) before and after it.
-    void Add(const std::vector<double>& sent, const std::vector<double>& target, size_t frames,
-             size_t margin);
+    // `sent` holds the block with `margin` frames (at least kMargin) before and after it. SENT's
+    // own sums are gathered once, its sums with the target after: the target is what a first fit
+    // leaves, which needs a pass of its own.
+    void AddSent(const std::vector<double>& sent, size_t frames, size_t margin);
+    void AddTarget(const std::vector<double>& sent, const std::vector<double>& target,
+                   size_t frames, size_t margin);
     // The taps; tap k weighs SENT's frame t + kHalf - k for the target's frame t.
     std::vector<double> Solve() const;
     // SENT's power at each of `cycles` per sample, from its autocorrelation over the taps'
@@ -39,8 +42,10 @@ class LongFirFit {
     std::vector<double> Correlation(const std::vector<std::complex<double>>& half) const;
     // SENT's autocorrelation over lags 0 to kTaps - 1.
     std::vector<double> Autocorrelation() const;
-    // Adds one stretch of at most kMostFrames frames from `sent`, which points at its first.
-    void AddStretch(const double* sent, const double* target, size_t frames);
+    // Adds to `spectrum` the products of one stretch of `x`, at most kMostFrames frames, with
+    // SENT around it; `sent` points at the stretch's first frame.
+    void AddStretch(const double* sent, const double* x, size_t frames,
+                    std::vector<std::complex<double>>& spectrum);
 
     // The longest stretch one transform takes.
     static constexpr size_t kSize = 8192;
@@ -52,7 +57,6 @@ class LongFirFit {
     std::vector<std::complex<double>> crossSpectrum_;
     std::vector<std::complex<double>> autoSpectrum_;
     std::vector<std::complex<double>> both_;
-    std::vector<std::complex<double>> around_;
 };
 
 }  // namespace tool
