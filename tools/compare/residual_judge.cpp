@@ -163,7 +163,7 @@ class Judge {
                                             kClickOverSignal * std::sqrt(expected / block)) &&
                         (around < kQuietAround ? largest >= kClickDeviation
                                                : largest >= kClickOverPeaks * peaksAround))) {
-                glitches[j].Add(t, length);
+                glitches[j].Add(t, length, residual);
             }
         });
         const double blockSeconds = static_cast<double>(block) / sent_.Rate();
@@ -278,23 +278,55 @@ class Judge {
     // Spans of consecutive blocks, joined across gaps shorter than kMergeSeconds.
     class SpanBuilder {
       public:
-        void Add(double start, double length) {
+        // `weight` is the block's residual: a span's ends are trimmed to where it stands near
+        // its strongest.
+        void Add(double start, double length, double weight = 1) {
             if (!spans_.empty() &&
                 start - (spans_.back().first + spans_.back().second) <= kMergeSeconds) {
                 spans_.back().second = start + length - spans_.back().first;
+                if (open_) blocks_.push_back({start, length, weight});
             } else if (spans_.size() < kMostSpans) {
+                Close();
                 spans_.push_back({start, length});
+                blocks_.assign(1, {start, length, weight});
+                open_ = true;
             } else {
                 ++unlisted_;
             }
         }
-        const std::vector<std::pair<double, double>>& Spans() const { return spans_; }
+        // After the last Add: the spans, each without the blocks at either end far weaker than
+        // its strongest, where what the resamplers and the filter ring with around a burst of
+        // damage still stands above the residual around it.
+        const std::vector<std::pair<double, double>>& Spans() {
+            Close();
+            return spans_;
+        }
         uint64_t Unlisted() const { return unlisted_; }
 
       private:
+        struct Block {
+            double start, length, weight;
+        };
+
+        void Close() {
+            if (!open_) return;
+            open_ = false;
+            double strongest = 0;
+            for (const Block& b : blocks_) strongest = std::max(strongest, b.weight);
+            size_t first = 0, last = blocks_.size() - 1;
+            while (first < last && blocks_[first].weight < kTrimmed * strongest) ++first;
+            while (last > first && blocks_[last].weight < kTrimmed * strongest) --last;
+            spans_.back() = {blocks_[first].start,
+                             blocks_[last].start + blocks_[last].length - blocks_[first].start};
+        }
+
         // A RECEIVED that is damaged all along has a span in every block: enough are listed.
         static constexpr size_t kMostSpans = 10000;
+        // Blocks at a span's ends 30 dB below its strongest are left out of it.
+        static constexpr double kTrimmed = 1e-3;
         std::vector<std::pair<double, double>> spans_;
+        std::vector<Block> blocks_;  // the last span's
+        bool open_ = false;
         uint64_t unlisted_ = 0;
     };
 

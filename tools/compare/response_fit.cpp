@@ -19,6 +19,8 @@ constexpr double kComparedBand = 0.9;
 constexpr double kLeastBandPower = 1e-6;
 // The long filter is fitted only where the short one leaves more than this of RECEIVED (-90 dB).
 constexpr double kLeftForLong = 1e-9;
+// Nor is it kept where it explains less than half of what the short one leaves.
+constexpr double kLeastExplained = 0.5;
 
 double Db(double gain) {
     return 20 * std::log10(std::max(1e-12, gain));
@@ -82,6 +84,10 @@ Filters FitResponses(Recording& sent, Recording& received, Comparison& result) {
         }
         for (size_t j = 0; j < channels; ++j) {
             std::vector<double> taps = longFits[j].Solve();
+            // What a short filter leaves of a steady channel, the long one takes most of; what
+            // it leaves of damage, noise or a codec's varying error, it takes little of, and
+            // fitted to that its taps would only smear SENT a little around every sound.
+            if (longFits[j].Explained(taps) < kLeastExplained) continue;
             for (size_t k = 0; k < FirFit::kTaps; ++k) {
                 taps[LongFirFit::kHalf - half + k] += filters[j][k];
             }

@@ -62,6 +62,7 @@ void LongFirFit::AddTarget(const std::vector<double>& sent, const std::vector<do
         AddStretch(&sent[margin + done], &target[done], stretch, crossSpectrum_);
         done += stretch;
     }
+    for (size_t t = 0; t < frames; ++t) targetEnergy_ += target[t] * target[t];
 }
 
 void LongFirFit::AddStretch(const double* sent, const double* x, size_t frames,
@@ -101,10 +102,24 @@ std::vector<double> LongFirFit::Autocorrelation() const {
     return row;
 }
 
-std::vector<double> LongFirFit::Solve() const {
+std::vector<double> LongFirFit::Cross() const {
     const std::vector<double> cross = Correlation(crossSpectrum_);
-    std::vector<double> row = Autocorrelation(), y(kTaps);
+    std::vector<double> y(kTaps);
     for (size_t k = 0; k < kTaps; ++k) y[k] = cross[kHalf - k + kTaps - 1];
+    return y;
+}
+
+double LongFirFit::Explained(const std::vector<double>& taps) const {
+    // For the least-squares taps, what they explain of the target is their sum with it.
+    const std::vector<double> y = Cross();
+    double explained = 0;
+    for (size_t k = 0; k < kTaps; ++k) explained += taps[k] * y[k];
+    return targetEnergy_ > 0 ? explained / targetEnergy_ : 0;
+}
+
+std::vector<double> LongFirFit::Solve() const {
+    std::vector<double> row = Autocorrelation();
+    const std::vector<double> y = Cross();
     // A little loading, so that a band SENT never fills leaves the taps small rather than wild.
     row[0] += 1e-7 * row[0] + 1e-30;
     return SolveToeplitz(row, y);

@@ -33,6 +33,8 @@ class LongFirFit {
                    size_t frames, size_t margin);
     // The taps; tap k weighs SENT's frame t + kHalf - k for the target's frame t.
     std::vector<double> Solve() const;
+    // The part of the target's energy `taps`, as Solve gave them, explain.
+    double Explained(const std::vector<double>& taps) const;
     // SENT's power at each of `cycles` per sample, from its autocorrelation over the taps'
     // reach: smoothed over about two thousandths of the rate.
     std::vector<double> SentPower(const std::vector<double>& cycles) const;
@@ -40,8 +42,9 @@ class LongFirFit {
   private:
     // A correlation from its summed half spectrum.
     std::vector<double> Correlation(const std::vector<std::complex<double>>& half) const;
-    // SENT's autocorrelation over lags 0 to kTaps - 1.
+    // SENT's autocorrelation over lags 0 to kTaps - 1, and its sums with the target by tap.
     std::vector<double> Autocorrelation() const;
+    std::vector<double> Cross() const;
     // Adds to `spectrum` the products of one stretch of `x`, at most kMostFrames frames, with
     // SENT around it; `sent` points at the stretch's first frame.
     void AddStretch(const double* sent, const double* x, size_t frames,
@@ -57,6 +60,7 @@ class LongFirFit {
     std::vector<std::complex<double>> crossSpectrum_;
     std::vector<std::complex<double>> autoSpectrum_;
     std::vector<std::complex<double>> both_;
+    double targetEnergy_ = 0;
 };
 
 }  // namespace tool
