@@ -62,7 +62,9 @@ double QuietestLevel(const Audio& audio, double from, double to) {
 bool SoundAround(const Audio& sent, const Fault& fault, double t) {
     constexpr double kLevel = 1e-4;
     const bool jump = fault.kind == Kind::kSkip || fault.kind == Kind::kRepeat;
-    if (jump) return QuietestLevel(sent, t - 0.03, t + 0.03) > kLevel;
+    if (jump)
+        return QuietestLevel(sent, t - 0.03, t) > kLevel &&
+               QuietestLevel(sent, t, t + 0.03) > kLevel;
     const double length = fault.kind == Kind::kClick ? 0.001 : fault.size / 1000;
     return QuietestLevel(sent, t, t + 0.001) > kLevel &&
            QuietestLevel(sent, t + length - 0.001, t + length) > kLevel &&
@@ -130,9 +132,20 @@ std::vector<Row> Rows() {
 Pair MakePair(const Row& row, Material material, uint32_t seed, double seconds) {
     Pair pair{row, material, seed, Make(material, seed, seconds), {}, {}};
     const double length = seconds;
+    // Each fault where SENT has sound: the first such place from where the row puts it, or,
+    // when a silence runs on to the end, the last before it.
+    constexpr double kEnd = 0.05;
     for (Fault& fault : pair.row.path.faults) {
-        double t = fault.at * length;
-        while (t < length - 0.5 && !SoundAround(pair.sent, fault, t)) t += 0.001;
+        const double from = fault.at * length;
+        double t = from;
+        while (t < length - kEnd && !SoundAround(pair.sent, fault, t)) t += 0.001;
+        if (t >= length - kEnd) {
+            for (t = from; t > kEnd && !SoundAround(pair.sent, fault, t);) t -= 0.001;
+        }
+        if (!SoundAround(pair.sent, fault, t)) {
+            pair.why = "SENT has no sound to put the fault in";
+            return pair;
+        }
         fault.at = t;
     }
     if (row.name == "bit-exact copy") {

@@ -43,7 +43,7 @@ constexpr double kLeastHeard = 1e-6;
 // delays each tone of a sequence by its phase at that tone, a few samples apart. It is wander.
 constexpr double kLeastJumpFrames = 32;
 // A track shorter than this gives no drift.
-constexpr double kLeastDriftSeconds = 4;
+constexpr double kLeastDriftSeconds = 1;
 // Points left off the line's last fit beyond this.
 constexpr double kOutlier = 0.5;
 // A segment with fewer points than this is part of a damaged stretch, not a level of its own.
