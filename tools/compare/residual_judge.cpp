@@ -23,16 +23,16 @@ constexpr double kLeastNoise = 1e-12;
 // SENT has sound 20 dB above RECEIVED's noise; RECEIVED is silent within 6 dB of it.
 constexpr double kSoundOverNoise = 100;
 constexpr double kSilenceOverNoise = 4;
-// A glitch departs 20 dB above the residual's floor, or a single sample by this much...
+// A glitch departs 20 dB above the residual's floor, a single sample (a click) 20 dB above the
+// floor's RMS...
 constexpr double kGlitchOverNoise = 100;
-constexpr double kClickDeviation = 0.05;
-// ... or a single sample 20 dB above the floor's RMS...
 constexpr double kClickOverNoise = 10;
+constexpr double kClickDeviation = 0.025;
 // ... and above what the fitted filter leaves of the signal itself where it changes fast: a
-// twentieth of the block's energy, a single sample a third of its level; and above 60 dB below
+// twentieth of the block's energy, a single sample a tenth of its level; and above 60 dB below
 // the channel's mean level.
 constexpr double kGlitchOverSignal = 0.05;
-constexpr double kClickOverSignal = 0.33;
+constexpr double kClickOverSignal = 0.1;
 constexpr double kLeastDeparture = 1e-6;
 // Events closer than this are one; a dropout is at least this long.
 constexpr double kMergeSeconds = 0.001;
@@ -45,8 +45,9 @@ constexpr double kLongestClickSeconds = 0.0011;
 // residual's shape: a codec's error has longer tails than noise). The level and the peaks around
 // are the medians of the 10 ms chunks either side within 100 ms, the higher of the two sides: a
 // filter the fit follows only in part, a codec's varying error and a sound's onset raise both
-// sides or the later one, a glitch neither. A single sample of kClickDeviation stands out on its
-// own where the level around is below kQuietAround (-40 dBFS).
+// sides or the later one, a glitch neither. Where the level around is below kQuietAround
+// (-40 dBFS), a single sample must also depart by kClickDeviation: half of the 0.05 of full
+// scale a click is found from, as RECEIVED's resampling between two samples spreads it.
 constexpr double kLocalRise = 100;
 constexpr double kClickOverPeaks = 4;
 constexpr double kChunkSeconds = 0.01;
@@ -58,6 +59,9 @@ constexpr double kQuietTail = 10;
 // Where RECEIVED's timeline jumps, its waveform does too, and the resampler rings with it: so
 // near a jump, which is reported as such, the residual is not judged.
 constexpr double kJumpGuardSeconds = 0.003;
+// Where SENT starts or stops in the middle of a sound, the resamplers ring with its edge: the
+// first and last millisecond are not judged.
+constexpr double kFileEdgeSeconds = 0.001;
 
 double Sq(double x) {
     return x * x;
@@ -140,7 +144,7 @@ class Judge {
             // sound starts or ends, even when the floor between is far lower.
             const double least =
                 kLeastDeparture * fitted[j] / static_cast<double>(std::max<uint64_t>(1, blocks));
-            if (NearJump(at, block)) return;
+            if (NearJump(at, block) || NearFileEdge(at, block)) return;
             const double around = chunks_[j][at / chunk_];
             const double peaksAround = peaks_[j][at / chunk_];
             const double t = static_cast<double>(at) / sent_.Rate();
@@ -161,8 +165,8 @@ class Judge {
                         residual >= kLocalRise * around * static_cast<double>(block)) ||
                        (largest >= std::max(kClickOverNoise * std::sqrt(noise / block),
                                             kClickOverSignal * std::sqrt(expected / block)) &&
-                        (around < kQuietAround ? largest >= kClickDeviation
-                                               : largest >= kClickOverPeaks * peaksAround))) {
+                        largest >= kClickOverPeaks * peaksAround &&
+                        (around >= kQuietAround || largest >= kClickDeviation))) {
                 glitches[j].Add(t, length, residual);
             }
         });
@@ -231,6 +235,14 @@ class Judge {
             }
         }
         return false;
+    }
+
+    // Whether the block of `frames` from SENT's frame `at` lies within kFileEdgeSeconds of SENT's
+    // first or last frame.
+    bool NearFileEdge(size_t at, size_t frames) const {
+        const double guard = kFileEdgeSeconds * sent_.Rate();
+        return static_cast<double>(at) < guard ||
+               static_cast<double>(at + frames) > static_cast<double>(sent_.Frames()) - guard;
     }
 
     // Each channel's blocks, their sums handed to sink(channel, first frame, sums).
