@@ -16,14 +16,44 @@ using pairs::Material;
 
 // How long each pair runs, and the seed: the table program (sonaq_compare_table) runs longer
 // pairs on any seeds and prints the confusion table; this runs every row once on each material.
+// The thresholds were set on this seed; the closing figures come from others.
 constexpr double kSeconds = 4;
 constexpr uint32_t kSeed = 1;
 
+// The pairs compare still misjudges at this seed and length, each for a cause of its own: the
+// track's slope biased by the tones a filter delays each by its own phase, onsets a high-pass or
+// a band limit rings with after a digital silence, a clock 500 ppm off. They are printed, not
+// failed; every other pair must be judged right.
+struct Known {
+    const char* row;
+    Material material;
+};
+constexpr Known kStillMisjudged[] = {
+    {"clock 500 ppm", Material::kSpeech},
+    {"high-pass 100 Hz", Material::kMusic},
+    {"high-pass 100 Hz", Material::kTones},
+    {"telephone band 300-3 400 Hz", Material::kTones},
+    {"clock 500 ppm", Material::kTones},
+    {"dropout 200 ms", Material::kTones},
+    {"high-pass 100 Hz", Material::kSine},
+    {"telephone band 300-3 400 Hz", Material::kSine},
+    {"clock 500 ppm", Material::kSine},
+    {"high-pass 100 Hz", Material::kSilences},
+    {"telephone band 300-3 400 Hz", Material::kSilences},
+};
+
+bool StillMisjudged(const std::string& row, Material material) {
+    for (const Known& k : kStillMisjudged) {
+        if (row == k.row && material == k.material) return true;
+    }
+    return false;
+}
+
 class CompareTruth : public testing::TestWithParam<Material> {};
 
-// Every pair the table makes is read and judged, intact or damaged, with its report whole; how
-// often the verdict and the events are right is printed, not asserted, while thresholds are
-// still being set on the table.
+// Every pair the table makes is read and judged, intact or damaged, with its report whole, and
+// judged as its truth has it: its verdict, and each event found at its place and size with
+// nothing else reported.
 TEST_P(CompareTruth, JudgesEveryRowOfTheTable) {
     const Material material = GetParam();
     const std::string folder = testing::TempDir();
@@ -49,13 +79,18 @@ TEST_P(CompareTruth, JudgesEveryRowOfTheTable) {
         const nlohmann::json report = nlohmann::json::parse(out.str(), nullptr, false);
         const pairs::Judgement j = pairs::Judge(pair, status, report);
         ++made;
+        const bool known = StillMisjudged(row.name, material);
         if (j.right) {
             ++right;
+            if (known)
+                std::printf("now judged right: %s; take it off the list\n", row.name.c_str());
             continue;
         }
         std::string wrong;
         for (const std::string& w : j.wrong) wrong += w + "; ";
-        std::printf("misjudged: %s: %s\n", row.name.c_str(), wrong.c_str());
+        std::printf("misjudged%s: %s: %s\n", known ? " (known)" : "", row.name.c_str(),
+                    wrong.c_str());
+        EXPECT_TRUE(known) << row.name << ": " << wrong;
     }
     std::printf("%s: %d of %d rows judged as the truth has them\n", pairs::NameOf(material).c_str(),
                 right, made);
