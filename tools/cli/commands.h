@@ -26,6 +26,7 @@ const CommandTable& CheckTable();
 const CommandTable& BenchTable();
 const CommandTable& FixTable();
 const CommandTable& CompareTable();
+const CommandTable& ProbeTable();
 
 int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
 int RunCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
@@ -33,13 +34,15 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
 int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
 int FixCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
 int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
+int ProbeCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
 
 // Every command, in the order the help lists them.
 inline const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
         {PlayTable(), &PlayCommand},       {RunTable(), &RunCommand},
         {CheckTable(), &CheckCommand},     {FixTable(), &FixCommand},
-        {CompareTable(), &CompareCommand}, {BenchTable(), &BenchCommand},
+        {CompareTable(), &CompareCommand}, {ProbeTable(), &ProbeCommand},
+        {BenchTable(), &BenchCommand},
     };
     return commands;
 }

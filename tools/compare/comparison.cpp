@@ -163,7 +163,9 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
             PlaceByEdges(sent, received, result.channels, track, settings.maxLatency);
         for (Segment& segment : track.segments) segment.latency += edges.shift;
         SnapToOneClock(sent, received, track);
-        result.ambiguous = !edges.placed;
+        // Two placements as good, the track stepping from one to the other, are a jump of
+        // RECEIVED's timeline within the first search, not a SENT that repeats itself.
+        result.ambiguous = !edges.placed && track.segments.size() == 1;
     }
     if (!Overlap(sent, received, track, result)) return result;
     MissingEnds(sent, result);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "compare/correlation_peak.h"
+#include "compare/repeat_period.h"
 #include "signal/fft.h"
 
 namespace tool {
@@ -98,7 +99,13 @@ class Follower {
         Track();
         LatencyTrack track;
         std::vector<std::vector<Point>> levels = Levels();
-        if (placement_.ambiguous || levels.size() <= 1) {
+        // A SENT that repeats itself steps by its periods as a block after another is placed
+        // a period off; where it does not, two placements the first search found alike are
+        // the two sides of a jump.
+        const bool repeats =
+            placement_.ambiguous &&
+            RepeatPeriod(sent_, sentChannel_, FirstSound(sent_), LastSound(sent_)) > 0;
+        if (repeats || levels.size() <= 1) {
             // One line through every point.
             std::vector<Point> all;
             for (const auto& level : levels) all.insert(all.end(), level.begin(), level.end());

@@ -5,67 +5,17 @@
 #include <utility>
 
 #include "compare/latency_search.h"
+#include "compare/repeat_period.h"
 
 namespace tool {
 namespace {
 
-// SENT's period is looked for in this many frames from its middle, up to this many frames long.
-constexpr size_t kPeriodWindow = 4096;
-constexpr size_t kLongestPeriod = 2048;
-constexpr size_t kShortestPeriod = 2;
-// A lag whose correlation coefficient is this high repeats SENT.
-constexpr double kRepeats = 0.95;
 // Each edge is judged over this long either side of it.
 constexpr double kEdgeSeconds = 0.02;
 // Counts of half periods are tried this far either way, at most.
 constexpr double kMostShiftSeconds = 1;
 // The best count must leave this much less residual than the next best (1 dB).
 constexpr double kClearlyBest = 1.26;
-
-// The last frame of SENT with sound, or -1.
-int64_t LastSound(Recording& file) {
-    const size_t block = static_cast<size_t>(file.Rate());
-    Planar frames;
-    for (int64_t end = static_cast<int64_t>(file.Frames()); end > 0;
-         end -= static_cast<int64_t>(block)) {
-        const int64_t at = std::max<int64_t>(0, end - static_cast<int64_t>(block));
-        const size_t count = static_cast<size_t>(end - at);
-        file.Read(at, count, frames);
-        for (size_t i = count; i-- > 0;) {
-            for (const std::vector<double>& channel : frames) {
-                if (std::fabs(channel[i]) > kSoundLevel) return at + static_cast<int64_t>(i);
-            }
-        }
-    }
-    return -1;
-}
-
-// SENT's period in frames, between samples, from channel `channel`'s middle; 0 if it has none.
-double Period(Recording& sent, uint32_t channel, int64_t first, int64_t last) {
-    if (last - first < static_cast<int64_t>(kPeriodWindow + kLongestPeriod)) return 0;
-    std::vector<double> x;
-    sent.ReadChannel((first + last) / 2 - static_cast<int64_t>(kPeriodWindow),
-                     kPeriodWindow + kLongestPeriod, channel, x);
-    auto coefficient = [&](size_t lag) {
-        double dot = 0, a = 0, b = 0;
-        for (size_t t = 0; t < kPeriodWindow; ++t) {
-            dot += x[t] * x[t + lag];
-            a += x[t] * x[t];
-            b += x[t + lag] * x[t + lag];
-        }
-        return dot / std::sqrt(std::max(1e-300, a * b));
-    };
-    std::vector<double> c(kLongestPeriod + 1, 0.0);
-    for (size_t lag = 1; lag <= kLongestPeriod; ++lag) c[lag] = coefficient(lag);
-    for (size_t lag = kShortestPeriod; lag < kLongestPeriod; ++lag) {
-        if (c[lag] >= kRepeats && c[lag] >= c[lag - 1] && c[lag] >= c[lag + 1]) {
-            const double bend = c[lag - 1] - 2 * c[lag] + c[lag + 1];
-            const double offset = bend < 0 ? 0.5 * (c[lag - 1] - c[lag + 1]) / bend : 0;
-            return static_cast<double>(lag) + std::clamp(offset, -0.5, 0.5);
-        }
-    }
-    return 0;
-}
 
 // How little a single gain per channel explains of RECEIVED around SENT's edges, with SENT's
 // frame t at RECEIVED's position latency + t * step: one less the squared correlation
@@ -152,7 +102,7 @@ EdgePlacement PlaceByEdges(Recording& sent, Recording& received,
     const int64_t first = FirstSound(sent);
     const int64_t last = LastSound(sent);
     if (first < 0 || last <= first) return placement;
-    const double period = Period(sent, channels[0].sent - 1, first, last);
+    const double period = RepeatPeriod(sent, channels[0].sent - 1, first, last);
     if (period <= 0) return placement;
     const double step = received.Rate() / sent.Rate() * (1 + track.drift);
     const double latency = track.segments[0].latency;

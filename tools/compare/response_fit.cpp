@@ -51,7 +51,8 @@ Filters FitResponses(Recording& sent, Recording& received, Comparison& result) {
         anyLeft = anyLeft || shortFits[j].Unexplained(filters[j]) > kLeftForLong;
     }
     // Polarity and gain from the short filter, which is smooth: the long one follows SENT's
-    // spectrum where it has energy and wanders a little between its lines, where 1 kHz may fall.
+    // spectrum where it has energy and wanders a little between its lines, where 1 kHz may fall;
+    // the gain is the whole filter's below, where SENT has energy at 1 kHz.
     for (size_t j = 0; j < channels; ++j) {
         ChannelMatch& match = result.channels[j];
         double dc = 0;
@@ -104,8 +105,10 @@ Filters FitResponses(Recording& sent, Recording& received, Comparison& result) {
         const double most = power.empty() ? 0 : *std::max_element(power.begin(), power.end());
         for (size_t b = 0; b < cycles.size(); ++b) {
             if (power[b] <= kLeastBandPower * most) continue;
-            result.channels[j].response.push_back(
-                {kThirdOctaveHz[b], Db(FirFit::Response(filters[j], cycles[b]))});
+            const double gainDb = Db(FirFit::Response(filters[j], cycles[b]));
+            result.channels[j].response.push_back({kThirdOctaveHz[b], gainDb});
+            // Where SENT has energy at 1 kHz, the gain there is the whole filter's.
+            if (kThirdOctaveHz[b] == kGainHz) result.channels[j].gainDb = gainDb;
         }
     }
     return filters;
