@@ -183,8 +183,11 @@ class Judge {
             result_.unlisted += dropouts[j].Unlisted() + glitches[j].Unlisted();
             for (const auto& span : glitches[j].Spans()) {
                 // Where a dropout begins or ends the residual jumps: that is the dropout's edge.
+                // A silent run too short to be reported is no dropout: what stands around it is
+                // the damage, and the dropout's edges are read from RECEIVED itself after.
                 bool edge = false;
                 for (const auto& dropout : dropouts[j].Spans()) {
+                    if (dropout.second + blockSeconds < kShortestDropoutSeconds) continue;
                     edge = edge || (span.first < dropout.first + dropout.second + kMergeSeconds &&
                                     span.first + span.second > dropout.first - kMergeSeconds);
                 }
