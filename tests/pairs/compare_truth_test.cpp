@@ -2,9 +2,11 @@
 // its verdict and events held against what was done to RECEIVED. The rows that need sox or
 // ffmpeg run in the table program alone.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <sstream>
+#include <string>
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
@@ -56,10 +58,10 @@ class CompareTruth : public testing::TestWithParam<Material> {};
 // nothing else reported.
 TEST_P(CompareTruth, JudgesEveryRowOfTheTable) {
     const Material material = GetParam();
-    const std::string folder = testing::TempDir();
-    const std::string sentPath = folder + "sonaq-truth-sent-" + pairs::NameOf(material) + ".wav";
-    const std::string receivedPath =
-        folder + "sonaq-truth-received-" + pairs::NameOf(material) + ".wav";
+    // Named by the process too: the builds' tests may run at once.
+    const std::string folder = testing::TempDir() + "sonaq-truth-" + std::to_string(getpid()) + "-";
+    const std::string sentPath = folder + "sent-" + pairs::NameOf(material) + ".wav";
+    const std::string receivedPath = folder + "received-" + pairs::NameOf(material) + ".wav";
     int right = 0, made = 0;
     for (const pairs::Row& row : pairs::Rows()) {
         if (row.outsideTools) continue;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "signal/block_filter.h"
@@ -76,8 +77,8 @@ double Db(double power) {
 
 // RECEIVED's energy over what `taps` leave of it, from frame `from` on, in dB.
 double SnrDb(const std::vector<double>& sent, const std::vector<double>& received,
-             const std::vector<double>& taps, size_t from) {
-    BlockFilter filter(taps);
+             const std::vector<double>& taps, size_t centre, size_t from) {
+    BlockFilter filter(taps, centre);
     double signal = 0, left = 0;
     std::vector<double> out;
     for (size_t at = from; at < sent.size(); at += kBlock) {
@@ -107,7 +108,7 @@ TEST(ResponseFilters, TheLongFitFollowsAHighPassTheShortOneCannot) {
     const std::vector<double> shortTaps = ShortFit(sent, received, {{0, sent.size()}});
     // The long fit, to what the short one leaves, as compare fits a channel's response.
     LongFirFit fit;
-    BlockFilter shortFilter(shortTaps);
+    BlockFilter shortFilter(shortTaps, FirFit::kHalf);
     std::vector<double> fitted;
     for (size_t at = 0; at < sent.size(); at += kBlock) {
         const size_t frames = std::min(kBlock, sent.size() - at);
@@ -119,28 +120,29 @@ TEST(ResponseFilters, TheLongFitFollowsAHighPassTheShortOneCannot) {
     }
     std::vector<double> taps = fit.Solve();
     for (size_t k = 0; k < FirFit::kTaps; ++k) {
-        taps[LongFirFit::kHalf - FirFit::kHalf + k] += shortTaps[k];
+        taps[LongFirFit::kCentre - FirFit::kHalf + k] += shortTaps[k];
     }
     // Past the high-pass's own start, where RECEIVED holds what came before SENT's first frame.
     const size_t settled = 4800;
-    EXPECT_LT(SnrDb(sent, received, shortTaps, settled), 30);
-    EXPECT_GT(SnrDb(sent, received, taps, settled), 60);
+    EXPECT_LT(SnrDb(sent, received, shortTaps, FirFit::kHalf, settled), 30);
+    EXPECT_GT(SnrDb(sent, received, taps, LongFirFit::kCentre, settled), 60);
 }
 
 TEST(ResponseFilters, ABlockFilterIsTheSumOfEveryTapAtEveryFrame) {
     const std::vector<double> sent = Noise(6000 + 2 * kMargin, 3);
-    for (size_t taps : {15u, 2047u}) {
+    const std::pair<size_t, size_t> shapes[] = {{15, 7}, {2047, 1023}, {2047, 511}};
+    for (auto [taps, centre] : shapes) {
         const std::vector<double> h = Noise(taps, 4);
-        BlockFilter filter(h);
+        BlockFilter filter(h, centre);
         for (size_t frames : {1u, 2050u, 2051u, 4100u, 6000u}) {
             std::vector<double> out;
             filter.Apply(sent, frames, kMargin, out);
             ASSERT_EQ(frames, out.size());
             for (size_t t = 0; t < frames; t += 7) {
                 double y = 0;
-                for (size_t k = 0; k < taps; ++k) y += h[k] * sent[kMargin + t + taps / 2 - k];
+                for (size_t k = 0; k < taps; ++k) y += h[k] * sent[kMargin + t + centre - k];
                 EXPECT_NEAR(y, out[t], 1e-11)
-                    << taps << " taps, " << frames << " frames, frame " << t;
+                    << taps << " taps from " << centre << ", " << frames << " frames, frame " << t;
             }
         }
     }

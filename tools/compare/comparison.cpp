@@ -19,6 +19,8 @@ namespace {
 constexpr uint32_t kMostJudgedChannels = 64;
 constexpr double kHighestJudgedRate = 768000;
 constexpr double kLongestReach = 2147483648.0;
+// A drift this small is checked against none.
+constexpr double kMostDoubtedDrift = 30e-6;
 // SENT left out at either end by less than this is within the latency's own uncertainty.
 constexpr double kEndMarginSeconds = 0.01;
 
@@ -167,7 +169,26 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
         // RECEIVED's timeline within the first search, not a SENT that repeats itself.
         result.ambiguous = !edges.placed && track.segments.size() == 1;
     }
-    if (!Overlap(sent, received, track, result)) return result;
+    Comparison aligned = result;
+    if (!Overlap(sent, received, track, aligned)) return aligned;
+    if (track.drift != 0 && std::fabs(track.drift) <= kMostDoubtedDrift) {
+        // A small drift may be the channel's own: a filter delays each note by its phase there,
+        // and the track's slope follows the notes. Both ends on one clock is taken where it
+        // explains RECEIVED better.
+        LatencyTrack steady = track;
+        const double ratio = received.Rate() / sent.Rate();
+        for (Segment& segment : steady.segments) {
+            segment.latency +=
+                ratio * track.drift * static_cast<double>(segment.first + segment.end) / 2;
+        }
+        steady.drift = 0;
+        Comparison oneClock = result;
+        if (Overlap(sent, received, steady, oneClock) &&
+            ShortFitLeft(sent, received, oneClock) < ShortFitLeft(sent, received, aligned)) {
+            aligned = oneClock;
+        }
+    }
+    result = aligned;
     MissingEnds(sent, result);
     Filters filters = FitResponses(sent, received, result);
     JudgeResidual(sent, received, filters, result);

@@ -253,7 +253,7 @@ class Judge {
     void Residuals(size_t block, Sink sink) {
         const size_t channels = result_.channels.size();
         std::vector<BlockFilter> through;
-        for (const std::vector<double>& taps : filters_) through.emplace_back(taps);
+        for (const Filter& filter : filters_) through.emplace_back(filter.taps, filter.centre);
         std::vector<BlockSums> sums(channels);
         Planar fitted(channels);
         for (const Segment& segment : result_.segments) {

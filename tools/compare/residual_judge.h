@@ -11,8 +11,13 @@
 
 namespace tool {
 
-// A filter for each RECEIVED channel, from the SENT channel it carries (compare/response_fit.h).
-using Filters = std::vector<std::vector<double>>;
+// A filter for each RECEIVED channel, from the SENT channel it carries (compare/response_fit.h):
+// tap k weighs SENT's frame t + centre - k for RECEIVED's frame t.
+struct Filter {
+    std::vector<double> taps;
+    size_t centre;
+};
+using Filters = std::vector<Filter>;
 
 // Fills in `result`'s channels' SNR, its SNR, dropouts and glitches; `result` holds the
 // alignment.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "compare/aligned_stream.h"
+#include "signal/block_filter.h"
 #include "signal/fir_fit.h"
 #include "signal/long_fir_fit.h"
 
@@ -19,14 +20,38 @@ constexpr double kComparedBand = 0.9;
 constexpr double kLeastBandPower = 1e-6;
 // The long filter is fitted only where the short one leaves more than this of RECEIVED (-90 dB).
 constexpr double kLeftForLong = 1e-9;
-// Nor is it kept where it explains less than half of what the short one leaves.
+// Nor is it kept where it explains less than half of what the short one leaves; a second round
+// is fitted to what the first leaves, on the same terms.
 constexpr double kLeastExplained = 0.5;
+constexpr int kLongRounds = 2;
 
 double Db(double gain) {
     return 20 * std::log10(std::max(1e-12, gain));
 }
 
 }  // namespace
+
+double ShortFitLeft(Recording& sent, Recording& received, const Comparison& result) {
+    const size_t channels = result.channels.size();
+    std::vector<FirFit> fits(channels);
+    std::vector<double> energy(channels, 0.0);
+    for (const Segment& segment : result.segments) {
+        AlignedStream stream = StreamOf(sent, received, result, segment);
+        stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
+            for (size_t j = 0; j < channels; ++j) {
+                fits[j].Add(s[j], r[j], frames, margin);
+                for (size_t t = 0; t < frames; ++t) energy[j] += r[j][t] * r[j][t];
+            }
+        });
+        for (FirFit& fit : fits) fit.EndStream();
+    }
+    double left = 0, all = 0;
+    for (size_t j = 0; j < channels; ++j) {
+        left += fits[j].Unexplained(fits[j].Solve()) * energy[j];
+        all += energy[j];
+    }
+    return all > 0 ? left / all : 0;
+}
 
 Filters FitResponses(Recording& sent, Recording& received, Comparison& result) {
     const size_t channels = result.channels.size();
@@ -47,8 +72,8 @@ Filters FitResponses(Recording& sent, Recording& received, Comparison& result) {
     Filters filters;
     bool anyLeft = false;
     for (size_t j = 0; j < channels; ++j) {
-        filters.push_back(shortFits[j].Solve());
-        anyLeft = anyLeft || shortFits[j].Unexplained(filters[j]) > kLeftForLong;
+        filters.push_back({shortFits[j].Solve(), FirFit::kHalf});
+        anyLeft = anyLeft || shortFits[j].Unexplained(filters[j].taps) > kLeftForLong;
     }
     // Polarity and gain from the short filter, which is smooth: the long one follows SENT's
     // spectrum where it has energy and wanders a little between its lines, where 1 kHz may fall;
@@ -56,43 +81,43 @@ Filters FitResponses(Recording& sent, Recording& received, Comparison& result) {
     for (size_t j = 0; j < channels; ++j) {
         ChannelMatch& match = result.channels[j];
         double dc = 0;
-        for (double tap : filters[j]) dc += tap;
+        for (double tap : filters[j].taps) dc += tap;
         match.inverted = dc < 0;
-        match.gainDb = Db(FirFit::Response(filters[j], kGainHz / sent.Rate()));
+        match.gainDb = Db(FirFit::Response(filters[j].taps, kGainHz / sent.Rate()));
     }
     // Then a long one to what the short one leaves: a high-pass's tail, a band edge. Its sums
     // are nearly exact, and the error is a small part of something small. Where the short one
     // leaves next to nothing (a copy, a gain, a delay), the long one has nothing to add.
-    if (anyLeft) {
+    // The long fit's sums take SENT's as the same at every shift, which they are but at the
+    // stream's ends: what that leaves, a second round fits to what the first leaves.
+    for (int round = 0; anyLeft && round < kLongRounds; ++round) {
+        std::vector<LongFirFit> fits = longFits;
+        std::vector<BlockFilter> through;
+        for (const Filter& filter : filters) through.emplace_back(filter.taps, filter.centre);
         std::vector<double> left;
-        const size_t half = FirFit::kHalf;
         for (const Segment& segment : result.segments) {
             AlignedStream stream = StreamOf(sent, received, result, segment);
             stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
-                left.resize(frames);
                 for (size_t j = 0; j < channels; ++j) {
-                    const std::vector<double>& taps = filters[j];
-                    for (size_t t = 0; t < frames; ++t) {
-                        double y = 0;
-                        for (size_t k = 0; k < taps.size(); ++k) {
-                            y += taps[k] * s[j][margin + t + half - k];
-                        }
-                        left[t] = r[j][t] - y;
-                    }
-                    longFits[j].AddTarget(s[j], left, frames, margin);
+                    through[j].Apply(s[j], frames, margin, left);
+                    for (size_t t = 0; t < frames; ++t) left[t] = r[j][t] - left[t];
+                    fits[j].AddTarget(s[j], left, frames, margin);
                 }
             });
         }
+        anyLeft = false;
         for (size_t j = 0; j < channels; ++j) {
-            std::vector<double> taps = longFits[j].Solve();
+            std::vector<double> taps = fits[j].Solve();
             // What a short filter leaves of a steady channel, the long one takes most of; what
             // it leaves of damage, noise or a codec's varying error, it takes little of, and
             // fitted to that its taps would only smear SENT a little around every sound.
-            if (longFits[j].Explained(taps) < kLeastExplained) continue;
-            for (size_t k = 0; k < FirFit::kTaps; ++k) {
-                taps[LongFirFit::kHalf - half + k] += filters[j][k];
+            if (fits[j].Explained(taps) < kLeastExplained) continue;
+            const Filter& before = filters[j];
+            for (size_t k = 0; k < before.taps.size(); ++k) {
+                taps[LongFirFit::kCentre - before.centre + k] += before.taps[k];
             }
-            filters[j] = std::move(taps);
+            filters[j] = {std::move(taps), LongFirFit::kCentre};
+            anyLeft = true;
         }
     }
     std::vector<double> cycles;
@@ -105,7 +130,7 @@ Filters FitResponses(Recording& sent, Recording& received, Comparison& result) {
         const double most = power.empty() ? 0 : *std::max_element(power.begin(), power.end());
         for (size_t b = 0; b < cycles.size(); ++b) {
             if (power[b] <= kLeastBandPower * most) continue;
-            const double gainDb = Db(FirFit::Response(filters[j], cycles[b]));
+            const double gainDb = Db(FirFit::Response(filters[j].taps, cycles[b]));
             result.channels[j].response.push_back({kThirdOctaveHz[b], gainDb});
             // Where SENT has energy at 1 kHz, the gain there is the whole filter's.
             if (kThirdOctaveHz[b] == kGainHz) result.channels[j].gainDb = gainDb;

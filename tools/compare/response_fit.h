@@ -12,4 +12,8 @@ namespace tool {
 // kBandHz it fills in; `result` holds the alignment.
 Filters FitResponses(Recording& sent, Recording& received, Comparison& result);
 
+// The part of RECEIVED's energy the short filter alone leaves unexplained along `result`'s
+// alignment: which of two alignments is the truer.
+double ShortFitLeft(Recording& sent, Recording& received, const Comparison& result);
+
 }  // namespace tool

@@ -13,9 +13,9 @@ Complex Times(Complex a, Complex b) {
 
 }  // namespace
 
-BlockFilter::BlockFilter(const std::vector<double>& taps)
+BlockFilter::BlockFilter(const std::vector<double>& taps, size_t centre)
     : taps_(taps),
-      half_(taps.size() / 2),
+      centre_(centre),
       stretch_(0),
       plan_(std::max<size_t>(64, PowerOfTwoAtLeast(2 * taps.size()))),
       response_(plan_.Size()),
@@ -31,7 +31,7 @@ void BlockFilter::Apply(const std::vector<double>& sent, size_t frames, size_t m
     const size_t count = taps_.size();
     if (count <= kLongestDirect) {
         for (size_t t = 0; t < frames; ++t) {
-            const double* s = &sent[margin + t + half_];
+            const double* s = &sent[margin + t + centre_];
             double y = 0;
             for (size_t k = 0; k < count; ++k) y += taps_[k] * s[-static_cast<long>(k)];
             out[t] = y;
@@ -39,7 +39,7 @@ void BlockFilter::Apply(const std::vector<double>& sent, size_t frames, size_t m
         return;
     }
     // Two stretches in one transform, as its real and imaginary parts: the filter is real.
-    const size_t before = count - 1 - half_;
+    const size_t before = count - 1 - centre_;
     for (size_t done = 0; done < frames;) {
         const size_t first = std::min(stretch_, frames - done);
         const size_t second = std::min(stretch_, frames - done - first);

@@ -1,4 +1,4 @@
-// A centred filter run over blocks by overlap-save: for a long filter, a block's transform costs
+// A filter run over blocks by overlap-save: for a long filter, a block's transform costs
 // far less than a sum of every tap at every frame.
 #pragma once
 
@@ -12,10 +12,12 @@ namespace tool {
 
 class BlockFilter {
   public:
-    explicit BlockFilter(const std::vector<double>& taps);
+    // Tap k weighs the input's frame t + centre - k for output frame t.
+    BlockFilter(const std::vector<double>& taps, size_t centre);
 
-    // out[t] = sum over k of taps[k] * sent[margin + t + half - k] for t < frames, where half is
-    // the filter's centre and `margin`, at least half, the frames `sent` holds either side.
+    // out[t] = sum over k of taps[k] * sent[margin + t + centre - k] for t < frames, where
+    // `margin`, at least the taps either side of the centre, is the frames `sent` holds either
+    // side.
     void Apply(const std::vector<double>& sent, size_t frames, size_t margin,
                std::vector<double>& out);
 
@@ -24,7 +26,7 @@ class BlockFilter {
     static constexpr size_t kLongestDirect = 64;
 
     std::vector<double> taps_;
-    size_t half_;
+    size_t centre_;
     size_t stretch_;  // output frames of one transform
     FftPlan plan_;
     std::vector<std::complex<double>> response_;

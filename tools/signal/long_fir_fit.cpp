@@ -70,7 +70,7 @@ void LongFirFit::AddStretch(const double* sent, const double* x, size_t frames,
     // SENT around the stretch and `x` in one transform, as its real and imaginary parts.
     std::fill(both_.begin(), both_.end(), Complex());
     const double* from = sent - static_cast<long>(kTaps - 1);
-    for (size_t i = 0; i < frames + kTaps - 1 + kHalf; ++i) both_[i].real(from[i]);
+    for (size_t i = 0; i < frames + kTaps - 1 + kCentre; ++i) both_[i].real(from[i]);
     for (size_t t = 0; t < frames; ++t) both_[t].imag(x[t]);
     plan_.Forward(both_.data());
     for (size_t k = 0; k <= kSize / 2; ++k) {
@@ -105,7 +105,7 @@ std::vector<double> LongFirFit::Autocorrelation() const {
 std::vector<double> LongFirFit::Cross() const {
     const std::vector<double> cross = Correlation(crossSpectrum_);
     std::vector<double> y(kTaps);
-    for (size_t k = 0; k < kTaps; ++k) y[k] = cross[kHalf - k + kTaps - 1];
+    for (size_t k = 0; k < kTaps; ++k) y[k] = cross[kCentre - k + kTaps - 1];
     return y;
 }
 

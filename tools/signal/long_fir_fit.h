@@ -16,10 +16,11 @@ namespace tool {
 
 class LongFirFit {
   public:
-    // Centred on the frame: kHalf either side. 43 ms at 48 kHz, the tail of a fourth-order
-    // 100 Hz high-pass down by 60 dB.
+    // 511 taps before the frame, for what a linear-phase filter (a resampler's) does ahead of
+    // time, and 1 535 after: 32 ms at 48 kHz, the tail of a fourth-order 100 Hz high-pass down
+    // by more than 60 dB.
     static constexpr size_t kTaps = 2047;
-    static constexpr size_t kHalf = kTaps / 2;
+    static constexpr size_t kCentre = 511;
     // The SENT frames the sums need beyond each end of the block.
     static constexpr size_t kMargin = kTaps + 1;
 
@@ -31,7 +32,7 @@ class LongFirFit {
     void AddSent(const std::vector<double>& sent, size_t frames, size_t margin);
     void AddTarget(const std::vector<double>& sent, const std::vector<double>& target,
                    size_t frames, size_t margin);
-    // The taps; tap k weighs SENT's frame t + kHalf - k for the target's frame t.
+    // The taps; tap k weighs SENT's frame t + kCentre - k for the target's frame t.
     std::vector<double> Solve() const;
     // The part of the target's energy `taps`, as Solve gave them, explain.
     double Explained(const std::vector<double>& taps) const;
@@ -52,11 +53,11 @@ class LongFirFit {
 
     // The longest stretch one transform takes.
     static constexpr size_t kSize = 8192;
-    static constexpr size_t kMostFrames = kSize - kTaps - kHalf;
+    static constexpr size_t kMostFrames = kSize - kTaps - kCentre;
 
     FftPlan plan_;
     // Summed over the stretches, half spectra: of the target's and of SENT's stretch, each against
-    // SENT from kTaps - 1 before the stretch to kHalf after it.
+    // SENT from kTaps - 1 before the stretch to kCentre after it.
     std::vector<std::complex<double>> crossSpectrum_;
     std::vector<std::complex<double>> autoSpectrum_;
     std::vector<std::complex<double>> both_;
