@@ -19,8 +19,8 @@ namespace {
 constexpr uint32_t kMostJudgedChannels = 64;
 constexpr double kHighestJudgedRate = 768000;
 constexpr double kLongestReach = 2147483648.0;
-// A drift this small is checked against none.
-constexpr double kMostDoubtedDrift = 30e-6;
+// A drift that moves the latency no more than this over the whole file is checked against none.
+constexpr double kMostDoubtedDriftSamples = 16;
 // SENT left out at either end by less than this is within the latency's own uncertainty.
 constexpr double kEndMarginSeconds = 0.01;
 
@@ -171,7 +171,8 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
     }
     Comparison aligned = result;
     if (!Overlap(sent, received, track, aligned)) return aligned;
-    if (track.drift != 0 && std::fabs(track.drift) <= kMostDoubtedDrift) {
+    const double moved = std::fabs(track.drift) * static_cast<double>(sent.Frames());
+    if (track.drift != 0 && moved <= kMostDoubtedDriftSamples) {
         // A small drift may be the channel's own: a filter delays each note by its phase there,
         // and the track's slope follows the notes. Both ends on one clock is taken where it
         // explains RECEIVED better.

@@ -18,8 +18,9 @@ constexpr double kGainHz = 1000;
 // no more than 60 dB below its strongest point: elsewhere the fit has nothing to go by.
 constexpr double kComparedBand = 0.9;
 constexpr double kLeastBandPower = 1e-6;
-// The long filter is fitted only where the short one leaves more than this of RECEIVED (-90 dB).
-constexpr double kLeftForLong = 1e-9;
+// The long filter is fitted only where the short one leaves more than this of RECEIVED (-60 dB):
+// below, what is left is the resamplers' and the noise's, and is judged as it is.
+constexpr double kLeftForLong = 1e-6;
 // Nor is it kept where it explains less than half of what the short one leaves; a second round
 // is fitted to what the first leaves, on the same terms.
 constexpr double kLeastExplained = 0.5;
