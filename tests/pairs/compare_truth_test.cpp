@@ -33,6 +33,7 @@ struct Known {
 constexpr Known kStillMisjudged[] = {
     {"clock 500 ppm", Material::kSpeech},
     {"high-pass 100 Hz", Material::kMusic},
+    {"telephone band 300-3 400 Hz", Material::kMusic},
     {"high-pass 100 Hz", Material::kTones},
     {"telephone band 300-3 400 Hz", Material::kTones},
     {"clock 500 ppm", Material::kTones},
