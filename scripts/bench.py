@@ -4,8 +4,8 @@ same run, reads it with dd conv=swab, cat and the project's bare fread-and-swap 
 table of MB/s and the module's ratios, the same figures for the Windows DLL (sonaq-host.exe under
 wine), instructions per streamed byte from callgrind, and how the queue scales. Then `fix`'s
 conversions beside sox's on the same files, in turn: 24 to 16 bits with dither, 44 100 to
-48 000 Hz and 48 000 to 44 100 Hz; and `compare` on a 1-minute and a 10-minute pair beside
-`check` of the same files. Every figure is the best of five runs; MB = 10^6 bytes."""
+48 000 Hz and 48 000 to 44 100 Hz; and `compare` on a 1-, a 10- and a 60-minute pair
+beside `check` of the same pair, in CPU time. Every figure is the best of five runs; MB = 10^6 bytes."""
 import datetime
 import os
 import platform
@@ -125,18 +125,21 @@ def conversions():
 
 
 def measured(command):
-    """Seconds and peak memory in MB of one run, from the system's own accounting."""
-    start = time.perf_counter()
+    """CPU seconds and peak memory in MB of one run, from the system's own accounting."""
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                cwd=ROOT)
     _, _, usage = os.wait4(process.pid, 0)
-    return time.perf_counter() - start, usage.ru_maxrss / 1024
+    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024
+
+
+COMPARED_MINUTES = (1, 10, 60)
 
 
 def comparisons():
-    """compare on a 1-minute and a 10-minute pair, and check of the 10-minute files, in turn."""
+    """compare on a 1-, a 10- and a 60-minute pair, and check of the same pair, in turn; the best
+    of three runs each."""
     pairs = {}
-    for minutes in (1, 10):
+    for minutes in COMPARED_MINUTES:
         sent, received = OUT / f"compare-sent-{minutes}min.wav", OUT / f"compare-received-{minutes}min.wav"
         if not received.exists():
             run(["sox", "-n", "-r", "48000", "-b", "16", "-c", "2", str(sent), "synth",
@@ -144,16 +147,16 @@ def comparisons():
             run(["sox", str(sent), str(received), "pad", "0.0321", "0", "vol", "0.7"])
         pairs[minutes] = (sent, received)
     rows = {}
-    for _ in range(RUNS):
-        for what, command in [
-            ("compare, 1 min", [str(HOST), "compare", *map(str, pairs[1])]),
-            ("compare, 10 min", [str(HOST), "compare", *map(str, pairs[10])]),
-            ("check of the two 10-min files", [str(HOST), "check", *map(str, pairs[10])]),
-        ]:
-            seconds, memory = measured(command)
-            best = rows.get(what)
-            rows[what] = (min(seconds, best[0]) if best else seconds,
-                          max(memory, best[1]) if best else memory)
+    for _ in range(3):
+        for minutes in COMPARED_MINUTES:
+            for what, command in [
+                (f"compare, {minutes} min", [str(HOST), "compare", *map(str, pairs[minutes])]),
+                (f"check of the same {minutes}-min pair", [str(HOST), "check", *map(str, pairs[minutes])]),
+            ]:
+                seconds, memory = measured(command)
+                best = rows.get(what)
+                rows[what] = (min(seconds, best[0]) if best else seconds,
+                              max(memory, best[1]) if best else memory)
     return rows
 
 
@@ -260,12 +263,17 @@ def main():
     for what, ours, theirs in converted:
         print(f"{what:<48} {ours:>7.3f} {theirs:>7.3f} {ours / theirs:>8.2f}")
 
-    print(f"\ncompare, 48 kHz stereo pairs, RECEIVED delayed and scaled; whole process, best of {RUNS}")
+    print("\ncompare, 48 kHz stereo pairs, RECEIVED delayed and scaled; whole process, best of 3")
     compared = comparisons()
     for what, (seconds, memory) in compared.items():
-        print(f"{what:<48} {seconds:>7.3f} s {memory:>7.1f} MiB peak")
-    ten, one = compared["compare, 10 min"][0], compared["compare, 1 min"][0]
-    print(f"10 min against 1 min: {ten / one:.2f} times the time")
+        print(f"{what:<48} {seconds:>7.3f} s CPU {memory:>7.1f} MiB peak")
+    for minutes in COMPARED_MINUTES:
+        cpu = compared[f"compare, {minutes} min"][0]
+        check = compared[f"check of the same {minutes}-min pair"][0]
+        print(f"compare, {minutes} min: {60 * minutes / cpu:.0f} times real time, "
+              f"{cpu / check:.1f} times check of the same pair")
+    per = {m: compared[f"compare, {m} min"][0] / m for m in COMPARED_MINUTES}
+    print(f"CPU per minute at 60 min against 10 min: {per[60] / per[10]:.2f}")
 
     print("\ncompare in bounded memory, pink noise, RECEIVED 12.5 ms late; whole process, one run")
     hostile_rows = hostile()
@@ -286,8 +294,11 @@ def main():
     ]
     checks += [(f"fix at least as fast as sox: {what}", ours <= theirs, f"{ours / theirs:.2f}")
                for what, ours, theirs in converted]
-    checks.append(("compare: a 10-min pair in at most 12 times a 1-min pair", ten <= 12 * one,
-                   f"{ten / one:.2f}"))
+    checks.append(("compare: CPU per minute at 60 min at most 1.1 times that at 10 min",
+                   per[60] <= 1.1 * per[10], f"{per[60] / per[10]:.2f}"))
+    checks.append(("compare: at least 300 times real time on a 60-min pair",
+                   3600 / compared["compare, 60 min"][0] >= 300,
+                   f"{3600 / compared['compare, 60 min'][0]:.0f}"))
     checks += [(f"compare under 256 MiB: {what}", memory < 256, f"{memory:.1f} MiB")
                for what, _, memory in hostile_rows]
     print()
