@@ -96,7 +96,8 @@ class Judge {
         chunks_.assign(channels, std::vector<float>(sent_.Frames() / chunk + 1, 0.0f));
         peaks_ = chunks_;
         Residuals(block, [&](size_t j, size_t at, const BlockSums& sums) {
-            // Each chunk's mean square of residual, for the level around it.
+            // Each chunk's mean square of residual and its largest sample, for the level and
+            // the peaks around it.
             float& peak = peaks_[j][at / chunk];
             peak = std::max(peak, static_cast<float>(sums.largest));
             chunks_[j][at / chunk] +=
