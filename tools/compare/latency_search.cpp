@@ -14,6 +14,7 @@ namespace {
 // How long a stretch of SENT the search looks at, and at most how many frames (4 s at 131 kHz):
 // at 768 kHz a shorter stretch places it as well, in the memory a 48 kHz one takes.
 constexpr double kSearchSeconds = 4;
+constexpr double kShortestSearchSeconds = 0.25;
 constexpr double kMostSearchFrames = 1 << 19;
 // Where the stretch starts: this long before SENT's first sound, so that its onset is in it.
 constexpr double kLeadSeconds = 0.01;
@@ -68,12 +69,15 @@ std::vector<double> SpanEnergy(Recording& received, int64_t first, int64_t end) 
 
 }  // namespace
 
-Placement SearchLatency(Recording& sent, Recording& received, const CompareSettings& settings,
-                        int64_t sound) {
+namespace {
+
+// The search over `seconds` of SENT from its first sound.
+Placement SearchWith(Recording& sent, Recording& received, const CompareSettings& settings,
+                     int64_t sound, double seconds) {
     Placement placement;
     const double ratio = received.Rate() / sent.Rate();
     const size_t length = static_cast<size_t>(std::min<double>(
-        {kSearchSeconds * sent.Rate(), kMostSearchFrames, static_cast<double>(sent.Frames())}));
+        {seconds * sent.Rate(), kMostSearchFrames, static_cast<double>(sent.Frames())}));
     const int64_t start =
         std::max<int64_t>(0, sound - static_cast<int64_t>(sent.Rate() * kLeadSeconds));
     Planar s = StretchAtRate(sent, start, length, received.Rate());
@@ -149,6 +153,20 @@ Placement SearchLatency(Recording& sent, Recording& received, const CompareSetti
                     {static_cast<uint32_t>(i + 1), static_cast<uint32_t>(k + 1)});
             }
         }
+    }
+    return placement;
+}
+
+}  // namespace
+
+Placement SearchLatency(Recording& sent, Recording& received, const CompareSettings& settings,
+                        int64_t sound) {
+    // A clock far off smears a long stretch's correlation, its ends a few samples apart from
+    // where its middle lines up: where the long search finds nothing, shorter ones try.
+    Placement placement;
+    for (double seconds = kSearchSeconds; seconds >= kShortestSearchSeconds; seconds /= 4) {
+        placement = SearchWith(sent, received, settings, sound, seconds);
+        if (placement.found) break;
     }
     return placement;
 }

@@ -12,8 +12,8 @@ namespace {
 
 // Each edge is judged over this long either side of it.
 constexpr double kEdgeSeconds = 0.02;
-// Counts of half periods are tried this far either way, at most.
-constexpr double kMostShiftSeconds = 1;
+// Latencies are tried this far either way, at most.
+constexpr double kMostReachSeconds = 10;
 // The best count must leave this much less residual than the next best (1 dB).
 constexpr double kClearlyBest = 1.26;
 
@@ -106,16 +106,19 @@ EdgePlacement PlaceByEdges(Recording& sent, Recording& received,
     if (period <= 0) return placement;
     const double step = received.Rate() / sent.Rate() * (1 + track.drift);
     const double latency = track.segments[0].latency;
-    const double reach = std::min(reachSeconds, kMostShiftSeconds) * received.Rate();
+    const double reach = std::min(reachSeconds, kMostReachSeconds) * received.Rate();
     // Half periods: a sine half a period off is the sine inverted, which the search, blind to
-    // polarity, takes as well.
+    // polarity, takes as well. Every count that keeps the latency within the search's reach:
+    // the search takes any of the peaks alike, and noise picks which.
     const double shift = period * step / 2;
-    const int most = static_cast<int>(reach / shift);
+    const int lowest = static_cast<int>(std::ceil((-reach - latency) / shift));
+    const int highest = static_cast<int>(std::floor((reach - latency) / shift));
+    if (highest < lowest) return placement;
     EdgeResidual residual(sent, received, channels, step, {first, last + 1});
-    residual.Load(latency - most * shift, latency + most * shift);
+    residual.Load(latency + lowest * shift, latency + highest * shift);
     double best = -1, next = -1;
     int bestCount = 0;
-    for (int count = -most; count <= most; ++count) {
+    for (int count = lowest; count <= highest; ++count) {
         const double left = residual.At(latency + count * shift);
         if (best < 0 || left < best) {
             next = best;
