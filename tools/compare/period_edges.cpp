@@ -12,8 +12,10 @@ namespace {
 
 // Each edge is judged over this long either side of it.
 constexpr double kEdgeSeconds = 0.02;
-// Latencies are tried this far either way, at most.
+// Latencies are tried this far either way, at most, and RECEIVED's samples held for them
+// (32 MiB).
 constexpr double kMostReachSeconds = 10;
+constexpr double kMostHeldSamples = 1 << 22;
 // The best count must leave this much less residual than the next best (1 dB).
 constexpr double kClearlyBest = 1.26;
 
@@ -106,7 +108,10 @@ EdgePlacement PlaceByEdges(Recording& sent, Recording& received,
     if (period <= 0) return placement;
     const double step = received.Rate() / sent.Rate() * (1 + track.drift);
     const double latency = track.segments[0].latency;
-    const double reach = std::min(reachSeconds, kMostReachSeconds) * received.Rate();
+    // RECEIVED is held around both edges over the whole reach, every channel: within a budget.
+    const double held = kMostHeldSamples / (4.0 * static_cast<double>(received.Channels()));
+    const double reach =
+        std::min(std::min(reachSeconds, kMostReachSeconds) * received.Rate(), held);
     // Half periods: a sine half a period off is the sine inverted, which the search, blind to
     // polarity, takes as well. Every count that keeps the latency within the search's reach:
     // the search takes any of the peaks alike, and noise picks which.
