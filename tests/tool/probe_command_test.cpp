@@ -65,6 +65,8 @@ TEST(ProbeCommand, WritesTheSignalAsAsked) {
         int status;
     } refused[] = {
         {{"--seconds", "2", path}, tool::kExitUsage},
+        // 64 markers take 3.2 s before the programme's second and the sweep's.
+        {{"--seconds", "5", "--channels", "64", path}, tool::kExitUsage},
         {{"--rate", "32000", path}, tool::kExitUsage},
         {{"--channels", "65", path}, tool::kExitUsage},
         {{}, tool::kExitUsage},

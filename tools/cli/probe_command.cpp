@@ -17,7 +17,8 @@ const CommandTable& ProbeTable() {
         "OUT.wav",
         "write a test signal made for compare",
         {
-            {"--seconds", ValueType::kPositive, "S", "10", "how long, 3 s or more"},
+            {"--seconds", ValueType::kPositive, "S", "10",
+             "how long: 3 s or more, and 2.2 s + 50 ms a channel"},
             RateOption("48000", "its sample rate"),
             {"--channels", ValueType::kWhole, "N", "2", "channels, each with its own marker", 1,
              ProbeSignal::kMostChannels},
@@ -30,13 +31,14 @@ int ProbeCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
     if (options.Finished()) return options.Answer(out, err);
     if (options.Operands().size() != 1) return options.Usage(err, "probe writes one file");
     const double seconds = options.Positive("--seconds");
-    if (seconds < ProbeSignal::kShortestSeconds) {
-        return options.Usage(err,
-                             Printed("a probe lasts %g s or more", ProbeSignal::kShortestSeconds));
+    const uint32_t channels = static_cast<uint32_t>(options.Whole("--channels"));
+    const double shortest = ProbeSignal::ShortestSeconds(channels);
+    if (seconds < shortest) {
+        return options.Usage(err, Printed("a probe of %s lasts %g s or more",
+                                          Counted(channels, "channel").c_str(), shortest));
     }
     host::ChannelRate rate;
     options.Rate("--rate", rate);
-    const uint32_t channels = static_cast<uint32_t>(options.Whole("--channels"));
     const std::string& path = options.Operands()[0];
     ProbeSignal probe(static_cast<double>(rate.Hz()), channels, seconds);
     WavWriter writer;

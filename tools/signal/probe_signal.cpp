@@ -36,6 +36,12 @@ ProbeSignal::ProbeSignal(double rate, uint32_t channels, double seconds)
     for (uint32_t c = 0; c < channels; ++c) random_[c] = 0x9E3779B9u * (c + 1);
 }
 
+double ProbeSignal::ShortestSeconds(uint32_t channels) {
+    const double parts =
+        kSilenceSeconds + kMarkerSpacing * channels + 1 + kSweepSeconds + kSilenceSeconds;
+    return std::max(3.0, std::ceil(parts * 10) / 10);
+}
+
 double ProbeSignal::MarkerAt(uint32_t channel) const {
     return kSilenceSeconds + kMarkerSpacing * channel;
 }

@@ -13,9 +13,10 @@ namespace tool {
 
 class ProbeSignal {
   public:
-    // The shortest probe: its silences, markers, a second of programme and the sweep.
-    static constexpr double kShortestSeconds = 3;
     static constexpr uint32_t kMostChannels = 64;
+    // The shortest probe of `channels`: its silences, markers, a second of programme and the
+    // sweep; 3 s at least.
+    static double ShortestSeconds(uint32_t channels);
 
     ProbeSignal(double rate, uint32_t channels, double seconds);
 
