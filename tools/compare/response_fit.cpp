@@ -35,21 +35,17 @@ double Db(double gain) {
 double ShortFitLeft(Recording& sent, Recording& received, const Comparison& result) {
     const size_t channels = result.channels.size();
     std::vector<FirFit> fits(channels);
-    std::vector<double> energy(channels, 0.0);
     for (const Segment& segment : result.segments) {
         AlignedStream stream = StreamOf(sent, received, result, segment);
         stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
-            for (size_t j = 0; j < channels; ++j) {
-                fits[j].Add(s[j], r[j], frames, margin);
-                for (size_t t = 0; t < frames; ++t) energy[j] += r[j][t] * r[j][t];
-            }
+            for (size_t j = 0; j < channels; ++j) fits[j].Add(s[j], r[j], frames, margin);
         });
         for (FirFit& fit : fits) fit.EndStream();
     }
     double left = 0, all = 0;
-    for (size_t j = 0; j < channels; ++j) {
-        left += fits[j].Unexplained(fits[j].Solve()) * energy[j];
-        all += energy[j];
+    for (const FirFit& fit : fits) {
+        left += fit.Unexplained(fit.Solve()) * fit.ReceivedEnergy();
+        all += fit.ReceivedEnergy();
     }
     return all > 0 ? left / all : 0;
 }

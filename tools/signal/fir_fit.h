@@ -24,8 +24,9 @@ class FirFit {
     void EndStream();
     // The taps; tap k weighs SENT's frame t + kHalf - k for RECEIVED's frame t.
     std::vector<double> Solve() const;
-    // The part of RECEIVED's energy `taps` leave unexplained.
+    // The part of RECEIVED's energy `taps` leave unexplained, and that energy.
     double Unexplained(const std::vector<double>& taps) const;
+    double ReceivedEnergy() const { return received_; }
     // The filter's gain at `cycles` per sample.
     static double Response(const std::vector<double>& taps, double cycles);
 
