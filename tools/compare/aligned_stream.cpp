@@ -14,6 +14,12 @@ double SharedBand(double sentRate, double receivedRate) {
     return std::min(sentRate, receivedRate) / 2;
 }
 
+// Samples of all channels a block holds: SENT's margins either side are copied with each block
+// and the rest moved up after it, so a longer block costs less of that per frame; a few channels
+// get long blocks, many the shortest.
+constexpr size_t kBlockSamples = 1 << 16;
+constexpr size_t kShortestBlock = 4096;
+
 }  // namespace
 
 // A file's channels on their way through a resampler, with the float copies of a block kept
@@ -23,7 +29,7 @@ class ResampledInput {
     // A pass-through input appends its frames as they are.
     ResampledInput(const ResamplerSettings& settings, size_t channels, bool passThrough)
         : passThrough_(passThrough),
-          resampler_(settings, channels),
+          resampler_(passThrough ? nullptr : std::make_unique<Resampler>(settings, channels)),
           in_(channels),
           made_(channels),
           from_(channels),
@@ -38,7 +44,7 @@ class ResampledInput {
             }
             return;
         }
-        const size_t block = resampler_.MostOutput(count);
+        const size_t block = resampler_->MostOutput(count);
         for (size_t c = 0; c < in_.size(); ++c) {
             in_[c].assign(input[c].begin(), input[c].begin() + static_cast<long>(count));
             made_[c].resize(block);
@@ -48,7 +54,7 @@ class ResampledInput {
                 from_[c] = in_[c].data() + used;
                 to_[c] = made_[c].data();
             }
-            Resampled step = resampler_.Process(from_.data(), count - used, to_.data(), block);
+            Resampled step = resampler_->Process(from_.data(), count - used, to_.data(), block);
             used += step.inputFrames;
             for (size_t c = 0; c < in_.size(); ++c) {
                 out[c].insert(out[c].end(), made_[c].begin(),
@@ -59,7 +65,7 @@ class ResampledInput {
 
   private:
     bool passThrough_;
-    Resampler resampler_;
+    std::unique_ptr<Resampler> resampler_;  // none for a pass-through
     std::vector<std::vector<float>> in_;
     std::vector<std::vector<float>> made_;
     std::vector<const float*> from_;
@@ -68,7 +74,14 @@ class ResampledInput {
 
 AlignedStream::AlignedStream(Recording& sent, Recording& received, Mapping mapping, double latency,
                              double drift, int64_t first, int64_t end)
-    : sent_(sent), received_(received), mapping_(std::move(mapping)), first_(first), end_(end) {
+    : sent_(sent),
+      received_(received),
+      mapping_(std::move(mapping)),
+      block_(std::max(
+          kShortestBlock,
+          kBlockSamples / std::max<size_t>(1, std::max(sent.Channels(), received.Channels())))),
+      first_(first),
+      end_(end) {
     const double band = SharedBand(sent.Rate(), received.Rate());
     const double step = received.Rate() / sent.Rate() * (1 + drift);
     const double start = std::max(0.0, latency + static_cast<double>(first) * step);
@@ -82,15 +95,19 @@ AlignedStream::AlignedStream(Recording& sent, Recording& received, Mapping mappi
     toBand.outRate = sent.Rate();
     toBand.bandHz = band;
     sentIn_ = std::make_unique<ResampledInput>(toBand, sent.Channels(), asTheyAre);
-    // RECEIVED at SENT's rate along the drift, from where SENT's first compared frame stands.
+    // RECEIVED at SENT's rate along the drift, from where SENT's first compared frame stands:
+    // read from a filter's length before it, which is all that frame is made of.
     ResamplerSettings along;
     along.inRate = received.Rate() * (1 + drift);
     along.outRate = sent.Rate();
     along.bandHz = band;
-    along.start = start;
     along.phases = Phases::kInterpolated;
+    receivedRead_ = static_cast<int64_t>(
+        asTheyAre ? start
+                  : std::max(0.0, std::floor(start) -
+                                      static_cast<double>(ResamplingFilter::TapsFor(along))));
+    along.start = start - static_cast<double>(receivedRead_);
     receivedIn_ = std::make_unique<ResampledInput>(along, received.Channels(), asTheyAre);
-    if (asTheyAre) receivedRead_ = static_cast<int64_t>(start);
     sentOut_.assign(sent.Channels(), {});
     receivedOut_.assign(received.Channels(), {});
     // SENT from the margin before the first frame compared; before the file, silence.
@@ -105,8 +122,8 @@ AlignedStream::AlignedStream(AlignedStream&&) noexcept = default;
 AlignedStream::~AlignedStream() = default;
 
 void AlignedStream::Pump() {
-    const size_t block = 4096;
-    Planar frames;
+    const size_t block = block_;
+    Planar& frames = read_;
     if (sentOut_[0].size() < block + 2 * kMargin) {
         sent_.Read(sentRead_, block, frames);
         // Past the end the file reads as silence, which flushes the resampler.

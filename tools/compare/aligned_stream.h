@@ -42,6 +42,7 @@ class AlignedStream {
     Recording& sent_;
     Recording& received_;
     Mapping mapping_;
+    size_t block_;  // frames handed to the sink at a time
     int64_t first_;
     int64_t end_;
     std::unique_ptr<ResampledInput> sentIn_;
@@ -50,11 +51,12 @@ class AlignedStream {
     int64_t receivedRead_ = 0;
     Planar sentOut_;  // resampled, not yet handed on
     Planar receivedOut_;
+    Planar read_;  // the frames last read, before their resampler
 };
 
 template <typename Sink>
 void AlignedStream::Run(Sink&& sink) {
-    const size_t block = 4096;
+    const size_t block = block_;
     const size_t total = static_cast<size_t>(end_ - first_);
     Planar sent(mapping_.size()), received(mapping_.size());
     for (size_t done = 0; done < total;) {

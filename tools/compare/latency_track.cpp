@@ -75,6 +75,19 @@ std::vector<double> Differences(const std::vector<double>& x) {
     return d;
 }
 
+// c[l] = sum of a[t] b[l + t] for each lag l of c, a frame of `a` at a time into every lag: that
+// loop runs along contiguous memory and vectorises, where a sum per lag waits on itself.
+void Correlate(const std::vector<double>& a, const std::vector<double>& b, std::vector<double>& c) {
+    const size_t lags = c.size();
+    std::fill(c.begin(), c.end(), 0.0);
+    double* out = c.data();
+    for (size_t t = 0; t < a.size(); ++t) {
+        const double weight = a[t];
+        const double* x = &b[t];
+        for (size_t l = 0; l < lags; ++l) out[l] += weight * x[l];
+    }
+}
+
 class Follower {
   public:
     Follower(Recording& sent, Recording& received, const CompareSettings& settings,
@@ -211,11 +224,7 @@ class Follower {
             const size_t zero = ds.size() - 1;
             for (size_t l = 0; l < lags; ++l) c[l] = full[zero + l];
         } else {
-            for (size_t l = 0; l < lags; ++l) {
-                double dot = 0;
-                for (size_t t = 0; t < ds.size(); ++t) dot += ds[t] * dr[l + t];
-                c[l] = dot;
-            }
+            Correlate(ds, dr, c);
         }
         // Each lag's coefficient, against RECEIVED's energy over the stretch it lines up with:
         // at a sound's onset the raw product grows with the lags that take in more of it. The

@@ -51,7 +51,9 @@ std::string Recording::Describe() const {
 }
 
 void Recording::Read(int64_t first, size_t count, Planar& out) {
-    out.assign(channels_, std::vector<double>(count, 0.0));
+    // Each channel's vector keeps its room from one call to the next.
+    out.resize(channels_);
+    for (std::vector<double>& channel : out) channel.assign(count, 0.0);
     Fill(first, count, out, channels_);
 }
 

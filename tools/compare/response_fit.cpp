@@ -25,6 +25,8 @@ constexpr double kLeftForLong = 1e-6;
 // is fitted to what the first leaves, on the same terms.
 constexpr double kLeastExplained = 0.5;
 constexpr int kLongRounds = 2;
+// SENT's spectrum is measured over about this much of the file.
+constexpr double kSpectrumSeconds = 60;
 
 double Db(double gain) {
     return 20 * std::log10(std::max(1e-12, gain));
@@ -53,15 +55,22 @@ double ShortFitLeft(Recording& sent, Recording& received, const Comparison& resu
 Filters FitResponses(Recording& sent, Recording& received, Comparison& result) {
     const size_t channels = result.channels.size();
     // First a short fit, whose sums are exact: a bit-exact copy, a gain, a polarity and a
-    // smooth response it takes whole. SENT's own sums for the long fit come with it.
+    // smooth response it takes whole. SENT's spectrum, which says where the response can be
+    // told, comes with it, from blocks spread over the file: no more of them than
+    // kSpectrumSeconds hold, as each costs a transform or two.
     std::vector<FirFit> shortFits(channels);
-    std::vector<LongFirFit> longFits(channels);
+    std::vector<LongFirFit> spectra(channels);
+    // One block in `every`.
+    const uint64_t every =
+        std::max<uint64_t>(1, static_cast<uint64_t>(result.comparedSeconds / kSpectrumSeconds));
+    uint64_t blocks = 0;
     for (const Segment& segment : result.segments) {
         AlignedStream stream = StreamOf(sent, received, result, segment);
         stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
+            const bool spectrum = blocks++ % every == 0;
             for (size_t j = 0; j < channels; ++j) {
                 shortFits[j].Add(s[j], r[j], frames, margin);
-                longFits[j].AddSent(s[j], frames, margin);
+                if (spectrum) spectra[j].AddSent(s[j], frames, margin);
             }
         });
         for (FirFit& fit : shortFits) fit.EndStream();
@@ -87,8 +96,11 @@ Filters FitResponses(Recording& sent, Recording& received, Comparison& result) {
     // leaves next to nothing (a copy, a gain, a delay), the long one has nothing to add.
     // The long fit's sums take SENT's as the same at every shift, which they are but at the
     // stream's ends: what that leaves, a second round fits to what the first leaves.
+    // SENT's own sums, gathered in the first round along with the first target's; the second
+    // round starts from them.
+    std::vector<LongFirFit> sentSums(channels);
     for (int round = 0; anyLeft && round < kLongRounds; ++round) {
-        std::vector<LongFirFit> fits = longFits;
+        std::vector<LongFirFit> fits = sentSums;
         std::vector<BlockFilter> through;
         for (const Filter& filter : filters) through.emplace_back(filter.taps, filter.centre);
         std::vector<double> left;
@@ -98,9 +110,15 @@ Filters FitResponses(Recording& sent, Recording& received, Comparison& result) {
                 for (size_t j = 0; j < channels; ++j) {
                     through[j].Apply(s[j], frames, margin, left);
                     for (size_t t = 0; t < frames; ++t) left[t] = r[j][t] - left[t];
+                    if (round == 0) fits[j].AddSent(s[j], frames, margin);
                     fits[j].AddTarget(s[j], left, frames, margin);
                 }
             });
+        }
+        if (round == 0) {
+            sentSums = fits;
+            for (LongFirFit& sums : sentSums) sums.ForgetTarget();
+            spectra = sentSums;
         }
         anyLeft = false;
         for (size_t j = 0; j < channels; ++j) {
@@ -123,7 +141,7 @@ Filters FitResponses(Recording& sent, Recording& received, Comparison& result) {
         cycles.push_back(hz / sent.Rate());
     }
     for (size_t j = 0; j < channels; ++j) {
-        const std::vector<double> power = longFits[j].SentPower(cycles);
+        const std::vector<double> power = spectra[j].SentPower(cycles);
         const double most = power.empty() ? 0 : *std::max_element(power.begin(), power.end());
         for (size_t b = 0; b < cycles.size(); ++b) {
             if (power[b] <= kLeastBandPower * most) continue;

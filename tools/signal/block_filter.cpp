@@ -30,11 +30,13 @@ void BlockFilter::Apply(const std::vector<double>& sent, size_t frames, size_t m
     out.resize(frames);
     const size_t count = taps_.size();
     if (count <= kLongestDirect) {
-        for (size_t t = 0; t < frames; ++t) {
-            const double* s = &sent[margin + t + centre_];
-            double y = 0;
-            for (size_t k = 0; k < count; ++k) y += taps_[k] * s[-static_cast<long>(k)];
-            out[t] = y;
+        // Tap by tap over the whole block, which vectorises, rather than a sum per frame.
+        std::fill(out.begin(), out.end(), 0.0);
+        double* y = out.data();
+        for (size_t k = 0; k < count; ++k) {
+            const double tap = taps_[k];
+            const double* s = &sent[margin + centre_ - k];
+            for (size_t t = 0; t < frames; ++t) y[t] += tap * s[t];
         }
         return;
     }

@@ -13,12 +13,21 @@ void FirFit::Add(const std::vector<double>& sent, const std::vector<double>& rec
                  size_t frames, size_t margin) {
     if (!inStream_) AddEdge(&sent[margin], 1);
     inStream_ = true;
+    // The block's sums in locals, which the compiler keeps in registers: the members might
+    // alias the samples, and would be stored back after every frame.
+    double row[kTaps] = {}, cross[kTaps] = {}, energy = 0;
+    const double* r = received.data();
     for (size_t t = 0; t < frames; ++t) {
         const double* s = &sent[t + margin + kHalf];
-        for (size_t d = 0; d < kTaps; ++d) row_[d] += s[0] * s[-static_cast<long>(d)];
-        for (size_t k = 0; k < kTaps; ++k) cross_[k] += received[t] * s[-static_cast<long>(k)];
-        received_ += received[t] * received[t];
+        for (size_t d = 0; d < kTaps; ++d) row[d] += s[0] * s[-static_cast<long>(d)];
+        for (size_t k = 0; k < kTaps; ++k) cross[k] += r[t] * s[-static_cast<long>(k)];
+        energy += r[t] * r[t];
     }
+    for (size_t d = 0; d < kTaps; ++d) {
+        row_[d] += row[d];
+        cross_[d] += cross[d];
+    }
+    received_ += energy;
     // Kept for EndStream, which may come after the vector has changed.
     const double* end = &sent[margin + frames];
     for (size_t i = 0; i < 2 * kTaps; ++i)

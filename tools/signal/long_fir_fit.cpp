@@ -65,6 +65,11 @@ void LongFirFit::AddTarget(const std::vector<double>& sent, const std::vector<do
     for (size_t t = 0; t < frames; ++t) targetEnergy_ += target[t] * target[t];
 }
 
+void LongFirFit::ForgetTarget() {
+    std::fill(crossSpectrum_.begin(), crossSpectrum_.end(), Complex());
+    targetEnergy_ = 0;
+}
+
 void LongFirFit::AddStretch(const double* sent, const double* x, size_t frames,
                             std::vector<Complex>& spectrum) {
     // SENT around the stretch and `x` in one transform, as its real and imaginary parts.

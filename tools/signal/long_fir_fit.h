@@ -32,6 +32,8 @@ class LongFirFit {
     void AddSent(const std::vector<double>& sent, size_t frames, size_t margin);
     void AddTarget(const std::vector<double>& sent, const std::vector<double>& target,
                    size_t frames, size_t margin);
+    // Back to SENT's sums alone, for another target.
+    void ForgetTarget();
     // The taps; tap k weighs SENT's frame t + kCentre - k for the target's frame t.
     std::vector<double> Solve() const;
     // The part of the target's energy `taps`, as Solve gave them, explain.

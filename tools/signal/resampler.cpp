@@ -68,16 +68,31 @@ ResamplingFilter::ResamplingFilter(const ResamplerSettings& settings)
     Design();
 }
 
-void ResamplingFilter::Design() {
-    double lowNyquist = (inRate_ < outRate_ ? inRate_ : outRate_) / 2;
-    if (bandHz_ > 0 && bandHz_ < lowNyquist) lowNyquist = bandHz_;
+size_t ResamplingFilter::TapsFor(const ResamplerSettings& settings) {
+    const double stop = StopEdge(settings.inRate, settings.outRate, settings.bandHz);
+    const double pass = stop * kPassEdge / kStopEdge;
+    const auto taps =
+        static_cast<size_t>(std::ceil((kAttenuationDb - 7.95) / (14.36 * (stop - pass))));
+    return (taps + 7) / 8 * 8;
+}
+
+double ResamplingFilter::StopEdge(double inRate, double outRate, double bandHz) {
+    double lowNyquist = (inRate < outRate ? inRate : outRate) / 2;
+    if (bandHz > 0 && bandHz < lowNyquist) lowNyquist = bandHz;
     // In cycles per input sample.
-    const double pass = kPassEdge * lowNyquist / inRate_;
-    const double stop = kStopEdge * lowNyquist / inRate_;
+    return kStopEdge * lowNyquist / inRate;
+}
+
+void ResamplingFilter::Design() {
+    const double stop = StopEdge(inRate_, outRate_, bandHz_);
+    const double pass = stop * kPassEdge / kStopEdge;
     const double cutoff = (pass + stop) / 2;
     const double beta = 0.1102 * (kAttenuationDb - 8.7);
-    size_t taps = static_cast<size_t>(std::ceil((kAttenuationDb - 7.95) / (14.36 * (stop - pass))));
-    taps_ = (taps + 7) / 8 * 8;
+    ResamplerSettings settings;
+    settings.inRate = inRate_;
+    settings.outRate = outRate_;
+    settings.bandHz = bandHz_;
+    taps_ = TapsFor(settings);
     const double half = taps_ / 2.0;
     const double windowScale = 1.0 / BesselI0(beta);
     const size_t rows = exact_ ? phases_ : phases_ + 1;

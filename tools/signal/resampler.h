@@ -51,12 +51,15 @@ class ResamplingFilter {
     double OutRate() const { return outRate_; }
     // Input samples each output sample is made of, a multiple of 8.
     size_t Taps() const { return taps_; }
+    // The same for a filter not yet designed.
+    static size_t TapsFor(const ResamplerSettings& settings);
     // Output frames that `inFrames` input frames become.
     uint64_t OutputFrames(uint64_t inFrames) const;
     bool Interpolated() const { return !exact_; }
 
   private:
     friend class Resampler;
+    static double StopEdge(double inRate, double outRate, double bandHz);
     void Design();
 
     double inRate_;
