@@ -62,6 +62,10 @@ constexpr double kJumpGuardSeconds = 0.003;
 // Where SENT starts or stops in the middle of a sound, the resamplers ring with its edge: the
 // first and last millisecond are not judged.
 constexpr double kFileEdgeSeconds = 0.001;
+// Stretches judged in the second pass closer than this are read as one.
+constexpr double kJoinedSeconds = 1;
+// A chunk is judged where its figures come this near a threshold.
+constexpr double kNearly = 0.99;
 
 double Sq(double x) {
     return x * x;
@@ -95,11 +99,21 @@ class Judge {
         chunk_ = chunk;
         chunks_.assign(channels, std::vector<float>(sent_.Frames() / chunk + 1, 0.0f));
         peaks_ = chunks_;
-        Residuals(block, [&](size_t j, size_t at, const BlockSums& sums) {
+        loudest_ = chunks_;
+        mayDrop_.assign(channels, std::vector<bool>(chunks_[0].size(), false));
+        std::vector<double> powerGains(channels);
+        for (size_t j = 0; j < channels; ++j) {
+            powerGains[j] = std::pow(10.0, result_.channels[j].gainDb / 10);
+        }
+        Residuals(block, result_.segments, [&](size_t j, size_t at, const BlockSums& sums) {
             // Each chunk's mean square of residual and its largest sample, for the level and
-            // the peaks around it.
+            // the peaks around it; its loudest block, and whether a block of it may have
+            // dropped out, for whether it need be judged at all.
             float& peak = peaks_[j][at / chunk];
             peak = std::max(peak, static_cast<float>(sums.largest));
+            float& loudest = loudest_[j][at / chunk];
+            loudest = std::max(loudest, static_cast<float>(sums.residual));
+            if (MayDrop(sums, powerGains[j], block)) mayDrop_[j][at / chunk] = true;
             chunks_[j][at / chunk] +=
                 static_cast<float>(sums.residual / static_cast<double>(chunk));
             fitted[j] += sums.expected;
@@ -129,14 +143,11 @@ class Judge {
             allLeft += left[j];
         }
         result_.snrDb = 10 * std::log10(std::max(1e-30, allFitted) / std::max(1e-30, allLeft));
-        // Then the spans, each block against the level around it.
+        // Then the spans, each block against the level around it, where one may stand.
+        largest_ = peaks_;
         LevelsAround();
         std::vector<SpanBuilder> dropouts(channels), glitches(channels);
-        std::vector<double> powerGains(channels);
-        for (size_t j = 0; j < channels; ++j) {
-            powerGains[j] = std::pow(10.0, result_.channels[j].gainDb / 10);
-        }
-        Residuals(block, [&](size_t j, size_t at, const BlockSums& sums) {
+        Residuals(block, Judged(block), [&](size_t j, size_t at, const BlockSums& sums) {
             const double expected = sums.expected, residual = sums.residual, largest = sums.largest;
             // A floor no lower than 120 dB below full scale: two copies that differ only in
             // their last bits have no noise to speak of.
@@ -200,6 +211,61 @@ class Judge {
         }
     }
 
+    // Whether a block's sums could make it part of a dropout, whatever the floor: RECEIVED
+    // silent against SENT through the filter and SENT itself, and both above the least floor.
+    static bool MayDrop(const BlockSums& sums, double powerGain, size_t block) {
+        const double least = kSoundOverNoise * kLeastNoise * static_cast<double>(block);
+        const double sound = std::min(sums.expected, powerGain * sums.sent);
+        return sound >= least && sums.received * kSoundOverNoise <= kSilenceOverNoise * sound;
+    }
+
+    // The stretches of the segments the second pass need judge: the 10 ms chunks where some
+    // block stands far enough above the level around it, a sample above the peaks around it, or
+    // a block may have dropped out, in any channel; elsewhere no block can be damage. Each
+    // stretch starts on the segment's own grid of blocks, so that its blocks are the first
+    // pass's, and stretches closer than kJoinedSeconds are one, as each costs a new start of
+    // the resamplers.
+    std::vector<Segment> Judged(size_t block) const {
+        const size_t chunks = chunks_[0].size();
+        std::vector<bool> judged(chunks, false);
+        for (size_t j = 0; j < chunks_.size(); ++j) {
+            for (size_t k = 0; k < chunks; ++k) {
+                // A little below each threshold, as the chunk's figures are kept as floats.
+                judged[k] = judged[k] || mayDrop_[j][k] ||
+                            loudest_[j][k] >=
+                                kNearly * kLocalRise * chunks_[j][k] * static_cast<double>(block) ||
+                            largest_[j][k] >= kNearly * kClickOverPeaks * peaks_[j][k];
+            }
+        }
+        const auto join = static_cast<int64_t>(kJoinedSeconds * sent_.Rate());
+        const auto chunk = static_cast<int64_t>(chunk_);
+        const auto step = static_cast<int64_t>(block);
+        std::vector<Segment> stretches;
+        for (const Segment& segment : result_.segments) {
+            const size_t firstStretch = stretches.size();
+            for (size_t k = static_cast<size_t>(segment.first / chunk);
+                 k < chunks && static_cast<int64_t>(k) * chunk < segment.end; ++k) {
+                if (!judged[k]) continue;
+                // The blocks whose first frame lies in the chunk.
+                auto grid = [&](int64_t frame) {
+                    const int64_t n = std::max<int64_t>(0, frame - segment.first);
+                    return segment.first + (n + step - 1) / step * step;
+                };
+                Segment stretch = segment;
+                stretch.first = grid(static_cast<int64_t>(k) * chunk);
+                stretch.end = std::min(segment.end, grid(static_cast<int64_t>(k + 1) * chunk));
+                if (stretch.end <= stretch.first) continue;
+                if (stretches.size() > firstStretch &&
+                    stretch.first - stretches.back().end <= join) {
+                    stretches.back().end = stretch.end;
+                } else {
+                    stretches.push_back(stretch);
+                }
+            }
+        }
+        return stretches;
+    }
+
     // Each chunk's level around it, from every chunk's mean square of residual, and its peak
     // around it, from every chunk's largest sample: the higher of the medians either side.
     void LevelsAround() {
@@ -249,15 +315,16 @@ class Judge {
                static_cast<double>(at + frames) > static_cast<double>(sent_.Frames()) - guard;
     }
 
-    // Each channel's blocks, their sums handed to sink(channel, first frame, sums).
+    // Each channel's blocks within `stretches`, their sums handed to sink(channel, first frame,
+    // sums).
     template <typename Sink>
-    void Residuals(size_t block, Sink sink) {
+    void Residuals(size_t block, const std::vector<Segment>& stretches, Sink sink) {
         const size_t channels = result_.channels.size();
         std::vector<BlockFilter> through;
         for (const Filter& filter : filters_) through.emplace_back(filter.taps, filter.centre);
         std::vector<BlockSums> sums(channels);
         Planar fitted(channels);
-        for (const Segment& segment : result_.segments) {
+        for (const Segment& segment : stretches) {
             size_t inBlock = 0;
             uint64_t blockStart = static_cast<uint64_t>(segment.first);
             uint64_t frame = static_cast<uint64_t>(segment.first);
@@ -348,6 +415,11 @@ class Judge {
 
     std::vector<std::vector<float>> chunks_;
     std::vector<std::vector<float>> peaks_;  // each chunk's largest residual sample
+    // Each chunk's own, when chunks_ and peaks_ hold the levels around them: its largest sample,
+    // its loudest block, and whether a block of it may have dropped out.
+    std::vector<std::vector<float>> largest_;
+    std::vector<std::vector<float>> loudest_;
+    std::vector<std::vector<bool>> mayDrop_;
     size_t chunk_ = 1;
     Recording& sent_;
     Recording& received_;
