@@ -84,23 +84,44 @@ Peak HighestPeak(const std::vector<double>& values, size_t from, size_t to) {
             peak.index = i;
         }
     }
-    // Between the samples, by narrowing the step: a parabola through three samples is off by a
-    // tenth of a sample for music's high frequencies, and a clock's drift is a few hundredths of
-    // a sample from one end of a file to the other.
+    // Between the samples, on the band-limited correlation itself: a parabola through three
+    // samples is off by a tenth of a sample for music's high frequencies, and a clock's drift is
+    // a few hundredths of a sample from one end of a file to the other. First a quarter-sample
+    // grid over the sample either side, then a golden-section search around its best, where the
+    // peak is single, to a ten-thousandth of a sample.
     double best = 0;
     double bestValue = peak.value;
-    for (double step = 0.25; step > 1e-4; step /= 4) {
-        double centre = best;
-        for (int k = -4; k <= 4; ++k) {
-            double x = centre + k * step;
-            if (x < -1 || x > 1) continue;
-            double v = Between(values, peak.index, x);
-            if (v > bestValue) {
-                bestValue = v;
-                best = x;
-            }
+    constexpr double kGrid = 0.25;
+    for (int k = -4; k <= 4; ++k) {
+        const double x = k * kGrid;
+        const double v = Between(values, peak.index, x);
+        if (v > bestValue) {
+            bestValue = v;
+            best = x;
         }
     }
+    constexpr double kGolden = 0.6180339887498949;
+    double low = std::max(-1.0, best - kGrid), high = std::min(1.0, best + kGrid);
+    double left = high - kGolden * (high - low), right = low + kGolden * (high - low);
+    double leftValue = Between(values, peak.index, left);
+    double rightValue = Between(values, peak.index, right);
+    while (high - low > 2e-4) {
+        if (leftValue >= rightValue) {
+            high = right;
+            right = left;
+            rightValue = leftValue;
+            left = high - kGolden * (high - low);
+            leftValue = Between(values, peak.index, left);
+        } else {
+            low = left;
+            left = right;
+            leftValue = rightValue;
+            right = low + kGolden * (high - low);
+            rightValue = Between(values, peak.index, right);
+        }
+    }
+    const double found = leftValue >= rightValue ? left : right;
+    if (std::max(leftValue, rightValue) > bestValue) best = found;
     peak.position = static_cast<double>(peak.index) + best;
     return peak;
 }

@@ -75,17 +75,28 @@ std::vector<double> Differences(const std::vector<double>& x) {
     return d;
 }
 
-// c[l] = sum of a[t] b[l + t] for each lag l of c, a frame of `a` at a time into every lag: that
-// loop runs along contiguous memory and vectorises, where a sum per lag waits on itself.
-void Correlate(const std::vector<double>& a, const std::vector<double>& b, std::vector<double>& c) {
-    const size_t lags = c.size();
-    std::fill(c.begin(), c.end(), 0.0);
-    double* out = c.data();
+// c[l] = sum of a[t] b[l + t] for the lags l in [from, to), a frame of `a` at a time into every
+// lag: that loop runs along contiguous memory and vectorises, where a sum per lag waits on
+// itself. In floats, four to a register: the sums' rounding, a few millionths of the peak, moves
+// where it is placed between samples by as little.
+void Correlate(const std::vector<float>& a, const std::vector<float>& b, size_t from, size_t to,
+               std::vector<float>& sums, std::vector<double>& c) {
+    if (to <= from) return;
+    const size_t lags = to - from;
+    sums.assign(lags, 0.0f);
+    float* out = sums.data();
     for (size_t t = 0; t < a.size(); ++t) {
-        const double weight = a[t];
-        const double* x = &b[t];
+        const float weight = a[t];
+        const float* x = &b[from + t];
         for (size_t l = 0; l < lags; ++l) out[l] += weight * x[l];
     }
+    for (size_t l = 0; l < lags; ++l) c[from + l] = out[l];
+}
+
+// The first difference of x from its second sample on, in floats, for Correlate.
+void FloatDifferences(const std::vector<double>& x, std::vector<float>& d) {
+    d.resize(x.size() > 0 ? x.size() - 1 : 0);
+    for (size_t i = 0; i + 1 < x.size(); ++i) d[i] = static_cast<float>(x[i + 1] - x[i]);
 }
 
 class Follower {
@@ -200,6 +211,12 @@ class Follower {
   private:
     // SENT's block from `first`, at RECEIVED's rate, with one frame before for the differences.
     std::vector<double> SentBlock(int64_t first) {
+        if (sent_.Rate() == received_.Rate()) {
+            std::vector<double> s;
+            sent_.ReadChannel(first - 1, block_ + 1, sentChannel_, s);
+            for (double& v : s) v *= sign_;
+            return s;
+        }
         Planar s = StretchAtRate(sent_, first - 1, block_ + 1, received_.Rate());
         for (double& v : s[sentChannel_]) v *= sign_;
         return std::move(s[sentChannel_]);
@@ -219,12 +236,17 @@ class Follower {
         const std::vector<double> dr = Differences(r_);
         const size_t lags = span - ds.size() + 1;
         std::vector<double> c(lags, 0.0);
-        if (wide || lags > 160) {
+        // Near, only the lags searched at first, and those that place the best between two
+        // samples once it is known.
+        const bool near = !wide && lags <= 160;
+        if (near) {
+            FloatDifferences(s, sentFloats_);
+            FloatDifferences(r_, receivedFloats_);
+            Correlate(sentFloats_, receivedFloats_, kPlacingLags, lags - kPlacingLags, sums_, c);
+        } else {
             const std::vector<double> full = CrossCorrelation(ds, dr);
             const size_t zero = ds.size() - 1;
             for (size_t l = 0; l < lags; ++l) c[l] = full[zero + l];
-        } else {
-            Correlate(ds, dr, c);
         }
         // Each lag's coefficient, against RECEIVED's energy over the stretch it lines up with:
         // at a sound's onset the raw product grows with the lags that take in more of it. The
@@ -246,6 +268,11 @@ class Follower {
         }
         if (best <= kPlacingLags || best + 1 + kPlacingLags >= lags) return false;
         if (coefficient[best] < (wide ? kLeastWideCorrelation : kLeastCorrelation)) return false;
+        if (near) {
+            Correlate(sentFloats_, receivedFloats_, best - kPlacingLags, kPlacingLags, sums_, c);
+            Correlate(sentFloats_, receivedFloats_, lags - kPlacingLags, best + kPlacingLags + 1,
+                      sums_, c);
+        }
         const Peak peak = HighestPeak(c, best - 1, best + 2);
         if (wide) {
             // Another peak nearly as high: the block repeats within the reach.
@@ -480,6 +507,10 @@ class Follower {
     double sign_ = 1;
     std::vector<Point> points_;
     std::vector<double> r_;
+    // The near correlation's floats: the block's differences, RECEIVED's and their sums.
+    std::vector<float> sentFloats_;
+    std::vector<float> receivedFloats_;
+    std::vector<float> sums_;
     int wait_ = 0;  // blocks before the far search is tried again
     int nextWait_ = kFirstWideWait;
 };

@@ -83,14 +83,12 @@ void Recording::Fill(int64_t first, size_t count, Planar& out, uint32_t only) {
         decoded_.resize(frames * channels_);
         DecodeSamples(encoding_, bigEndian_, bytes_.data(), decoded_.size(), decoded_.data());
         const size_t offset = static_cast<size_t>(at - first);
-        for (size_t f = 0; f < frames; ++f) {
-            if (only < channels_) {
-                out[0][offset + f] = decoded_[f * channels_ + only];
-                continue;
-            }
-            for (uint32_t c = 0; c < channels_; ++c) {
-                out[c][offset + f] = decoded_[f * channels_ + c];
-            }
+        // Channel by channel, each a run of stores.
+        for (uint32_t c = 0; c < channels_; ++c) {
+            if (only < channels_ && c != only) continue;
+            double* to = out[only < channels_ ? 0 : c].data() + offset;
+            const float* from = decoded_.data() + c;
+            for (size_t f = 0; f < frames; ++f) to[f] = from[f * channels_];
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "compare/aligned_stream.h"
 #include "signal/block_filter.h"
@@ -67,8 +68,24 @@ constexpr double kJoinedSeconds = 1;
 // A chunk is judged where its figures come this near a threshold.
 constexpr double kNearly = 0.99;
 
-double Sq(double x) {
-    return x * x;
+// 10 log10(x) for x > 0, within a millionth of a decibel, from x's binary exponent and a table
+// of its mantissa's logarithm: a call to the library's for every block of every channel was a
+// twentieth of the comparison's time, and the floor's histogram needs only tenths.
+double Decibels(double x) {
+    constexpr size_t kSteps = 2048;
+    static const std::vector<double> table = [] {
+        std::vector<double> t(kSteps + 1);
+        for (size_t i = 0; i <= kSteps; ++i) {
+            t[i] = 10 * std::log10(0.5 + 0.5 * static_cast<double>(i) / kSteps);
+        }
+        return t;
+    }();
+    int exponent = 0;
+    const double mantissa = std::frexp(x, &exponent);  // in [0.5, 1)
+    const double at = (mantissa - 0.5) * 2 * kSteps;
+    const auto i = std::min(static_cast<size_t>(at), kSteps - 1);
+    const double within = at - static_cast<double>(i);
+    return exponent * 3.0102999566398120 + table[i] + within * (table[i + 1] - table[i]);
 }
 
 // One channel's block of the aligned pair.
@@ -119,7 +136,7 @@ class Judge {
             fitted[j] += sums.expected;
             left[j] += sums.residual;
             if (j == 0) ++blocks;
-            double db = 10 * std::log10(std::max(1e-30, sums.residual / block));
+            const double db = Decibels(std::max(1e-30, sums.residual / block));
             histogram[j][static_cast<size_t>(
                 std::clamp((db - kFloorLowestDb) * kFloorBinsPerDb, 0.0, kFloorBins - 1.0))]++;
         });
@@ -327,33 +344,38 @@ class Judge {
         for (const Segment& segment : stretches) {
             size_t inBlock = 0;
             uint64_t blockStart = static_cast<uint64_t>(segment.first);
-            uint64_t frame = static_cast<uint64_t>(segment.first);
             AlignedStream stream = StreamOf(sent_, received_, result_, segment);
             stream.Run([&](const Planar& sent, const Planar& got, size_t frames, size_t margin) {
+                // Channel by channel, each through its block's frames: every channel's blocks
+                // start at the same frames.
+                size_t in = inBlock;
+                uint64_t start = blockStart;
                 for (size_t j = 0; j < channels; ++j) {
                     through[j].Apply(sent[j], frames, margin, fitted[j]);
-                }
-                for (size_t t = 0; t < frames; ++t) {
-                    for (size_t j = 0; j < channels; ++j) {
-                        const double y = fitted[j][t];
-                        const double e = got[j][t] - y;
-                        BlockSums& b = sums[j];
-                        b.expected += y * y;
-                        b.received += Sq(got[j][t]);
+                    const double* y = fitted[j].data();
+                    const double* r = got[j].data();
+                    const double* x = &sent[j][margin];
+                    BlockSums b = sums[j];
+                    in = inBlock;
+                    start = blockStart;
+                    for (size_t t = 0; t < frames; ++t) {
+                        const double e = r[t] - y[t];
+                        b.expected += y[t] * y[t];
+                        b.received += r[t] * r[t];
                         b.residual += e * e;
                         b.largest = std::max(b.largest, std::fabs(e));
-                        b.sent += Sq(sent[j][margin + t]);
-                    }
-                    ++frame;
-                    if (++inBlock == block) {
-                        for (size_t j = 0; j < channels; ++j) {
-                            sink(j, static_cast<size_t>(blockStart), sums[j]);
-                            sums[j] = BlockSums();
+                        b.sent += x[t] * x[t];
+                        if (++in == block) {
+                            sink(j, static_cast<size_t>(start), b);
+                            b = BlockSums();
+                            in = 0;
+                            start += block;
                         }
-                        inBlock = 0;
-                        blockStart = frame;
                     }
+                    sums[j] = b;
                 }
+                inBlock = in;
+                blockStart = start;
             });
         }
     }

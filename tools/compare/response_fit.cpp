@@ -26,10 +26,39 @@ constexpr double kLeftForLong = 1e-6;
 constexpr double kLeastExplained = 0.5;
 constexpr int kLongRounds = 2;
 // SENT's spectrum is measured over about this much of the file.
-constexpr double kSpectrumSeconds = 60;
+constexpr double kSpectrumSeconds = 10;
+
+// A long file's short fit reads this many seconds of it, spread over it where SENT has sound:
+// a steady response is told as well from a couple of minutes as from an hour. A file up to twice
+// as long is read whole.
+constexpr double kFitSeconds = 120;
 
 double Db(double gain) {
     return 20 * std::log10(std::max(1e-12, gain));
+}
+
+// The stretches of the segments the short fit reads: every segment whole, or of a long file
+// kFitSeconds of the seconds where the latency track placed SENT, one in every so many.
+std::vector<Segment> FitStretches(const Comparison& result, double rate) {
+    const std::vector<TrackPoint>& heard = result.track;
+    if (result.comparedSeconds <= 2 * kFitSeconds ||
+        static_cast<double>(heard.size()) <= kFitSeconds) {
+        return result.segments;
+    }
+    const double every = static_cast<double>(heard.size()) / kFitSeconds;
+    std::vector<Segment> stretches;
+    for (double k = 0; k < static_cast<double>(heard.size()); k += every) {
+        const double second = heard[static_cast<size_t>(k)].seconds;
+        const auto from = static_cast<int64_t>(second * rate);
+        const auto to = static_cast<int64_t>((second + 1) * rate);
+        for (const Segment& segment : result.segments) {
+            Segment stretch = segment;
+            stretch.first = std::max(segment.first, from);
+            stretch.end = std::min(segment.end, to);
+            if (stretch.end > stretch.first) stretches.push_back(stretch);
+        }
+    }
+    return stretches;
 }
 
 }  // namespace
@@ -37,7 +66,7 @@ double Db(double gain) {
 double ShortFitLeft(Recording& sent, Recording& received, const Comparison& result) {
     const size_t channels = result.channels.size();
     std::vector<FirFit> fits(channels);
-    for (const Segment& segment : result.segments) {
+    for (const Segment& segment : FitStretches(result, sent.Rate())) {
         AlignedStream stream = StreamOf(sent, received, result, segment);
         stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
             for (size_t j = 0; j < channels; ++j) fits[j].Add(s[j], r[j], frames, margin);
@@ -55,16 +84,20 @@ double ShortFitLeft(Recording& sent, Recording& received, const Comparison& resu
 Filters FitResponses(Recording& sent, Recording& received, Comparison& result) {
     const size_t channels = result.channels.size();
     // First a short fit, whose sums are exact: a bit-exact copy, a gain, a polarity and a
-    // smooth response it takes whole. SENT's spectrum, which says where the response can be
-    // told, comes with it, from blocks spread over the file: no more of them than
-    // kSpectrumSeconds hold, as each costs a transform or two.
+    // smooth response it takes whole; of a long file, from a part of it. SENT's spectrum, which
+    // says where the response can be told, comes with it, from blocks spread over what the fit
+    // reads: no more of them than kSpectrumSeconds hold, as each costs a transform or two.
     std::vector<FirFit> shortFits(channels);
     std::vector<LongFirFit> spectra(channels);
+    const std::vector<Segment> stretches = FitStretches(result, sent.Rate());
+    double read = 0;
+    for (const Segment& stretch : stretches) {
+        read += static_cast<double>(stretch.end - stretch.first) / sent.Rate();
+    }
     // One block in `every`.
-    const uint64_t every =
-        std::max<uint64_t>(1, static_cast<uint64_t>(result.comparedSeconds / kSpectrumSeconds));
+    const uint64_t every = std::max<uint64_t>(1, static_cast<uint64_t>(read / kSpectrumSeconds));
     uint64_t blocks = 0;
-    for (const Segment& segment : result.segments) {
+    for (const Segment& segment : stretches) {
         AlignedStream stream = StreamOf(sent, received, result, segment);
         stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
             const bool spectrum = blocks++ % every == 0;

@@ -30,13 +30,30 @@ void BlockFilter::Apply(const std::vector<double>& sent, size_t frames, size_t m
     out.resize(frames);
     const size_t count = taps_.size();
     if (count <= kLongestDirect) {
-        // Tap by tap over the whole block, which vectorises, rather than a sum per frame.
-        std::fill(out.begin(), out.end(), 0.0);
-        double* y = out.data();
-        for (size_t k = 0; k < count; ++k) {
-            const double tap = taps_[k];
-            const double* s = &sent[margin + centre_ - k];
-            for (size_t t = 0; t < frames; ++t) y[t] += tap * s[t];
+        // Four frames at a time, their sums independent and kept in registers: a sum per
+        // frame would wait on itself, a pass per tap would store every frame once a tap.
+        const double* taps = taps_.data();
+        const double* s = &sent[margin + centre_];
+        size_t t = 0;
+        for (; t + 4 <= frames; t += 4) {
+            double y0 = 0, y1 = 0, y2 = 0, y3 = 0;
+            for (size_t k = 0; k < count; ++k) {
+                const double tap = taps[k];
+                const double* x = s + t - k;
+                y0 += tap * x[0];
+                y1 += tap * x[1];
+                y2 += tap * x[2];
+                y3 += tap * x[3];
+            }
+            out[t] = y0;
+            out[t + 1] = y1;
+            out[t + 2] = y2;
+            out[t + 3] = y3;
+        }
+        for (; t < frames; ++t) {
+            double y = 0;
+            for (size_t k = 0; k < count; ++k) y += taps[k] * s[t - k];
+            out[t] = y;
         }
         return;
     }
