@@ -124,16 +124,32 @@ AlignedStream::~AlignedStream() = default;
 void AlignedStream::Pump() {
     const size_t block = block_;
     Planar& frames = read_;
-    if (sentOut_[0].size() < block + 2 * kMargin) {
+    if (SentHeld() < block + 2 * kMargin) {
         sent_.Read(sentRead_, block, frames);
         // Past the end the file reads as silence, which flushes the resampler.
         sentIn_->Through(frames, block, sentOut_);
         sentRead_ += static_cast<int64_t>(block);
     }
-    if (receivedOut_[0].size() < block) {
+    if (ReceivedHeld() < block) {
         received_.Read(receivedRead_, block, frames);
         receivedIn_->Through(frames, block, receivedOut_);
         receivedRead_ += static_cast<int64_t>(block);
+    }
+}
+
+void AlignedStream::Compact() {
+    constexpr size_t kBlocksHeld = 4;
+    if (sentHead_ >= kBlocksHeld * block_) {
+        for (std::vector<double>& s : sentOut_) {
+            s.erase(s.begin(), s.begin() + static_cast<long>(sentHead_));
+        }
+        sentHead_ = 0;
+    }
+    if (receivedHead_ >= kBlocksHeld * block_) {
+        for (std::vector<double>& r : receivedOut_) {
+            r.erase(r.begin(), r.begin() + static_cast<long>(receivedHead_));
+        }
+        receivedHead_ = 0;
     }
 }
 

@@ -38,6 +38,12 @@ class AlignedStream {
   private:
     // Moves more of SENT and RECEIVED through their resamplers.
     void Pump();
+    // Frames resampled and not yet handed on.
+    size_t SentHeld() const { return sentOut_[0].size() - sentHead_; }
+    size_t ReceivedHeld() const { return receivedOut_[0].size() - receivedHead_; }
+    // Drops the frames handed on, once there are a few blocks of them: moving what is held up
+    // after every block would copy each frame once more.
+    void Compact();
 
     Recording& sent_;
     Recording& received_;
@@ -49,8 +55,10 @@ class AlignedStream {
     std::unique_ptr<ResampledInput> receivedIn_;
     int64_t sentRead_;  // next SENT frame to read
     int64_t receivedRead_ = 0;
-    Planar sentOut_;  // resampled, not yet handed on
+    Planar sentOut_;  // resampled, not yet handed on from sentHead_ on
     Planar receivedOut_;
+    size_t sentHead_ = 0;
+    size_t receivedHead_ = 0;
     Planar read_;  // the frames last read, before their resampler
 };
 
@@ -61,19 +69,17 @@ void AlignedStream::Run(Sink&& sink) {
     Planar sent(mapping_.size()), received(mapping_.size());
     for (size_t done = 0; done < total;) {
         const size_t frames = std::min(block, total - done);
-        while (sentOut_[0].size() < frames + 2 * kMargin || receivedOut_[0].size() < frames) Pump();
+        while (SentHeld() < frames + 2 * kMargin || ReceivedHeld() < frames) Pump();
         for (size_t j = 0; j < mapping_.size(); ++j) {
-            const std::vector<double>& s = sentOut_[mapping_[j]];
-            sent[j].assign(s.begin(), s.begin() + static_cast<long>(frames + 2 * kMargin));
-            received[j].assign(receivedOut_[j].begin(),
-                               receivedOut_[j].begin() + static_cast<long>(frames));
+            const auto s = sentOut_[mapping_[j]].begin() + static_cast<long>(sentHead_);
+            sent[j].assign(s, s + static_cast<long>(frames + 2 * kMargin));
+            const auto r = receivedOut_[j].begin() + static_cast<long>(receivedHead_);
+            received[j].assign(r, r + static_cast<long>(frames));
         }
         sink(sent, received, frames, kMargin);
-        for (std::vector<double>& s : sentOut_)
-            s.erase(s.begin(), s.begin() + static_cast<long>(frames));
-        for (std::vector<double>& r : receivedOut_) {
-            r.erase(r.begin(), r.begin() + static_cast<long>(frames));
-        }
+        sentHead_ += frames;
+        receivedHead_ += frames;
+        Compact();
         done += frames;
     }
 }

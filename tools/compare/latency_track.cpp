@@ -7,6 +7,7 @@
 #include "compare/correlation_peak.h"
 #include "compare/repeat_period.h"
 #include "signal/fft.h"
+#include "signal/lag_sums.h"
 
 namespace tool {
 namespace {
@@ -75,22 +76,15 @@ std::vector<double> Differences(const std::vector<double>& x) {
     return d;
 }
 
-// c[l] = sum of a[t] b[l + t] for the lags l in [from, to), a frame of `a` at a time into every
-// lag: that loop runs along contiguous memory and vectorises, where a sum per lag waits on
-// itself. In floats, four to a register: the sums' rounding, a few millionths of the peak, moves
-// where it is placed between samples by as little.
+// c[l] = sum of a[t] b[l + t] for the lags l in [from, to). In floats, four to a register: the
+// sums' rounding, a few millionths of the peak, moves where it is placed between samples by as
+// little.
 void Correlate(const std::vector<float>& a, const std::vector<float>& b, size_t from, size_t to,
                std::vector<float>& sums, std::vector<double>& c) {
     if (to <= from) return;
-    const size_t lags = to - from;
-    sums.assign(lags, 0.0f);
-    float* out = sums.data();
-    for (size_t t = 0; t < a.size(); ++t) {
-        const float weight = a[t];
-        const float* x = &b[from + t];
-        for (size_t l = 0; l < lags; ++l) out[l] += weight * x[l];
-    }
-    for (size_t l = 0; l < lags; ++l) c[from + l] = out[l];
+    sums.resize(to - from);
+    LagSums(a.data(), a.size(), b.data() + from, to - from, sums.data());
+    for (size_t l = from; l < to; ++l) c[l] = sums[l - from];
 }
 
 // The first difference of x from its second sample on, in floats, for Correlate.

@@ -1,5 +1,7 @@
 #include "compare/residual_judge.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -96,6 +98,40 @@ struct BlockSums {
     double largest = 0;  // the largest residual sample
     double sent = 0;     // energy of SENT itself, at its own level
 };
+
+// Adds n frames to a block's sums: SENT through the filter y, RECEIVED r, SENT itself x. Two
+// frames at a time, in two lanes summed at the end.
+void AddToBlock(BlockSums& b, const double* y, const double* r, const double* x, size_t n) {
+    __m128d expected = _mm_setzero_pd(), received = _mm_setzero_pd();
+    __m128d residual = _mm_setzero_pd(), largest = _mm_setzero_pd(), sent = _mm_setzero_pd();
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+    size_t t = 0;
+    for (; t + 2 <= n; t += 2) {
+        const __m128d fitted = _mm_loadu_pd(y + t), got = _mm_loadu_pd(r + t);
+        const __m128d own = _mm_loadu_pd(x + t);
+        const __m128d e = _mm_sub_pd(got, fitted);
+        expected = _mm_add_pd(expected, _mm_mul_pd(fitted, fitted));
+        received = _mm_add_pd(received, _mm_mul_pd(got, got));
+        residual = _mm_add_pd(residual, _mm_mul_pd(e, e));
+        largest = _mm_max_pd(largest, _mm_and_pd(e, magnitude));
+        sent = _mm_add_pd(sent, _mm_mul_pd(own, own));
+    }
+    auto both = [](__m128d v) { return _mm_cvtsd_f64(v) + _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); };
+    b.expected += both(expected);
+    b.received += both(received);
+    b.residual += both(residual);
+    b.sent += both(sent);
+    b.largest = std::max(
+        {b.largest, _mm_cvtsd_f64(largest), _mm_cvtsd_f64(_mm_unpackhi_pd(largest, largest))});
+    for (; t < n; ++t) {
+        const double e = r[t] - y[t];
+        b.expected += y[t] * y[t];
+        b.received += r[t] * r[t];
+        b.residual += e * e;
+        b.largest = std::max(b.largest, std::fabs(e));
+        b.sent += x[t] * x[t];
+    }
+}
 
 class Judge {
   public:
@@ -358,14 +394,12 @@ class Judge {
                     BlockSums b = sums[j];
                     in = inBlock;
                     start = blockStart;
-                    for (size_t t = 0; t < frames; ++t) {
-                        const double e = r[t] - y[t];
-                        b.expected += y[t] * y[t];
-                        b.received += r[t] * r[t];
-                        b.residual += e * e;
-                        b.largest = std::max(b.largest, std::fabs(e));
-                        b.sent += x[t] * x[t];
-                        if (++in == block) {
+                    for (size_t t = 0; t < frames;) {
+                        const size_t take = std::min(block - in, frames - t);
+                        AddToBlock(b, y + t, r + t, x + t, take);
+                        t += take;
+                        in += take;
+                        if (in == block) {
                             sink(j, static_cast<size_t>(start), b);
                             b = BlockSums();
                             in = 0;

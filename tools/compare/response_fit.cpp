@@ -29,9 +29,9 @@ constexpr int kLongRounds = 2;
 constexpr double kSpectrumSeconds = 10;
 
 // A long file's short fit reads this many seconds of it, spread over it where SENT has sound:
-// a steady response is told as well from a couple of minutes as from an hour. A file up to twice
+// a steady response is told as well from a minute as from an hour. A file up to twice
 // as long is read whole.
-constexpr double kFitSeconds = 120;
+constexpr double kFitSeconds = 60;
 
 double Db(double gain) {
     return 20 * std::log10(std::max(1e-12, gain));

@@ -1,5 +1,7 @@
 #include "signal/block_filter.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 
 namespace tool {
@@ -30,25 +32,22 @@ void BlockFilter::Apply(const std::vector<double>& sent, size_t frames, size_t m
     out.resize(frames);
     const size_t count = taps_.size();
     if (count <= kLongestDirect) {
-        // Four frames at a time, their sums independent and kept in registers: a sum per
-        // frame would wait on itself, a pass per tap would store every frame once a tap.
+        // Four frames at a time, their sums independent and kept in two registers: a sum per
+        // frame would wait on itself, a pass per tap would store every frame once a tap. Each
+        // frame's taps are summed in order, as the plain loop below sums them.
         const double* taps = taps_.data();
         const double* s = &sent[margin + centre_];
         size_t t = 0;
         for (; t + 4 <= frames; t += 4) {
-            double y0 = 0, y1 = 0, y2 = 0, y3 = 0;
+            __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
             for (size_t k = 0; k < count; ++k) {
-                const double tap = taps[k];
+                const __m128d tap = _mm_set1_pd(taps[k]);
                 const double* x = s + t - k;
-                y0 += tap * x[0];
-                y1 += tap * x[1];
-                y2 += tap * x[2];
-                y3 += tap * x[3];
+                low = _mm_add_pd(low, _mm_mul_pd(tap, _mm_loadu_pd(x)));
+                high = _mm_add_pd(high, _mm_mul_pd(tap, _mm_loadu_pd(x + 2)));
             }
-            out[t] = y0;
-            out[t + 1] = y1;
-            out[t + 2] = y2;
-            out[t + 3] = y3;
+            _mm_storeu_pd(&out[t], low);
+            _mm_storeu_pd(&out[t + 2], high);
         }
         for (; t < frames; ++t) {
             double y = 0;

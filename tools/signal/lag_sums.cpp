@@ -1,0 +1,37 @@
+#include "signal/lag_sums.h"
+
+#include <immintrin.h>
+
+namespace tool {
+
+void LagSums(const float* a, size_t n, const float* b, size_t lags, float* out) {
+    size_t l = 0;
+    // Two registers of four lags: each frame of `a` is broadcast once for eight products, and
+    // the sums stay in registers until the last frame.
+    for (; l + 8 <= lags; l += 8) {
+        __m128 low = _mm_setzero_ps(), high = _mm_setzero_ps();
+        const float* x = b + l;
+        for (size_t t = 0; t < n; ++t) {
+            const __m128 weight = _mm_set1_ps(a[t]);
+            low = _mm_add_ps(low, _mm_mul_ps(weight, _mm_loadu_ps(x + t)));
+            high = _mm_add_ps(high, _mm_mul_ps(weight, _mm_loadu_ps(x + t + 4)));
+        }
+        _mm_storeu_ps(out + l, low);
+        _mm_storeu_ps(out + l + 4, high);
+    }
+    for (; l + 4 <= lags; l += 4) {
+        __m128 sum = _mm_setzero_ps();
+        const float* x = b + l;
+        for (size_t t = 0; t < n; ++t) {
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(a[t]), _mm_loadu_ps(x + t)));
+        }
+        _mm_storeu_ps(out + l, sum);
+    }
+    for (; l < lags; ++l) {
+        float sum = 0;
+        for (size_t t = 0; t < n; ++t) sum += a[t] * b[l + t];
+        out[l] = sum;
+    }
+}
+
+}  // namespace tool
