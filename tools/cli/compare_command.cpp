@@ -10,6 +10,7 @@
 #include "compare/compare_report.h"
 #include "compare/comparison.h"
 #include "compare/recording.h"
+#include "util/progress_line.h"
 #include "util/text_format.h"
 
 namespace tool {
@@ -74,7 +75,13 @@ int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
     }
     CompareSettings settings;
     settings.maxLatency = options.Positive("--max-latency");
+    // On a terminal, a line says which pass is under way and how far it has come.
+    ProgressLine progress(err);
+    settings.progress = [&progress](const char* pass, double done) {
+        progress.Show(Printed("  compare: %s, %.0f %%", pass, 100 * done));
+    };
     Comparison c = Compare(sent, received, settings);
+    progress.Clear();
     if (!c.aligned) {
         return ReportFailure(err, FailureKind::kCannotJudge, "", c.problem);
     }
@@ -107,10 +114,13 @@ int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
                           reasons.empty() ? "intact" : "damaged");
         Failure failure;
         if (!WriteComparePlot(plotPath, sent, received, c, title,
-                              static_cast<size_t>(options.Whole("--plot-width")), failure)) {
+                              static_cast<size_t>(options.Whole("--plot-width")), failure,
+                              settings.progress)) {
+            progress.Clear();
             return ReportFailure(err, failure);
         }
     }
+    progress.Clear();
     out << (options.Flag("--json") ? Json(sent, received, c, reasons)
                                    : Text(files[0], sent, files[1], received, c, reasons));
     return reasons.empty() ? kExitOk : kExitRejected;

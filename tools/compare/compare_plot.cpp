@@ -19,8 +19,8 @@ int16_t Rounded(double value) {
 }  // namespace
 
 bool WriteComparePlot(const std::string& path, Recording& sent, Recording& received,
-                      const Comparison& c, const std::string& title, size_t width,
-                      Failure& failure) {
+                      const Comparison& c, const std::string& title, size_t width, Failure& failure,
+                      const ProgressSink& progress) {
     const size_t channels = c.channels.size();
     StreamPlot plot(static_cast<uint16_t>(2 * channels), static_cast<uint32_t>(sent.Rate()), width);
     std::vector<std::string> names;
@@ -42,6 +42,7 @@ bool WriteComparePlot(const std::string& path, Recording& sent, Recording& recei
     // The segments one after another, as RECEIVED holds them.
     size_t next = 0;
     std::vector<int16_t> samples;
+    PassProgress drawing(progress, "drawing", c.comparedSeconds * sent.Rate());
     uint64_t shown = 0;
     for (const Segment& segment : c.segments) {
         AlignedStream stream = StreamOf(sent, received, c, segment);
@@ -73,6 +74,7 @@ bool WriteComparePlot(const std::string& path, Recording& sent, Recording& recei
                                     span.channel, span.lengthMs));
             }
             plot.Frames(samples.data(), frames);
+            drawing.Add(frames);
             frame = end;
             shown += frames;
         });

@@ -13,6 +13,6 @@ namespace tool {
 // Writes the SVG whole or not at all; false, with why in `failure`, when it cannot.
 bool WriteComparePlot(const std::string& path, Recording& sent, Recording& received,
                       const Comparison& comparison, const std::string& title, size_t width,
-                      Failure& failure);
+                      Failure& failure, const ProgressSink& progress = {});
 
 }  // namespace tool

@@ -150,7 +150,9 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
     const int64_t sound = FirstSound(sent);
     if (sound < 0) return Refused("SENT is silent: there is nothing to find in RECEIVED");
     if (FirstSound(received) < 0) return Refused("RECEIVED is silent: nothing arrived");
+    if (settings.progress) settings.progress("searching for the latency", 0);
     Placement placement = SearchLatency(sent, received, settings, sound);
+    if (settings.progress) settings.progress("searching for the latency", 1);
     Comparison result;
     result.channels = placement.channels;
     if (!placement.found) {
@@ -191,8 +193,8 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
     }
     result = aligned;
     MissingEnds(sent, result);
-    Filters filters = FitResponses(sent, received, result);
-    JudgeResidual(sent, received, filters, result);
+    Filters filters = FitResponses(sent, received, result, settings.progress);
+    JudgeResidual(sent, received, filters, result, settings.progress);
     PlaceDropouts(sent, received, result);
     GapsAsDropouts(sent, result);
     return result;

@@ -8,7 +8,9 @@
 // searched and the number of channel pairs.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,32 @@
 
 namespace tool {
 
+// Told how far the comparison has come: the pass under way and the part of it done, 0 to 1.
+using ProgressSink = std::function<void(const char* pass, double done)>;
+
+// A pass's frames counted as they stream past, the part done told to a sink.
+class PassProgress {
+  public:
+    PassProgress(const ProgressSink& sink, const char* pass, double frames)
+        : sink_(sink), pass_(pass), frames_(frames) {
+        if (sink_) sink_(pass_, 0);
+    }
+    void Add(size_t frames) {
+        done_ += static_cast<double>(frames);
+        if (sink_ && frames_ > 0) sink_(pass_, std::min(1.0, done_ / frames_));
+    }
+
+  private:
+    const ProgressSink& sink_;
+    const char* pass_;
+    double frames_;
+    double done_ = 0;
+};
+
 struct CompareSettings {
     double maxLatency = 3;      // seconds either way the search for the latency reaches
     double maxDriftPpm = 1000;  // the clocks' difference the drift search allows
+    ProgressSink progress;      // none: nobody is told
 };
 
 // A RECEIVED channel below this gain carries nothing of SENT: it is dead.

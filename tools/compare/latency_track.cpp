@@ -307,9 +307,12 @@ class Follower {
         const double maxDrift = settings_.maxDriftPpm * 1e-6;
         double lastSent = placement_.locatedAt;
         double lastPosition = placement_.latency + placement_.locatedAt * ratio_;
+        PassProgress progress(settings_.progress, "following the latency",
+                              static_cast<double>(sent_.Frames()));
         for (int64_t first = 0;
              first + static_cast<int64_t>(block_) <= static_cast<int64_t>(sent_.Frames());
              first += static_cast<int64_t>(block_)) {
+            progress.Add(block_);
             const std::vector<double> s = SentBlock(first);
             if (Energy(s) < kLeastBlockEnergy * static_cast<double>(s.size())) continue;
             const double middle = static_cast<double>(first) + static_cast<double>(block_) / 2;

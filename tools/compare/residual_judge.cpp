@@ -135,8 +135,13 @@ void AddToBlock(BlockSums& b, const double* y, const double* r, const double* x,
 
 class Judge {
   public:
-    Judge(Recording& sent, Recording& received, const Filters& filters, Comparison& result)
-        : sent_(sent), received_(received), filters_(filters), result_(result) {}
+    Judge(Recording& sent, Recording& received, const Filters& filters, Comparison& result,
+          const ProgressSink& progress)
+        : sent_(sent),
+          received_(received),
+          filters_(filters),
+          result_(result),
+          progress_(progress) {}
 
     // The residual after each filter: its floor, the SNR, then dropouts and glitches in it.
     void Run() {
@@ -158,24 +163,25 @@ class Judge {
         for (size_t j = 0; j < channels; ++j) {
             powerGains[j] = std::pow(10.0, result_.channels[j].gainDb / 10);
         }
-        Residuals(block, result_.segments, [&](size_t j, size_t at, const BlockSums& sums) {
-            // Each chunk's mean square of residual and its largest sample, for the level and
-            // the peaks around it; its loudest block, and whether a block of it may have
-            // dropped out, for whether it need be judged at all.
-            float& peak = peaks_[j][at / chunk];
-            peak = std::max(peak, static_cast<float>(sums.largest));
-            float& loudest = loudest_[j][at / chunk];
-            loudest = std::max(loudest, static_cast<float>(sums.residual));
-            if (MayDrop(sums, powerGains[j], block)) mayDrop_[j][at / chunk] = true;
-            chunks_[j][at / chunk] +=
-                static_cast<float>(sums.residual / static_cast<double>(chunk));
-            fitted[j] += sums.expected;
-            left[j] += sums.residual;
-            if (j == 0) ++blocks;
-            const double db = Decibels(std::max(1e-30, sums.residual / block));
-            histogram[j][static_cast<size_t>(
-                std::clamp((db - kFloorLowestDb) * kFloorBinsPerDb, 0.0, kFloorBins - 1.0))]++;
-        });
+        Residuals(
+            block, result_.segments, "judging", [&](size_t j, size_t at, const BlockSums& sums) {
+                // Each chunk's mean square of residual and its largest sample, for the level and
+                // the peaks around it; its loudest block, and whether a block of it may have
+                // dropped out, for whether it need be judged at all.
+                float& peak = peaks_[j][at / chunk];
+                peak = std::max(peak, static_cast<float>(sums.largest));
+                float& loudest = loudest_[j][at / chunk];
+                loudest = std::max(loudest, static_cast<float>(sums.residual));
+                if (MayDrop(sums, powerGains[j], block)) mayDrop_[j][at / chunk] = true;
+                chunks_[j][at / chunk] +=
+                    static_cast<float>(sums.residual / static_cast<double>(chunk));
+                fitted[j] += sums.expected;
+                left[j] += sums.residual;
+                if (j == 0) ++blocks;
+                const double db = Decibels(std::max(1e-30, sums.residual / block));
+                histogram[j][static_cast<size_t>(
+                    std::clamp((db - kFloorLowestDb) * kFloorBinsPerDb, 0.0, kFloorBins - 1.0))]++;
+            });
         std::vector<double> floor(channels);
         for (size_t j = 0; j < channels; ++j) {
             uint64_t all = 0;
@@ -200,41 +206,44 @@ class Judge {
         largest_ = peaks_;
         LevelsAround();
         std::vector<SpanBuilder> dropouts(channels), glitches(channels);
-        Residuals(block, Judged(block), [&](size_t j, size_t at, const BlockSums& sums) {
-            const double expected = sums.expected, residual = sums.residual, largest = sums.largest;
-            // A floor no lower than 120 dB below full scale: two copies that differ only in
-            // their last bits have no noise to speak of.
-            const double noise = std::max(floor[j], kLeastNoise * static_cast<double>(block));
-            // Nor does a departure 60 dB below the channel's mean level: what is left where a
-            // sound starts or ends, even when the floor between is far lower.
-            const double least =
-                kLeastDeparture * fitted[j] / static_cast<double>(std::max<uint64_t>(1, blocks));
-            if (NearJump(at, block) || NearFileEdge(at, block)) return;
-            const double around = chunks_[j][at / chunk_];
-            const double peaksAround = peaks_[j][at / chunk_];
-            const double t = static_cast<double>(at) / sent_.Rate();
-            const double length = static_cast<double>(block) / sent_.Rate();
-            // A dropout where SENT itself has sound, as well as SENT through the filter: a long
-            // filter smears a little of each onset before it, into RECEIVED's silence.
-            if (expected >= kSoundOverNoise * noise &&
-                powerGains[j] * sums.sent >= kSoundOverNoise * noise &&
-                sums.received <= kSilenceOverNoise * noise) {
-                dropouts[j].Add(t, length);
-            } else if (sums.received * kQuietTail < residual &&
-                       powerGains[j] * sums.sent * kQuietTail < residual) {
-                // Both quiet, and the residual is the filter's own tail: a long filter fitted to
-                // a little noise rings on a little after each sound, where RECEIVED, rightly, is
-                // silent.
-            } else if ((residual >= std::max({kGlitchOverNoise * noise,
-                                              kGlitchOverSignal * expected, least}) &&
-                        residual >= kLocalRise * around * static_cast<double>(block)) ||
-                       (largest >= std::max(kClickOverNoise * std::sqrt(noise / block),
-                                            kClickOverSignal * std::sqrt(expected / block)) &&
-                        largest >= kClickOverPeaks * peaksAround &&
-                        (around >= kQuietAround || largest >= kClickDeviation))) {
-                glitches[j].Add(t, length, residual);
-            }
-        });
+        Residuals(
+            block, Judged(block), "judging where damage may stand",
+            [&](size_t j, size_t at, const BlockSums& sums) {
+                const double expected = sums.expected, residual = sums.residual,
+                             largest = sums.largest;
+                // A floor no lower than 120 dB below full scale: two copies that differ only in
+                // their last bits have no noise to speak of.
+                const double noise = std::max(floor[j], kLeastNoise * static_cast<double>(block));
+                // Nor does a departure 60 dB below the channel's mean level: what is left where a
+                // sound starts or ends, even when the floor between is far lower.
+                const double least = kLeastDeparture * fitted[j] /
+                                     static_cast<double>(std::max<uint64_t>(1, blocks));
+                if (NearJump(at, block) || NearFileEdge(at, block)) return;
+                const double around = chunks_[j][at / chunk_];
+                const double peaksAround = peaks_[j][at / chunk_];
+                const double t = static_cast<double>(at) / sent_.Rate();
+                const double length = static_cast<double>(block) / sent_.Rate();
+                // A dropout where SENT itself has sound, as well as SENT through the filter: a long
+                // filter smears a little of each onset before it, into RECEIVED's silence.
+                if (expected >= kSoundOverNoise * noise &&
+                    powerGains[j] * sums.sent >= kSoundOverNoise * noise &&
+                    sums.received <= kSilenceOverNoise * noise) {
+                    dropouts[j].Add(t, length);
+                } else if (sums.received * kQuietTail < residual &&
+                           powerGains[j] * sums.sent * kQuietTail < residual) {
+                    // Both quiet, and the residual is the filter's own tail: a long filter fitted
+                    // to a little noise rings on a little after each sound, where RECEIVED,
+                    // rightly, is silent.
+                } else if ((residual >= std::max({kGlitchOverNoise * noise,
+                                                  kGlitchOverSignal * expected, least}) &&
+                            residual >= kLocalRise * around * static_cast<double>(block)) ||
+                           (largest >= std::max(kClickOverNoise * std::sqrt(noise / block),
+                                                kClickOverSignal * std::sqrt(expected / block)) &&
+                            largest >= kClickOverPeaks * peaksAround &&
+                            (around >= kQuietAround || largest >= kClickDeviation))) {
+                    glitches[j].Add(t, length, residual);
+                }
+            });
         const double blockSeconds = static_cast<double>(block) / sent_.Rate();
         for (size_t j = 0; j < channels; ++j) {
             for (const auto& span : dropouts[j].Spans()) {
@@ -283,11 +292,13 @@ class Judge {
         std::vector<bool> judged(chunks, false);
         for (size_t j = 0; j < chunks_.size(); ++j) {
             for (size_t k = 0; k < chunks; ++k) {
-                // A little below each threshold, as the chunk's figures are kept as floats.
+                // A little below each threshold, as the chunk's figures are kept as floats; and
+                // never where nothing is left, which no floor lets through.
+                const double rise = kNearly * kLocalRise * static_cast<double>(block);
                 judged[k] = judged[k] || mayDrop_[j][k] ||
-                            loudest_[j][k] >=
-                                kNearly * kLocalRise * chunks_[j][k] * static_cast<double>(block) ||
-                            largest_[j][k] >= kNearly * kClickOverPeaks * peaks_[j][k];
+                            (loudest_[j][k] > 0 && loudest_[j][k] >= rise * chunks_[j][k]) ||
+                            (largest_[j][k] > 0 &&
+                             largest_[j][k] >= kNearly * kClickOverPeaks * peaks_[j][k]);
             }
         }
         const auto join = static_cast<int64_t>(kJoinedSeconds * sent_.Rate());
@@ -371,7 +382,13 @@ class Judge {
     // Each channel's blocks within `stretches`, their sums handed to sink(channel, first frame,
     // sums).
     template <typename Sink>
-    void Residuals(size_t block, const std::vector<Segment>& stretches, Sink sink) {
+    void Residuals(size_t block, const std::vector<Segment>& stretches, const char* pass,
+                   Sink sink) {
+        double frames = 0;
+        for (const Segment& stretch : stretches) {
+            frames += static_cast<double>(stretch.end - stretch.first);
+        }
+        PassProgress progress(progress_, pass, frames);
         const size_t channels = result_.channels.size();
         std::vector<BlockFilter> through;
         for (const Filter& filter : filters_) through.emplace_back(filter.taps, filter.centre);
@@ -410,6 +427,7 @@ class Judge {
                 }
                 inBlock = in;
                 blockStart = start;
+                progress.Add(frames);
             });
         }
     }
@@ -481,13 +499,14 @@ class Judge {
     Recording& received_;
     const Filters& filters_;
     Comparison& result_;
+    const ProgressSink& progress_;
 };
 
 }  // namespace
 
-void JudgeResidual(Recording& sent, Recording& received, const Filters& filters,
-                   Comparison& result) {
-    Judge(sent, received, filters, result).Run();
+void JudgeResidual(Recording& sent, Recording& received, const Filters& filters, Comparison& result,
+                   const ProgressSink& progress) {
+    Judge(sent, received, filters, result, progress).Run();
 }
 
 }  // namespace tool

@@ -21,7 +21,7 @@ using Filters = std::vector<Filter>;
 
 // Fills in `result`'s channels' SNR, its SNR, dropouts and glitches; `result` holds the
 // alignment.
-void JudgeResidual(Recording& sent, Recording& received, const Filters& filters,
-                   Comparison& result);
+void JudgeResidual(Recording& sent, Recording& received, const Filters& filters, Comparison& result,
+                   const ProgressSink& progress = {});
 
 }  // namespace tool

@@ -81,7 +81,8 @@ double ShortFitLeft(Recording& sent, Recording& received, const Comparison& resu
     return all > 0 ? left / all : 0;
 }
 
-Filters FitResponses(Recording& sent, Recording& received, Comparison& result) {
+Filters FitResponses(Recording& sent, Recording& received, Comparison& result,
+                     const ProgressSink& progress) {
     const size_t channels = result.channels.size();
     // First a short fit, whose sums are exact: a bit-exact copy, a gain, a polarity and a
     // smooth response it takes whole; of a long file, from a part of it. SENT's spectrum, which
@@ -97,6 +98,7 @@ Filters FitResponses(Recording& sent, Recording& received, Comparison& result) {
     // One block in `every`.
     const uint64_t every = std::max<uint64_t>(1, static_cast<uint64_t>(read / kSpectrumSeconds));
     uint64_t blocks = 0;
+    PassProgress fitting(progress, "fitting the response", read * sent.Rate());
     for (const Segment& segment : stretches) {
         AlignedStream stream = StreamOf(sent, received, result, segment);
         stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
@@ -105,6 +107,7 @@ Filters FitResponses(Recording& sent, Recording& received, Comparison& result) {
                 shortFits[j].Add(s[j], r[j], frames, margin);
                 if (spectrum) spectra[j].AddSent(s[j], frames, margin);
             }
+            fitting.Add(frames);
         });
         for (FirFit& fit : shortFits) fit.EndStream();
     }
@@ -134,6 +137,8 @@ Filters FitResponses(Recording& sent, Recording& received, Comparison& result) {
     std::vector<LongFirFit> sentSums(channels);
     for (int round = 0; anyLeft && round < kLongRounds; ++round) {
         std::vector<LongFirFit> fits = sentSums;
+        PassProgress longFitting(progress, round == 0 ? "fitting a long response" : "refining it",
+                                 result.comparedSeconds * sent.Rate());
         std::vector<BlockFilter> through;
         for (const Filter& filter : filters) through.emplace_back(filter.taps, filter.centre);
         std::vector<double> left;
@@ -146,6 +151,7 @@ Filters FitResponses(Recording& sent, Recording& received, Comparison& result) {
                     if (round == 0) fits[j].AddSent(s[j], frames, margin);
                     fits[j].AddTarget(s[j], left, frames, margin);
                 }
+                longFitting.Add(frames);
             });
         }
         if (round == 0) {

@@ -10,7 +10,8 @@ namespace tool {
 
 // A filter for each of `result`'s channels, whose polarity, gain at 1 kHz and response at
 // kBandHz it fills in; `result` holds the alignment.
-Filters FitResponses(Recording& sent, Recording& received, Comparison& result);
+Filters FitResponses(Recording& sent, Recording& received, Comparison& result,
+                     const ProgressSink& progress = {});
 
 // The part of RECEIVED's energy the short filter alone leaves unexplained along `result`'s
 // alignment: which of two alignments is the truer.

@@ -1,5 +1,6 @@
 #include "util/progress_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -18,23 +19,32 @@
 namespace tool {
 
 ProgressLine::ProgressLine(std::ostream& err)
-    : err_(err),
-      terminal_(&err == &std::cerr && SONAQ_ISATTY(SONAQ_FILENO(stderr)) != 0),
-      last_(std::chrono::steady_clock::now()) {}
+    : ProgressLine(err, &err == &std::cerr && SONAQ_ISATTY(SONAQ_FILENO(stderr)) != 0) {}
+
+ProgressLine::ProgressLine(std::ostream& err, bool terminal)
+    : err_(err), terminal_(terminal), last_(std::chrono::steady_clock::now()) {}
 
 void ProgressLine::Show(double seconds) {
+    Show(Printed("  streamed %.1f s of audio", seconds));
+}
+
+void ProgressLine::Show(const std::string& text) {
     if (!terminal_) return;
     auto now = std::chrono::steady_clock::now();
     if (now - last_ < std::chrono::milliseconds(200)) return;
     last_ = now;
-    err_ << Printed("\r  streamed %.1f s of audio ", seconds) << std::flush;
+    // Spaces over what a longer line before left.
+    const std::string padding(width_ > text.size() ? width_ - text.size() : 0, ' ');
+    err_ << "\r" << text << padding << std::flush;
+    width_ = std::max(width_, text.size());
     shown_ = true;
 }
 
 void ProgressLine::Clear() {
     if (!shown_) return;
-    err_ << Printed("\r%40s\r", "") << std::flush;
+    err_ << "\r" << std::string(width_, ' ') << "\r" << std::flush;
     shown_ = false;
+    width_ = 0;
 }
 
 }  // namespace tool
