@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "round_trip.h"
+
 namespace pairs {
 namespace {
 
@@ -71,6 +73,29 @@ bool SoundAround(const Audio& sent, const Fault& fault, double t) {
            QuietestLevel(sent, t - 0.002, t) > kLevel;
 }
 
+// Whether SENT's first channel repeats itself within 50 ms either side of `t`: a steady note,
+// where a stretch moved by a period lines up as well as it did, and a jump cannot be measured.
+bool PeriodicAround(const Audio& sent, double t) {
+    constexpr double kReach = 0.05;
+    constexpr double kAlike = 0.9;
+    const std::vector<double>& x = sent.channels[0];
+    const auto half = static_cast<size_t>(kReach * sent.rate);
+    const auto at = static_cast<size_t>(t * sent.rate);
+    if (at < half || at + half > x.size()) return false;
+    const double* w = &x[at - half];
+    const size_t n = 2 * half;
+    for (size_t lag = 32; lag < half; ++lag) {
+        double both = 0, early = 0, late = 0;
+        for (size_t i = 0; i + lag < n; ++i) {
+            both += w[i] * w[i + lag];
+            early += w[i] * w[i];
+            late += w[i + lag] * w[i + lag];
+        }
+        if (early > 0 && late > 0 && both > kAlike * std::sqrt(early * late)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<Row> Rows() {
@@ -122,6 +147,16 @@ std::vector<Row> Rows() {
     dead.path.map = {0, -1};
     dead.damaged = true;
     rows.push_back(dead);
+    for (bool onEnd : {false, true}) {
+        // Periodic material hides a gap of whole periods: only the verdict is asked there.
+        Row next = Faulty(onEnd ? "play --next, the first file ending on a buffer's end"
+                                : "play --next, the first file ending within a buffer",
+                          {Kind::kDropout, 0.5, 5}, false);
+        next.path.latency = 0;
+        next.playedWithNext = true;
+        next.endsOnBuffer = onEnd;
+        rows.push_back(next);
+    }
     Row early = Intact("stops 3 s early", ChannelPath());
     early.path.tailSeconds = -3;
     early.damaged = true;
@@ -147,6 +182,27 @@ Pair MakePair(const Row& row, Material material, uint32_t seed, double seconds) 
             return pair;
         }
         fault.at = t;
+    }
+    if (row.playedWithNext) {
+        // The first file ends `rest` frames into its last buffer, on the buffers' grid, where
+        // SENT has sound on both sides of the gap and does not repeat itself around it (what
+        // moves by a period there cannot be told); the module leaves the rest of that buffer
+        // silent, or the whole next one when the file fills its last.
+        Fault& gap = pair.row.path.faults[0];
+        const size_t n = kRoundTripBufferFrames;
+        const size_t rest = row.endsOnBuffer ? 0 : 100;
+        const size_t gapFrames = rest == 0 ? n : n - rest;
+        gap.size = 1000.0 * static_cast<double>(gapFrames) / pair.sent.rate;
+        auto split = static_cast<size_t>(std::ceil(gap.at * pair.sent.rate / n)) * n + rest;
+        auto placeable = [&](size_t at) {
+            const double t = static_cast<double>(at) / pair.sent.rate;
+            return SoundAround(pair.sent, gap, t) && !PeriodicAround(pair.sent, t);
+        };
+        while (split + n < pair.sent.Frames() && !placeable(split)) split += n;
+        gap.at = static_cast<double>(split) / pair.sent.rate;
+        pair.sent = Quantized(pair.sent);
+        PlayedWithNext(pair.sent, split, pair.received, pair.why);
+        return pair;
     }
     if (row.name == "bit-exact copy") {
         // Sample for sample, as the bus carries a 16-bit stream.

@@ -21,6 +21,10 @@ struct Row {
     // period hides cannot be placed.
     bool placedOnPeriodic = true;
     std::vector<std::string> options;  // compare's, beyond --json
+    // RECEIVED is SENT played through the module in two files, the second with `play --next`,
+    // the first ending on a buffer's end or within one; its one fault is the gap that leaves.
+    bool playedWithNext = false;
+    bool endsOnBuffer = false;
 };
 
 std::vector<Row> Rows();

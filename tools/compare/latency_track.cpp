@@ -185,16 +185,26 @@ class Follower {
         for (size_t k = 0; k + 1 < levels.size(); ++k) {
             const double from = levels[k].back().position;
             const double to = levels[k + 1].front().position;
-            const double split = Split(intercepts[k], intercepts[k + 1], step, from, to);
+            double split = Split(intercepts[k], intercepts[k + 1], step, from, to);
             const double shift = intercepts[k + 1] - intercepts[k];
+            // Silence put in leaves as much residual with either alignment anywhere within it,
+            // so the split may stand at its end: the gap is the silent stretch on either side.
+            // The segment before ends where it begins, the one after starts where it ends.
+            bool gap = false;
+            if (shift > 0) {
+                const double start = QuietestStart(split - shift, shift);
+                gap = Silent(start, shift);
+                if (gap) split = start;
+            }
             const int64_t end = static_cast<int64_t>(std::floor((split - intercepts[k]) / step));
             track.segments.push_back({first, std::max(first, end), intercepts[k]});
-            first = static_cast<int64_t>(std::ceil((split - intercepts[k + 1]) / step));
+            first = static_cast<int64_t>(
+                std::ceil((split + (gap ? shift : 0) - intercepts[k + 1]) / step));
             const double sentAt = (split - intercepts[k]) / step;
             TimelineJump jump;
             jump.startMs = 1000 * sentAt / sent_.Rate();
             jump.frames = std::fabs(shift) / step;
-            jump.kind = shift < 0 ? "skip" : Silent(split, shift) ? "gap" : "repeat";
+            jump.kind = shift < 0 ? "skip" : gap ? "gap" : "repeat";
             track.jumps.push_back(jump);
         }
         track.segments.push_back({std::max<int64_t>(0, first), frames, intercepts.back()});
@@ -461,6 +471,24 @@ class Follower {
     }
 
     // Whether RECEIVED's `frames` from `at` are silent beside the sound before them.
+    // Where, from `from` to `from + frames`, the quietest stretch of `frames` of RECEIVED
+    // begins.
+    double QuietestStart(double from, double frames) {
+        const size_t n = static_cast<size_t>(std::max(1.0, std::floor(frames)));
+        const auto first = static_cast<int64_t>(std::ceil(from));
+        std::vector<double> r;
+        received_.ReadChannel(first, 2 * n, receivedChannel_, r);
+        double sum = 0;
+        for (size_t t = 0; t < n; ++t) sum += Sq(r[t]);
+        double least = sum;
+        size_t best = 0;
+        for (size_t t = 1; t <= n; ++t) {
+            sum += Sq(r[t + n - 1]) - Sq(r[t - 1]);
+            if (sum < least) least = sum, best = t;
+        }
+        return static_cast<double>(first) + static_cast<double>(best);
+    }
+
     bool Silent(double at, double frames) {
         const size_t n = static_cast<size_t>(std::max(1.0, std::floor(frames)));
         std::vector<double> inserted, before;
