@@ -5,6 +5,7 @@
 // formula, so each step is exact.
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -82,6 +83,7 @@ struct Steps {
                                     // inverted, 0 nothing at all
     double noiseDb = -200;          // relative to the signal's RMS of about 0.15
     double dropoutFrom = -1, dropoutTo = -1;  // seconds of RECEIVED
+    int dropoutChannel = -1;                  // RECEIVED's, from 0; -1 every channel
     double clickAt = -1;
     double click = 0.2;  // added to one sample
     double seconds = 6;
@@ -138,7 +140,10 @@ Bytes Received(const Music& music, const Steps& steps) {
                                : 0;
             value += noise * std::sqrt(3.0) * (uniform() + uniform());
             double seconds = n / steps.rate;
-            if (seconds >= steps.dropoutFrom && seconds < steps.dropoutTo) value = 0;
+            if (seconds >= steps.dropoutFrom && seconds < steps.dropoutTo &&
+                (steps.dropoutChannel < 0 || steps.dropoutChannel == static_cast<int>(c))) {
+                value = 0;
+            }
             if (steps.clickAt >= 0 && n == static_cast<size_t>(steps.clickAt * steps.rate))
                 value += steps.click;
             channels[c][n] = static_cast<float>(value);
@@ -403,12 +408,30 @@ TEST(CompareCommand, FindsTheBusStreamOfAPlayIntact) {
     }
 }
 
+// The y coordinates the solid line of the event mark titled `described` spans.
+std::pair<double, double> MarkSpan(const std::string& svg, const std::string& described) {
+    const size_t group = svg.find(described);
+    if (group == std::string::npos) return {0, 0};
+    // The faint dotted line from the label comes first, then the solid one over the lanes.
+    const size_t solid = svg.find("<line x1", svg.find("stroke-dasharray=\"1,3\"", group));
+    double x1, y1, x2, y2;
+    if (solid == std::string::npos ||
+        std::sscanf(svg.c_str() + solid, "<line x1=\"%lf\" y1=\"%lf\" x2=\"%lf\" y2=\"%lf\"", &x1,
+                    &y1, &x2, &y2) != 4) {
+        return {0, 0};
+    }
+    return {y1, y2};
+}
+
+// The picture marks an event on the lanes of its channel only, draws the latency along the file
+// and the residual's level, and the event up close; --from and --to leave out what lies outside.
 TEST(CompareCommand, MarksDamageInItsPicture) {
     Music music;
     Steps steps;
     steps.seconds = 3;
     steps.dropoutFrom = 1.1 + steps.latency;
     steps.dropoutTo = steps.dropoutFrom + 0.01;
+    steps.dropoutChannel = 1;
     fixtures::TempDir dir;
     std::string sent = dir.Write("sent.wav", Sent(music, steps.seconds));
     std::string received = dir.Write("received.wav", Received(music, steps));
@@ -417,8 +440,31 @@ TEST(CompareCommand, MarksDamageInItsPicture) {
     EXPECT_EQ(1, outcome.status) << outcome.out;
     Bytes picture = fixtures::ReadFile(svg);
     std::string text(picture.begin(), picture.end());
-    EXPECT_NE(std::string::npos, text.find(">dropout, recv 1<")) << text.substr(0, 3000);
-    EXPECT_NE(std::string::npos, text.find("dropout in RECEIVED&apos;s channel 1, "));
+    EXPECT_NE(std::string::npos, text.find(">dropout, recv 2<")) << text.substr(0, 3000);
+    EXPECT_EQ(std::string::npos, text.find(">dropout, recv 1<"));
+    // Lanes are sent 1, recv 1, sent 2, recv 2, each 110 high with 16 between: the mark covers
+    // the last two alone.
+    const auto [top, bottom] = MarkSpan(text, "dropout in RECEIVED&apos;s channel 2, ");
+    const size_t lanes = text.find(">sent 1<");
+    ASSERT_NE(std::string::npos, lanes);
+    EXPECT_NEAR(bottom - top, 2 * 110 + 16, 0.5);
+    EXPECT_GT(top, 2 * (110 + 16) - 1);
+    for (const char* part : {"class=\"track\"", "class=\"level\"", "class=\"close-ups\"",
+                             "dropout in recv 2 at 1100.0 ms"}) {
+        EXPECT_NE(std::string::npos, text.find(part)) << part;
+    }
+    // A window after the dropout shows neither its mark nor its close-up.
+    outcome = RunInProcess(tool::CompareCommand,
+                           {"--plot", svg, "--from", "1.5", "--to", "2.5", sent, received});
+    EXPECT_EQ(1, outcome.status) << outcome.err;
+    picture = fixtures::ReadFile(svg);
+    text.assign(picture.begin(), picture.end());
+    EXPECT_EQ(std::string::npos, text.find(">dropout, recv 2<"));
+    EXPECT_EQ(std::string::npos, text.find("class=\"close-ups\""));
+    EXPECT_NE(std::string::npos, text.find("class=\"track\""));
+    outcome = RunInProcess(tool::CompareCommand,
+                           {"--plot", svg, "--from", "2", "--to", "1", sent, received});
+    EXPECT_EQ(tool::kExitUsage, outcome.status);
 }
 
 // A bit-exact copy of a steady sine, at any frequency, delayed or not, is intact with nothing

@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/failure_report.h"
+#include "cli/plot_window.h"
 #include "compare/compare_plot.h"
 #include "compare/compare_report.h"
 #include "compare/comparison.h"
@@ -37,8 +38,11 @@ const CommandTable& CompareTable() {
              "RECEIVED was meant to hold a part of SENT: SENT missing at either end is no damage"},
             {"--json", ValueType::kFlag, nullptr, nullptr, "one JSON document instead"},
             PlotOption("draw both, lined up, a lane per channel, with every\ndropout and glitch "
-                       "marked"),
+                       "marked; below, the latency along the\nfile, the residual's level and the "
+                       "first events up close"),
             PlotWidthOption(),
+            PlotFromOption(),
+            PlotToOption(),
         }};
     return table;
 }
@@ -65,6 +69,8 @@ int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
         return options.Usage(err, Printed("--raw-rate %g is no audio rate", rawRate));
     }
     const auto rawChannels = static_cast<uint32_t>(options.Whole("--raw-channels"));
+    PlotWindow window;
+    if (!ReadPlotWindow(options, window, err)) return kExitUsage;
     Recording sent, received;
     std::string why;
     if (!sent.Open(files[0], rawRate, rawChannels, why)) {
@@ -114,7 +120,7 @@ int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
                           reasons.empty() ? "intact" : "damaged");
         Failure failure;
         if (!WriteComparePlot(plotPath, sent, received, c, title,
-                              static_cast<size_t>(options.Whole("--plot-width")), failure,
+                              static_cast<size_t>(options.Whole("--plot-width")), window, failure,
                               settings.progress)) {
             progress.Clear();
             return ReportFailure(err, failure);

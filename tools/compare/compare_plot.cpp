@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "compare/aligned_stream.h"
+#include "compare/close_ups.h"
+#include "compare/compare_panels.h"
 #include "formats/replacing_file.h"
 #include "plot/stream_plot.h"
 #include "plot/svg_plot.h"
@@ -12,17 +14,36 @@
 namespace tool {
 namespace {
 
+// Events drawn up close below the lanes.
+constexpr size_t kMostCloseUps = 6;
+
 int16_t Rounded(double value) {
     return static_cast<int16_t>(std::clamp(std::lround(value * 32768), -32768L, 32767L));
+}
+
+// Where SENT's frame stands in the picture, which shows the segments one after another.
+uint64_t ShownFrame(const Comparison& c, double sentFrame) {
+    uint64_t shown = 0;
+    for (const Segment& segment : c.segments) {
+        const double first = static_cast<double>(segment.first);
+        if (sentFrame < static_cast<double>(segment.end)) {
+            return shown + static_cast<uint64_t>(std::max(0.0, sentFrame - first));
+        }
+        shown += static_cast<uint64_t>(segment.end - segment.first);
+    }
+    return shown;
 }
 
 }  // namespace
 
 bool WriteComparePlot(const std::string& path, Recording& sent, Recording& received,
-                      const Comparison& c, const std::string& title, size_t width, Failure& failure,
-                      const ProgressSink& progress) {
+                      const Comparison& c, const std::string& title, size_t width,
+                      const PlotWindow& window, Failure& failure, const ProgressSink& progress) {
     const size_t channels = c.channels.size();
-    StreamPlot plot(static_cast<uint16_t>(2 * channels), static_cast<uint32_t>(sent.Rate()), width);
+    const uint64_t from = ShownFrame(c, window.from * sent.Rate());
+    const uint64_t to = window.to > 0 ? ShownFrame(c, window.to * sent.Rate()) : UINT64_MAX;
+    StreamPlot plot(static_cast<uint16_t>(2 * channels), static_cast<uint32_t>(sent.Rate()), width,
+                    from, to);
     std::vector<std::string> names;
     for (const ChannelMatch& match : c.channels) {
         names.push_back("sent " + std::to_string(match.sent));
@@ -32,17 +53,24 @@ bool WriteComparePlot(const std::string& path, Recording& sent, Recording& recei
     // Every span, in time order, at the frame it starts in the picture.
     std::vector<Span> spans = c.dropouts;
     spans.insert(spans.end(), c.glitches.begin(), c.glitches.end());
-    std::sort(spans.begin(), spans.end(),
-              [](const Span& a, const Span& b) { return a.startMs < b.startMs; });
     for (const TimelineJump& jump : c.timeline) {
         spans.push_back({jump.startMs, 0, 0, jump.kind});
     }
-    std::sort(spans.begin(), spans.end(),
-              [](const Span& a, const Span& b) { return a.startMs < b.startMs; });
-    // The segments one after another, as RECEIVED holds them.
+    std::stable_sort(spans.begin(), spans.end(),
+                     [](const Span& a, const Span& b) { return a.startMs < b.startMs; });
+    // A channel's event marks its two lanes, SENT's and RECEIVED's; a jump of the timeline all.
+    auto lanesOf = [&](uint32_t receivedChannel) {
+        for (size_t j = 0; j < channels; ++j) {
+            if (c.channels[j].received == receivedChannel) {
+                return MarkLanes{static_cast<uint16_t>(2 * j), 2};
+            }
+        }
+        return MarkLanes{};
+    };
     size_t next = 0;
     std::vector<int16_t> samples;
     PassProgress drawing(progress, "drawing", c.comparedSeconds * sent.Rate());
+    // The segments one after another, as RECEIVED holds them.
     uint64_t shown = 0;
     for (const Segment& segment : c.segments) {
         AlignedStream stream = StreamOf(sent, received, c, segment);
@@ -71,16 +99,24 @@ bool WriteComparePlot(const std::string& path, Recording& sent, Recording& recei
                 plot.MarkAt(place, span.kind == "dropout" ? MarkKind::kWarning : MarkKind::kProblem,
                             label,
                             Printed("%s in RECEIVED's channel %u, %.1f ms long", span.kind.c_str(),
-                                    span.channel, span.lengthMs));
+                                    span.channel, span.lengthMs),
+                            lanesOf(span.channel));
             }
             plot.Frames(samples.data(), frames);
-            drawing.Add(frames);
             frame = end;
             shown += frames;
+            drawing.Add(frames);
         });
     }
+    // Below the lanes: the latency along the file, the residual's level, each event up close.
+    const std::vector<CloseUp> closeUps =
+        CloseUps(sent, received, c, window.from, window.to, kMostCloseUps);
+    std::vector<PlotPanel> panels = {
+        TrackPanel(c, sent.Rate(), received.Rate(), window.from, window.to),
+        LevelPanel(c, sent.Rate(), window.from, window.to)};
+    for (PlotPanel& panel : CloseUpPanels(closeUps)) panels.push_back(std::move(panel));
     ReplacingFile file;
-    std::string svg = RenderSvg(plot, title, width);
+    std::string svg = RenderSvg(plot, title, width, panels);
     if (!file.Create(path) || !file.Write(svg.data(), svg.size()) || !file.Commit()) {
         failure = Failure{FailureKind::kSystem, path, file.Error()};
         return false;

@@ -130,6 +130,11 @@ struct Comparison {
     // ends: a capture started late or stopped early.
     double missingStartSeconds = 0;
     double missingEndSeconds = 0;
+    // The residual's level along SENT from its first frame, per RECEIVED channel, in dB of full
+    // scale: a point every `levelSeconds`, at most kMostLevelPoints of them.
+    static constexpr size_t kMostLevelPoints = 2000;
+    double levelSeconds = 0;
+    std::vector<std::vector<float>> residualDb;
 };
 
 // The latency search (compare/latency_search.h), the latency track (compare/latency_track.h),

@@ -202,6 +202,7 @@ class Judge {
             allLeft += left[j];
         }
         result_.snrDb = 10 * std::log10(std::max(1e-30, allFitted) / std::max(1e-30, allLeft));
+        LevelAlong();
         // Then the spans, each block against the level around it, where one may stand.
         largest_ = peaks_;
         LevelsAround();
@@ -269,6 +270,25 @@ class Judge {
                 result_.glitches.push_back(
                     {1000 * span.first, 1000 * span.second, static_cast<uint32_t>(j + 1),
                      span.second <= kLongestClickSeconds ? "click" : "glitch"});
+            }
+        }
+    }
+
+    // The residual's level along the file for the picture, from the chunks' mean squares,
+    // before they become the levels around them.
+    void LevelAlong() {
+        const size_t chunks = chunks_[0].size();
+        const size_t per =
+            (chunks + Comparison::kMostLevelPoints - 1) / Comparison::kMostLevelPoints;
+        result_.levelSeconds = static_cast<double>(per * chunk_) / sent_.Rate();
+        result_.residualDb.assign(chunks_.size(), {});
+        for (size_t j = 0; j < chunks_.size(); ++j) {
+            for (size_t k = 0; k < chunks; k += per) {
+                const size_t end = std::min(chunks, k + per);
+                double sum = 0;
+                for (size_t i = k; i < end; ++i) sum += chunks_[j][i];
+                result_.residualDb[j].push_back(static_cast<float>(
+                    Decibels(std::max(1e-30, sum / static_cast<double>(end - k)))));
             }
         }
     }

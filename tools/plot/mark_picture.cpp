@@ -59,16 +59,18 @@ MarkPicture ChooseMarks(const StreamPlot& plot, double framesPerPixel, double cl
                 dense = true;
             }
             if (dense) {
-                picture.summaries.push_back({bins[stretch.first].first, bins[stretch.last].last,
-                                             series.Kind(), stretch.count,
-                                             SummaryLabel(series, stretch, plot.Rate())});
+                picture.summaries.push_back(
+                    {bins[stretch.first].first, bins[stretch.last].last, series.Kind(),
+                     stretch.count, SummaryLabel(series, stretch, plot.Rate()), series.Lanes()});
             } else {
                 for (size_t k = stretch.first; k <= stretch.last; ++k) {
                     picture.marks.push_back({bins[k].first, bins[k].firstOrder, series.Kind(),
-                                             series.Label(), bins[k].firstDescribed});
+                                             series.Label(), bins[k].firstDescribed,
+                                             series.Lanes()});
                     if (bins[k].count == 2) {
                         picture.marks.push_back({bins[k].last, bins[k].lastOrder, series.Kind(),
-                                                 series.Label(), bins[k].lastDescribed});
+                                                 series.Label(), bins[k].lastDescribed,
+                                                 series.Lanes()});
                     }
                 }
             }

@@ -18,6 +18,7 @@ struct DrawnMark {
     MarkKind kind;
     std::string label;
     std::string described;
+    MarkLanes lanes;
 };
 
 struct MarkSummary {
@@ -26,6 +27,7 @@ struct MarkSummary {
     MarkKind kind;
     uint64_t count;
     std::string label;  // "loop x 52,252, every 68.9 ms"
+    MarkLanes lanes;
 };
 
 struct MarkPicture {

@@ -4,8 +4,8 @@
 
 namespace tool {
 
-MarkSeries::MarkSeries(MarkKind kind, const std::string& label, size_t mostBins)
-    : kind_(kind), label_(label), mostBins_(mostBins < 2 ? 2 : mostBins) {}
+MarkSeries::MarkSeries(MarkKind kind, const std::string& label, size_t mostBins, MarkLanes lanes)
+    : kind_(kind), label_(label), mostBins_(mostBins < 2 ? 2 : mostBins), lanes_(lanes) {}
 
 void MarkSeries::Add(uint64_t frame, const std::string& described, uint64_t order) {
     while (frame / binFrames_ >= mostBins_) Merge();

@@ -20,6 +20,12 @@ enum class MarkKind {
     kLoop,     // a repeating file starts again
 };
 
+// The lanes a mark concerns: `count` of them from `first`; none counted, every lane.
+struct MarkLanes {
+    uint16_t first = 0;
+    uint16_t count = 0;
+};
+
 struct MarkBin {
     uint64_t index;  // covers frames [index * span, (index + 1) * span)
     uint64_t count;
@@ -38,13 +44,14 @@ struct MarkBin {
 
 class MarkSeries {
   public:
-    MarkSeries(MarkKind kind, const std::string& label, size_t mostBins);
+    MarkSeries(MarkKind kind, const std::string& label, size_t mostBins, MarkLanes lanes = {});
 
     // Marks come in stream order; `order` counts every mark of the picture as it comes.
     void Add(uint64_t frame, const std::string& described, uint64_t order);
 
     MarkKind Kind() const { return kind_; }
     const std::string& Label() const { return label_; }
+    MarkLanes Lanes() const { return lanes_; }
     uint64_t Count() const { return count_; }
     uint64_t BinFrames() const { return binFrames_; }
     // The bins that hold marks, in time order.
@@ -56,6 +63,7 @@ class MarkSeries {
     MarkKind kind_;
     std::string label_;
     size_t mostBins_;
+    MarkLanes lanes_;
     uint64_t binFrames_ = 1;
     uint64_t count_ = 0;
     uint64_t lastFrame_ = 0;

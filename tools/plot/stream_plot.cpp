@@ -47,7 +47,7 @@ void StreamPlot::Mark(MarkKind kind, const std::string& label, const std::string
 }
 
 void StreamPlot::MarkAt(uint64_t frame, MarkKind kind, const std::string& label,
-                        const std::string& described) {
+                        const std::string& described, MarkLanes lanes) {
     if (!InWindow(frame)) return;
     for (MarkSeries& series : series_) {
         if (series.Kind() == kind && series.Label() == label) {
@@ -56,7 +56,7 @@ void StreamPlot::MarkAt(uint64_t frame, MarkKind kind, const std::string& label,
         }
     }
     if (series_.size() + 1 < kMostSeries) {
-        series_.emplace_back(kind, label, columns_);
+        series_.emplace_back(kind, label, columns_, lanes);
     } else if (series_.size() + 1 == kMostSeries) {
         series_.emplace_back(MarkKind::kProblem, "other events", columns_);
     }

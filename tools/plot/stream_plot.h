@@ -41,9 +41,10 @@ class StreamPlot : public FrameSink {
     // Marks at the current stream time; `label` is drawn beside the marker, `described` (the
     // timeline's line) is its tooltip.
     void Mark(MarkKind kind, const std::string& label, const std::string& described);
-    // The same at a given frame; marks of one kind and label come in time order.
+    // The same at a given frame; marks of one kind and label come in time order, and concern
+    // the lanes the first of them names.
     void MarkAt(uint64_t frame, MarkKind kind, const std::string& label,
-                const std::string& described);
+                const std::string& described, MarkLanes lanes = {});
     // A repeating file starts again at this byte of the stream.
     void LoopAt(uint64_t streamByte);
     // Names the lanes ("sent 1", "received 1", ...) instead of "ch 1", "ch 2", ...

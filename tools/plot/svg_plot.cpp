@@ -60,9 +60,9 @@ double TickStep(double seconds, double plotWidth, double labelWidth) {
 
 class Drawing {
   public:
-    Drawing(const StreamPlot& plot, size_t width, const LoopSeam* seam)
+    Drawing(const StreamPlot& plot, size_t width, const std::vector<PlotPanel>& panels)
         : plot_(plot),
-          seam_(seam),
+          panels_(panels),
           width_(static_cast<double>(width)),
           plotWidth_(std::max(10.0, width_ - kLeft - kRight)),
           frames_(std::max<uint64_t>(1, plot.Audio().Frames())),
@@ -72,9 +72,9 @@ class Drawing {
         PlaceLabels();
         top_ = kTitle + std::max(1, labels_.RowsUsed()) * kLabelRow + 4;
         height_ = top_ + plot.Audio().Channels() * (kLane + kLaneGap) + kBottom;
-        if (seam_ != nullptr) {
-            seamTop_ = height_ + 8;
-            height_ = seamTop_ + SeamSvgHeight(*seam_);
+        for (const PlotPanel& panel : panels_) {
+            panelTops_.push_back(height_ + 8);
+            height_ += 8 + panel.height;
         }
     }
 
@@ -93,7 +93,9 @@ class Drawing {
         for (uint16_t channel = 0; channel < plot_.Audio().Channels(); ++channel) Lane(channel);
         TimeAxis();
         Marks();
-        if (seam_ != nullptr) svg_ << SeamSvg(*seam_, kLeft, plotWidth_, seamTop_);
+        for (size_t i = 0; i < panels_.size(); ++i) {
+            svg_ << panels_[i].draw(kLeft, plotWidth_, panelTops_[i]);
+        }
         svg_ << "</svg>\n";
         return svg_.str();
     }
@@ -105,6 +107,14 @@ class Drawing {
     }
     double LaneTop(uint16_t channel) const { return top_ + channel * (kLane + kLaneGap); }
     double LanesBottom() const { return LaneTop(plot_.Audio().Channels()) - kLaneGap; }
+    // The top and bottom of the lanes a mark concerns.
+    bool SomeLanes(MarkLanes lanes) const {
+        return lanes.count > 0 && lanes.first + lanes.count <= plot_.Audio().Channels();
+    }
+    double MarkTop(MarkLanes lanes) const { return SomeLanes(lanes) ? LaneTop(lanes.first) : top_; }
+    double MarkBottom(MarkLanes lanes) const {
+        return SomeLanes(lanes) ? LaneTop(lanes.first + lanes.count) - kLaneGap : LanesBottom();
+    }
     double Y(uint16_t channel, double sample) const {
         return LaneTop(channel) + kLane / 2 - (kLane / 2) * sample / 32768.0;
     }
@@ -286,7 +296,8 @@ class Drawing {
             svg_ << Printed(
                 "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\" "
                 "fill-opacity=\"0.12\"/>",
-                from, top_, to - from, LanesBottom() - top_, colour);
+                from, MarkTop(summary.lanes), to - from,
+                MarkBottom(summary.lanes) - MarkTop(summary.lanes), colour);
             if (label.row >= 0) {
                 double y = LabelY(label.row) + 3;
                 svg_ << Printed(
@@ -311,9 +322,18 @@ class Drawing {
                  << XmlText(Printed("%.3f s  ", Seconds(mark.frame)) + mark.described)
                  << "</title>";
             double from = loop || label.row < 0 ? top_ : LabelY(label.row) + 3;
+            // Over the lanes it concerns; faint and dotted from its label down to them.
+            const double top = MarkTop(mark.lanes);
+            if (top > from) {
+                svg_ << Printed(
+                    "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" "
+                    "stroke-opacity=\"0.4\" stroke-dasharray=\"1,3\"/>",
+                    x, from, x, top, colour);
+                from = top;
+            }
             svg_ << Printed(
                 "<line%s x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\"%s/>",
-                loop ? " class=\"loop\"" : "", x, from, x, LanesBottom(), colour,
+                loop ? " class=\"loop\"" : "", x, from, x, MarkBottom(mark.lanes), colour,
                 loop ? " stroke-dasharray=\"4,3\"" : "");
             if (label.row >= 0) {
                 Text(label, loop ? LanesBottom() - 4 : LabelY(label.row), colour, "label");
@@ -323,8 +343,8 @@ class Drawing {
     }
 
     const StreamPlot& plot_;
-    const LoopSeam* seam_;
-    double seamTop_ = 0;
+    const std::vector<PlotPanel>& panels_;
+    std::vector<double> panelTops_;
     double width_;
     double plotWidth_;
     uint64_t frames_;
@@ -342,7 +362,18 @@ class Drawing {
 
 std::string RenderSvg(const StreamPlot& plot, const std::string& title, size_t width,
                       const LoopSeam* seam) {
-    return Drawing(plot, width, seam).Render(title);
+    std::vector<PlotPanel> panels;
+    if (seam != nullptr) {
+        panels.push_back({SeamSvgHeight(*seam), [seam](double left, double plotWidth, double top) {
+                              return SeamSvg(*seam, left, plotWidth, top);
+                          }});
+    }
+    return RenderSvg(plot, title, width, panels);
+}
+
+std::string RenderSvg(const StreamPlot& plot, const std::string& title, size_t width,
+                      const std::vector<PlotPanel>& panels) {
+    return Drawing(plot, width, panels).Render(title);
 }
 
 }  // namespace tool
