@@ -23,20 +23,16 @@ constexpr double kSeconds = 4;
 constexpr uint32_t kSeed = 1;
 
 // The pairs compare still misjudges at this seed and length, or judges right in one build and
-// not in another, each for a cause of its own: onsets a high-pass or a band limit rings with
-// after a digital silence, which a fit to a line spectrum cannot learn; tones a clock 500 ppm
-// off; a 200 ms dropout among tones, at the edge of its thresholds. They are printed, not
-// failed; every other pair must be judged right.
+// not in another, each for a cause of its own: tones a clock 500 ppm off; a 200 ms dropout among
+// tones, at the edge of its thresholds. They are printed, not failed; every other pair must be
+// judged right.
 struct Known {
     const char* row;
     Material material;
 };
 constexpr Known kStillMisjudged[] = {
-    {"high-pass 100 Hz", Material::kMusic},    {"telephone band 300-3 400 Hz", Material::kMusic},
-    {"high-pass 100 Hz", Material::kTones},    {"telephone band 300-3 400 Hz", Material::kTones},
-    {"clock 500 ppm", Material::kTones},       {"dropout 200 ms", Material::kTones},
-    {"high-pass 100 Hz", Material::kSine},     {"telephone band 300-3 400 Hz", Material::kSine},
-    {"high-pass 100 Hz", Material::kSilences}, {"telephone band 300-3 400 Hz", Material::kSilences},
+    {"clock 500 ppm", Material::kTones},
+    {"dropout 200 ms", Material::kTones},
 };
 
 bool StillMisjudged(const std::string& row, Material material) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <utility>
@@ -102,30 +103,82 @@ TEST(ResponseFilters, ACopysShortFitIsItsGainExactlyOverStreamsThatStartAndEndIn
     }
 }
 
-TEST(ResponseFilters, TheLongFitFollowsAHighPassTheShortOneCannot) {
-    const std::vector<double> sent = Noise(4 * 48000, 2);
-    const std::vector<double> received = HighPassed(sent);
-    const std::vector<double> shortTaps = ShortFit(sent, received, {{0, sent.size()}});
-    // The long fit, to what the short one leaves, as compare fits a channel's response.
+// The long fit to what the short one leaves over the streams, as compare fits a channel's
+// response, and the two as one filter.
+std::vector<double> LongFit(const std::vector<double>& sent, const std::vector<double>& received,
+                            const std::vector<double>& shortTaps,
+                            const std::vector<std::pair<size_t, size_t>>& streams) {
     LongFirFit fit;
     BlockFilter shortFilter(shortTaps, FirFit::kHalf);
     std::vector<double> fitted;
-    for (size_t at = 0; at < sent.size(); at += kBlock) {
-        const size_t frames = std::min(kBlock, sent.size() - at);
-        const std::vector<double> block = Around(sent, at, frames);
-        shortFilter.Apply(block, frames, kMargin, fitted);
-        for (size_t t = 0; t < frames; ++t) fitted[t] = received[at + t] - fitted[t];
-        fit.AddSent(block, frames, kMargin);
-        fit.AddTarget(block, fitted, frames, kMargin);
+    for (auto [from, to] : streams) {
+        for (size_t at = from; at < to; at += kBlock) {
+            const size_t frames = std::min(kBlock, to - at);
+            const std::vector<double> block = Around(sent, at, frames);
+            shortFilter.Apply(block, frames, kMargin, fitted);
+            for (size_t t = 0; t < frames; ++t) fitted[t] = received[at + t] - fitted[t];
+            fit.AddSent(block, frames, kMargin);
+            fit.AddTarget(block, fitted, frames, kMargin);
+        }
+        fit.EndStream();
     }
     std::vector<double> taps = fit.Solve();
     for (size_t k = 0; k < FirFit::kTaps; ++k) {
         taps[LongFirFit::kCentre - FirFit::kHalf + k] += shortTaps[k];
     }
+    return taps;
+}
+
+TEST(ResponseFilters, TheLongFitFollowsAHighPassTheShortOneCannot) {
+    const std::vector<double> sent = Noise(4 * 48000, 2);
+    const std::vector<double> received = HighPassed(sent);
+    const std::vector<double> shortTaps = ShortFit(sent, received, {{0, sent.size()}});
+    const std::vector<double> taps = LongFit(sent, received, shortTaps, {{0, sent.size()}});
     // Past the high-pass's own start, where RECEIVED holds what came before SENT's first frame.
     const size_t settled = 4800;
     EXPECT_LT(SnrDb(sent, received, shortTaps, FirFit::kHalf, settled), 30);
     EXPECT_GT(SnrDb(sent, received, taps, LongFirFit::kCentre, settled), 60);
+}
+
+// Tones of 150 ms with 5 ms ramps and 50 ms between: a line spectrum, whose onsets hold what
+// little energy SENT has between its lines.
+std::vector<double> Tones(size_t frames) {
+    std::vector<double> x(frames, 0.0);
+    const double hz[] = {440, 1250, 620, 2890, 330, 1790, 905};
+    for (size_t n = 0, at = 2400; at < frames; ++n, at += 9600) {
+        for (size_t t = 0; t < 7200 && at + t < frames; ++t) {
+            const double ramp = std::min({1.0, t / 240.0, (7200 - t) / 240.0});
+            x[at + t] = 0.4 * ramp * std::sin(2 * 3.14159265358979323846 * hz[n % 7] * t / 48000);
+        }
+    }
+    return x;
+}
+
+// The long fit's sums are exact at the streams' ends too, and loaded only against rounding: taken
+// there as they are in the middle, or loaded as a noise would bear, the taps turned wild between
+// the lines, and every onset left a residual some 20 dB below the tone, which the judge took
+// for a click.
+TEST(ResponseFilters, TheLongFitFollowsAHighPassOverALineSpectrumCutMidTone) {
+    const std::vector<double> sent = Tones(4 * 48000);
+    std::vector<double> received = HighPassed(sent);
+    received.insert(received.begin(), 2, 0.0);
+    // Both streams start and end within a tone.
+    const std::vector<std::pair<size_t, size_t>> streams = {{3000, 90000}, {100000, 185000}};
+    const std::vector<double> shortTaps = ShortFit(sent, received, streams);
+    const std::vector<double> taps = LongFit(sent, received, shortTaps, streams);
+    BlockFilter filter(taps, LongFirFit::kCentre);
+    double worst = 0;
+    std::vector<double> out;
+    for (auto [from, to] : streams) {
+        for (size_t at = from; at < to; at += kBlock) {
+            const size_t frames = std::min(kBlock, to - at);
+            filter.Apply(Around(sent, at, frames), frames, kMargin, out);
+            for (size_t t = 0; t < frames; ++t) {
+                worst = std::max(worst, std::fabs(received[at + t] - out[t]));
+            }
+        }
+    }
+    EXPECT_LT(20 * std::log10(worst / 0.4), -65);
 }
 
 TEST(ResponseFilters, ABlockFilterIsTheSumOfEveryTapAtEveryFrame) {

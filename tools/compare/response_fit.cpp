@@ -21,10 +21,8 @@ constexpr double kLeastBandPower = 1e-6;
 // The long filter is fitted only where the short one leaves more than this of RECEIVED (-60 dB):
 // below, what is left is the resamplers' and the noise's, and is judged as it is.
 constexpr double kLeftForLong = 1e-6;
-// Nor is it kept where it explains less than half of what the short one leaves; a second round
-// is fitted to what the first leaves, on the same terms.
+// Nor is it kept where it explains less than half of what the short one leaves.
 constexpr double kLeastExplained = 0.5;
-constexpr int kLongRounds = 2;
 // SENT's spectrum is measured over about this much of the file.
 constexpr double kSpectrumSeconds = 10;
 
@@ -127,17 +125,11 @@ Filters FitResponses(Recording& sent, Recording& received, Comparison& result,
         match.inverted = dc < 0;
         match.gainDb = Db(FirFit::Response(filters[j].taps, kGainHz / sent.Rate()));
     }
-    // Then a long one to what the short one leaves: a high-pass's tail, a band edge. Its sums
-    // are nearly exact, and the error is a small part of something small. Where the short one
-    // leaves next to nothing (a copy, a gain, a delay), the long one has nothing to add.
-    // The long fit's sums take SENT's as the same at every shift, which they are but at the
-    // stream's ends: what that leaves, a second round fits to what the first leaves.
-    // SENT's own sums, gathered in the first round along with the first target's; the second
-    // round starts from them.
-    std::vector<LongFirFit> sentSums(channels);
-    for (int round = 0; anyLeft && round < kLongRounds; ++round) {
-        std::vector<LongFirFit> fits = sentSums;
-        PassProgress longFitting(progress, round == 0 ? "fitting a long response" : "refining it",
+    // Then a long one to what the short one leaves: a high-pass's tail, a band edge. Where the
+    // short one leaves next to nothing (a copy, a gain, a delay), the long one has nothing to add.
+    if (anyLeft) {
+        std::vector<LongFirFit> fits(channels);
+        PassProgress longFitting(progress, "fitting a long response",
                                  result.comparedSeconds * sent.Rate());
         std::vector<BlockFilter> through;
         for (const Filter& filter : filters) through.emplace_back(filter.taps, filter.centre);
@@ -148,18 +140,14 @@ Filters FitResponses(Recording& sent, Recording& received, Comparison& result,
                 for (size_t j = 0; j < channels; ++j) {
                     through[j].Apply(s[j], frames, margin, left);
                     for (size_t t = 0; t < frames; ++t) left[t] = r[j][t] - left[t];
-                    if (round == 0) fits[j].AddSent(s[j], frames, margin);
+                    fits[j].AddSent(s[j], frames, margin);
                     fits[j].AddTarget(s[j], left, frames, margin);
                 }
                 longFitting.Add(frames);
             });
+            for (LongFirFit& fit : fits) fit.EndStream();
         }
-        if (round == 0) {
-            sentSums = fits;
-            for (LongFirFit& sums : sentSums) sums.ForgetTarget();
-            spectra = sentSums;
-        }
-        anyLeft = false;
+        spectra = fits;
         for (size_t j = 0; j < channels; ++j) {
             std::vector<double> taps = fits[j].Solve();
             // What a short filter leaves of a steady channel, the long one takes most of; what
@@ -171,7 +159,6 @@ Filters FitResponses(Recording& sent, Recording& received, Comparison& result,
                 taps[LongFirFit::kCentre - before.centre + k] += before.taps[k];
             }
             filters[j] = {std::move(taps), LongFirFit::kCentre};
-            anyLeft = true;
         }
     }
     std::vector<double> cycles;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "signal/cholesky.h"
 #include "util/numbers.h"
 
 namespace tool {
@@ -48,6 +49,11 @@ LongFirFit::LongFirFit()
     : plan_(kSize), crossSpectrum_(kSize / 2 + 1), autoSpectrum_(kSize / 2 + 1), both_(kSize) {}
 
 void LongFirFit::AddSent(const std::vector<double>& sent, size_t frames, size_t margin) {
+    if (!inStream_ && starts_.size() < kMostStreams) {
+        starts_.push_back(Edge(&sent[margin]));
+        inStream_ = true;
+    }
+    if (inStream_) lastEnd_ = Edge(&sent[margin + frames]);
     for (size_t done = 0; done < frames;) {
         const size_t stretch = std::min(kMostFrames, frames - done);
         AddStretch(&sent[margin + done], &sent[margin + done], stretch, autoSpectrum_);
@@ -65,9 +71,13 @@ void LongFirFit::AddTarget(const std::vector<double>& sent, const std::vector<do
     for (size_t t = 0; t < frames; ++t) targetEnergy_ += target[t] * target[t];
 }
 
-void LongFirFit::ForgetTarget() {
-    std::fill(crossSpectrum_.begin(), crossSpectrum_.end(), Complex());
-    targetEnergy_ = 0;
+void LongFirFit::EndStream() {
+    if (inStream_) ends_.push_back(std::move(lastEnd_));
+    inStream_ = false;
+}
+
+std::vector<double> LongFirFit::Edge(const double* at) {
+    return std::vector<double>(at - static_cast<long>(kEdgeBefore), at + kEdgeAfter);
 }
 
 void LongFirFit::AddStretch(const double* sent, const double* x, size_t frames,
@@ -107,6 +117,44 @@ std::vector<double> LongFirFit::Autocorrelation() const {
     return row;
 }
 
+std::vector<double> LongFirFit::Normal() const {
+    // Taps i and j weigh SENT's frames u and u - m, m = j - i, for u over the stream shifted by
+    // o = kCentre - i: the autocorrelation's frames, and those from each end to o past it.
+    const std::vector<double> row = Autocorrelation();
+    std::vector<double> normal(kTaps * kTaps);
+    for (size_t i = 0; i < kTaps; ++i) {
+        for (size_t j = i; j < kTaps; ++j) normal[i * kTaps + j] = row[j - i];
+    }
+    // Frame u of an edge stands at u + kEdgeBefore; the shifts reach from kTaps - 1 - kCentre
+    // before it to kCentre after.
+    constexpr size_t kEarliest = kTaps - 1 - kCentre;
+    std::vector<double> before(kTaps + 1);
+    auto addEdge = [&](const std::vector<double>& edge, double sign) {
+        const double* at = edge.data() + kEdgeBefore;
+        for (size_t m = 0; m < kTaps; ++m) {
+            // before[k]: SENT's products at lag m from kEarliest before the edge to k after that.
+            before[0] = 0;
+            for (size_t k = 0; k + 1 < kTaps; ++k) {
+                const long u = static_cast<long>(k) - static_cast<long>(kEarliest);
+                before[k + 1] = before[k] + at[u] * at[u - static_cast<long>(m)];
+            }
+            const double atEdge = before[kEarliest];
+            // Shift o = kCentre - i puts the edge's sums up to o past it: before[kEarliest + o].
+            for (size_t i = 0; i + m < kTaps; ++i) {
+                normal[i * kTaps + i + m] += sign * (before[kTaps - 1 - i] - atEdge);
+            }
+        }
+    };
+    for (const std::vector<double>& start : starts_) addEdge(start, -1);
+    for (const std::vector<double>& end : ends_) addEdge(end, 1);
+    if (inStream_) addEdge(lastEnd_, 1);
+    // Only the upper triangle is filled, the solver reads the lower: the same, by symmetry.
+    for (size_t i = 0; i < kTaps; ++i) {
+        for (size_t j = 0; j < i; ++j) normal[i * kTaps + j] = normal[j * kTaps + i];
+    }
+    return normal;
+}
+
 std::vector<double> LongFirFit::Cross() const {
     const std::vector<double> cross = Correlation(crossSpectrum_);
     std::vector<double> y(kTaps);
@@ -125,7 +173,14 @@ double LongFirFit::Explained(const std::vector<double>& taps) const {
 std::vector<double> LongFirFit::Solve() const {
     std::vector<double> row = Autocorrelation();
     const std::vector<double> y = Cross();
-    // A little loading, so that a band SENT never fills leaves the taps small rather than wild.
+    // The exact sums need loading only against rounding: a line spectrum's onsets stand that
+    // far below its lines, and more would keep the taps from following them.
+    std::vector<double> normal = Normal();
+    for (size_t i = 0; i < kTaps; ++i) normal[i * kTaps + i] += 1e-12 * row[0] + 1e-30;
+    std::vector<double> taps = y;
+    if (SolvePositiveDefinite(normal, kTaps, taps)) return taps;
+    // Where rounding leaves them short of definite all the same (SENT all but silent), the
+    // Toeplitz sums, loaded more, so that a band SENT never fills leaves the taps small.
     row[0] += 1e-7 * row[0] + 1e-30;
     return SolveToeplitz(row, y);
 }

@@ -1,9 +1,10 @@
 // A long filter that takes SENT to a target best, by least squares: a high-pass's long tail, a
 // codec's or a resampler's band edge. Its sums are gathered block by block through FFTs as the two
-// stream past; SENT's are taken as the same at every shift (the normal equations are Toeplitz),
-// so solving them costs the square of the taps, once. What that takes as the same differs at the
-// ends of the stream, by about kTaps / frames of the target: the target should be what a short,
-// exact fit leaves, not RECEIVED itself.
+// stream past. SENT's sums at one shift are its autocorrelation; at the others they differ from it
+// only by what each shift moves across a stream's two ends, which is summed from SENT around the
+// ends when the fit is solved. Taking them as the same (as Toeplitz) would cost little, but the
+// small error at the ends is enough to turn the taps wild between a line spectrum's lines, where
+// a tone's onset has its energy.
 #pragma once
 
 #include <complex>
@@ -21,8 +22,12 @@ class LongFirFit {
     // by more than 60 dB.
     static constexpr size_t kTaps = 2047;
     static constexpr size_t kCentre = 511;
+    // The SENT frames the sums need before a stream's end (a shift of the taps' reach, and their
+    // reach again) and after it.
+    static constexpr size_t kEdgeBefore = 2 * kTaps - kCentre - 2;
+    static constexpr size_t kEdgeAfter = kCentre;
     // The SENT frames the sums need beyond each end of the block.
-    static constexpr size_t kMargin = kTaps + 1;
+    static constexpr size_t kMargin = kEdgeBefore + 2;
 
     LongFirFit();
 
@@ -32,8 +37,8 @@ class LongFirFit {
     void AddSent(const std::vector<double>& sent, size_t frames, size_t margin);
     void AddTarget(const std::vector<double>& sent, const std::vector<double>& target,
                    size_t frames, size_t margin);
-    // Back to SENT's sums alone, for another target.
-    void ForgetTarget();
+    // Where a stream of contiguous blocks ends: the next AddSent starts another.
+    void EndStream();
     // The taps; tap k weighs SENT's frame t + kCentre - k for the target's frame t.
     std::vector<double> Solve() const;
     // The part of the target's energy `taps`, as Solve gave them, explain.
@@ -47,6 +52,11 @@ class LongFirFit {
     std::vector<double> Correlation(const std::vector<std::complex<double>>& half) const;
     // SENT's autocorrelation over lags 0 to kTaps - 1, and its sums with the target by tap.
     std::vector<double> Autocorrelation() const;
+    // SENT's sums at every pair of taps, row by row: the autocorrelation, with what each shift
+    // moves across the streams' ends.
+    std::vector<double> Normal() const;
+    // SENT from kEdgeBefore before the frame at `at` to kEdgeAfter after it.
+    static std::vector<double> Edge(const double* at);
     std::vector<double> Cross() const;
     // Adds to `spectrum` the products of one stretch of `x`, at most kMostFrames frames, with
     // SENT around it; `sent` points at the stretch's first frame.
@@ -63,6 +73,12 @@ class LongFirFit {
     std::vector<std::complex<double>> crossSpectrum_;
     std::vector<std::complex<double>> autoSpectrum_;
     std::vector<std::complex<double>> both_;
+    // SENT around each stream's first and last frame. Past kMostStreams, a stream's ends are
+    // left out, as Toeplitz takes them: only a timeline broken so often needs that many.
+    static constexpr size_t kMostStreams = 16;
+    std::vector<std::vector<double>> starts_, ends_;
+    std::vector<double> lastEnd_;
+    bool inStream_ = false;
     double targetEnergy_ = 0;
 };
 
