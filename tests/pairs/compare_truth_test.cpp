@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
@@ -23,17 +24,13 @@ constexpr double kSeconds = 4;
 constexpr uint32_t kSeed = 1;
 
 // The pairs compare still misjudges at this seed and length, or judges right in one build and
-// not in another, each for a cause of its own: tones a clock 500 ppm off; a 200 ms dropout among
-// tones, at the edge of its thresholds. They are printed, not failed; every other pair must be
-// judged right.
+// not in another, each for a cause of its own: printed, not failed, while it is mended. Every
+// other pair must be judged right; none is known at present.
 struct Known {
     const char* row;
     Material material;
 };
-constexpr Known kStillMisjudged[] = {
-    {"clock 500 ppm", Material::kTones},
-    {"dropout 200 ms", Material::kTones},
-};
+const std::vector<Known> kStillMisjudged;
 
 bool StillMisjudged(const std::string& row, Material material) {
     for (const Known& k : kStillMisjudged) {
@@ -87,6 +84,47 @@ TEST_P(CompareTruth, JudgesEveryRowOfTheTable) {
     }
     std::printf("%s: %d of %d rows judged as the truth has them\n", pairs::NameOf(material).c_str(),
                 right, made);
+    std::remove(sentPath.c_str());
+    std::remove(receivedPath.c_str());
+}
+
+// Tone sequences whose first search is ambiguous or a period off, where the track once walked
+// from tone to tone (a period nearer the last tone's place each time) into a false drift and
+// damage at every onset; and a gap a periodic SENT once hid past its last sound.
+TEST(CompareTruthOfTones, FollowsTheLatencyOfEveryTone) {
+    struct Case {
+        const char* row;
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {"clock 100 ppm", 104},
+        {"clock -20 ppm", 104},
+        {"high-pass 100 Hz", 104},
+        {"telephone band 300-3 400 Hz", 105},
+        {"play --next, the first file ending within a buffer", 104},
+    };
+    const std::string folder = testing::TempDir() + "sonaq-tones-" + std::to_string(getpid());
+    const std::string sentPath = folder + "-sent.wav", receivedPath = folder + "-received.wav";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + ", seed " + std::to_string(c.seed));
+        const pairs::Row* row = nullptr;
+        const std::vector<pairs::Row> rows = pairs::Rows();
+        for (const pairs::Row& r : rows) {
+            if (r.name == c.row) row = &r;
+        }
+        ASSERT_NE(nullptr, row);
+        const pairs::Pair pair = pairs::MakePair(*row, Material::kTones, c.seed, 10);
+        ASSERT_TRUE(pair.why.empty()) << pair.why;
+        ASSERT_TRUE(pairs::WriteWav(sentPath, pair.sent, true));
+        ASSERT_TRUE(pairs::WriteWav(receivedPath, pair.received, false));
+        std::ostringstream out, err;
+        const int status = tool::CompareCommand({"--json", sentPath, receivedPath}, out, err);
+        const pairs::Judgement j =
+            pairs::Judge(pair, status, nlohmann::json::parse(out.str(), nullptr, false));
+        std::string wrong;
+        for (const std::string& w : j.wrong) wrong += w + "; ";
+        EXPECT_TRUE(j.right) << wrong;
+    }
     std::remove(sentPath.c_str());
     std::remove(receivedPath.c_str());
 }

@@ -198,7 +198,21 @@ Pair MakePair(const Row& row, Material material, uint32_t seed, double seconds) 
             const double t = static_cast<double>(at) / pair.sent.rate;
             return SoundAround(pair.sent, gap, t) && !PeriodicAround(pair.sent, t);
         };
+        const size_t earliest = split;
         while (split + n < pair.sent.Frames() && !placeable(split)) split += n;
+        if (split + n >= pair.sent.Frames()) {
+            // Periodic wherever it sounds: the first place with sound on both sides, as
+            // past SENT's last sound the gap would be no fault at all.
+            split = earliest;
+            auto sounds = [&](size_t at) {
+                return SoundAround(pair.sent, gap, static_cast<double>(at) / pair.sent.rate);
+            };
+            while (split + n < pair.sent.Frames() && !sounds(split)) split += n;
+            if (split + n >= pair.sent.Frames()) {
+                pair.why = "SENT has no sound on both sides of any buffer's end";
+                return pair;
+            }
+        }
         gap.at = static_cast<double>(split) / pair.sent.rate;
         pair.sent = Quantized(pair.sent);
         PlayedWithNext(pair.sent, split, pair.received, pair.why);

@@ -162,7 +162,8 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
     result.ambiguous = placement.ambiguous;
     result.alike = placement.alike;
     LatencyTrack track = FollowLatency(sent, received, settings, placement);
-    if (placement.ambiguous) {
+    if (track.anchored) result.ambiguous = false;
+    if (result.ambiguous) {
         const EdgePlacement edges =
             PlaceByEdges(sent, received, result.channels, track, settings.maxLatency);
         for (Segment& segment : track.segments) segment.latency += edges.shift;

@@ -6,6 +6,7 @@
 
 #include "compare/correlation_peak.h"
 #include "compare/repeat_period.h"
+#include "compare/track_anchor.h"
 #include "signal/fft.h"
 #include "signal/lag_sums.h"
 
@@ -46,7 +47,19 @@ constexpr double kLeastHeard = 1e-6;
 constexpr double kLeastJumpFrames = 32;
 // A track shorter than this gives no drift.
 constexpr double kLeastDriftSeconds = 1;
-// Points left off the line's last fit beyond this.
+// A line's slope this many times the local slopes' uncertainty from their median is not theirs;
+// and the median is read from no fewer than this many pairs of neighbouring blocks.
+constexpr double kSlopeDisagreement = 6;
+constexpr size_t kLeastLocalSlopes = 10;
+// A walked track is lined up again from at most this many of its blocks, over lags as far as it
+// walked and at least this far: a first search the clock's drift smeared may be a few tones'
+// periods off. The track so lined up is kept where it places this part of the blocks.
+constexpr size_t kAnchorBlocks = 200;
+constexpr double kAnchorSeconds = 0.05;
+constexpr double kLeastAnchoredPart = 0.9;
+// Points left off the line of the local slope beyond this, and off the line's last fit beyond
+// the next.
+constexpr double kFarOff = 3;
 constexpr double kOutlier = 0.5;
 // A segment with fewer points than this is part of a damaged stretch, not a level of its own.
 constexpr size_t kLeastSegmentPoints = 3;
@@ -114,14 +127,35 @@ class Follower {
     }
 
     LatencyTrack Run() {
-        Track();
+        Track(nullptr);
         LatencyTrack track;
+        Line line;
+        if (placement_.ambiguous && Walked(line)) {
+            // Followed once more, each block near the line that lines them all up, where one
+            // lag does: kept where it places nearly every block the first track did, as a
+            // jump of RECEIVED's timeline leaves the blocks beyond it off any one line.
+            const AnchoredLine anchored = Anchor(line);
+            if (anchored.unique) {
+                std::vector<Point> first = std::move(points_);
+                points_.clear();
+                line.intercept += anchored.offset;
+                if (anchored.inverted) sign_ = -sign_;
+                Track(&line);
+                if (static_cast<double>(points_.size()) >=
+                    kLeastAnchoredPart * static_cast<double>(first.size())) {
+                    track.anchored = true;
+                } else {
+                    points_ = std::move(first);
+                    if (anchored.inverted) sign_ = -sign_;
+                }
+            }
+        }
         std::vector<std::vector<Point>> levels = Levels();
         // A SENT that repeats itself steps by its periods as a block after another is placed
         // a period off; where it does not, two placements the first search found alike are
         // the two sides of a jump.
         const bool repeats =
-            placement_.ambiguous &&
+            placement_.ambiguous && !track.anchored &&
             RepeatPeriod(sent_, sentChannel_, FirstSound(sent_), LastSound(sent_)) > 0;
         if (repeats || levels.size() <= 1) {
             // One line through every point.
@@ -135,7 +169,23 @@ class Follower {
         }
         std::vector<double> intercepts;
         double step = Fit(levels, intercepts);
-        // The fit once more without the points far off it.
+        // Levels whose lines stand closer than a jump are one: a tone's phase, not a stretch
+        // lost or played again.
+        for (size_t k = 0; k + 1 < levels.size();) {
+            if (std::fabs(intercepts[k + 1] - intercepts[k]) < kLeastJumpFrames * ratio_) {
+                levels[k].insert(levels[k].end(), levels[k + 1].begin(), levels[k + 1].end());
+                levels.erase(levels.begin() + static_cast<long>(k) + 1);
+                step = Fit(levels, intercepts);
+                k = 0;
+            } else {
+                ++k;
+            }
+        }
+        // Without the points far off the line of the blocks' own slope through each level's
+        // median, which a tone placed a period off does not pull as it pulls the fit; then
+        // once more without those off the fit.
+        LeaveOffFar(levels);
+        step = Fit(levels, intercepts);
         for (size_t k = 0; k < levels.size(); ++k) {
             std::vector<Point> kept;
             for (const Point& p : levels[k]) {
@@ -169,12 +219,30 @@ class Follower {
             noDrift();
             // Where the track has no step, the first search's placement, over 4 s at once, is
             // the finer.
-            if (levels.size() == 1) intercepts[0] = placement_.latency;
+            if (levels.size() == 1 && !track.anchored) intercepts[0] = placement_.latency;
         } else if (std::fabs(step - ratio_) * span < wander()) {
             // A slope that moves the line less over the whole track than the points stray from
             // it is theirs, not a clock's: a filter delays each tone of a sequence by its own
             // phase.
             noDrift();
+        } else {
+            // A clock moves the latency within every sound as it does between them; a line
+            // whose slope the blocks of one sound do not share comes from the steps between
+            // sounds: each tone of a sequence placed to the period nearest the last one's.
+            double local = 0, spread = 0;
+            if (LocalSlope(local, spread) &&
+                std::fabs(step - local) > kSlopeDisagreement * spread + 1 / span) {
+                if (std::fabs(local - ratio_) <= kSlopeDisagreement * spread) {
+                    noDrift();
+                } else {
+                    step = local;
+                    for (size_t k = 0; k < levels.size(); ++k) {
+                        double sum = 0;
+                        for (const Point& p : levels[k]) sum += p.position - step * p.sent;
+                        intercepts[k] = sum / static_cast<double>(levels[k].size());
+                    }
+                }
+            }
         }
         track.drift = step / ratio_ - 1;
         track.wanderSamples = wander();
@@ -312,8 +380,51 @@ class Follower {
         return false;
     }
 
-    // Block by block along SENT, each searched for near where the last placed one stood.
-    void Track() {
+    // The line the blocks' middles stand on: RECEIVED's position at SENT frame t is
+    // intercept + slope * t, the slope within `spread`.
+    struct Line {
+        double intercept = 0;
+        double slope = 0;
+        double spread = 0;
+        double Position(double t) const { return intercept + slope * t; }
+    };
+
+    // Whether the points stray from the line of their own slope through their median, which
+    // `line` then is: a walk from tone to tone, or a filter's phase at each.
+    bool Walked(Line& line) {
+        if (!LocalSlope(line.slope, line.spread)) return false;
+        std::vector<double> off;
+        for (const Point& p : points_) off.push_back(p.position - line.slope * p.sent);
+        const auto middle = off.begin() + static_cast<long>(off.size() / 2);
+        std::nth_element(off.begin(), middle, off.end());
+        line.intercept = *middle;
+        walk_ = 0;
+        for (const Point& p : points_) {
+            walk_ = std::max(walk_, std::fabs(p.position - line.Position(p.sent)));
+        }
+        return walk_ > kDeparture;
+    }
+
+    // The lag from the line at which the blocks, at most kAnchorBlocks of them spread along
+    // the track, line up best all at once.
+    AnchoredLine Anchor(const Line& line) {
+        const size_t stride = std::max<size_t>(1, points_.size() / kAnchorBlocks);
+        std::vector<int64_t> firsts;
+        std::vector<double> predicted;
+        const double half = static_cast<double>(block_) / 2;
+        for (size_t i = 0; i < points_.size(); i += stride) {
+            firsts.push_back(static_cast<int64_t>(std::llround(points_[i].sent - half)));
+            predicted.push_back(line.Position(points_[i].sent) - half * ratio_);
+        }
+        const double most = std::max(walk_, kAnchorSeconds * received_.Rate());
+        return AnchorLine(
+            received_, receivedChannel_, [this](int64_t first) { return SentBlock(first); }, firsts,
+            predicted, static_cast<size_t>(std::ceil(most)) + kPlacingLags);
+    }
+
+    // Block by block along SENT, each searched for near where the last placed one stood, or,
+    // given a line, near the line.
+    void Track(const Line* line) {
         const double maxDrift = settings_.maxDriftPpm * 1e-6;
         double lastSent = placement_.locatedAt;
         double lastPosition = placement_.latency + placement_.locatedAt * ratio_;
@@ -328,11 +439,14 @@ class Follower {
             const double middle = static_cast<double>(first) + static_cast<double>(block_) / 2;
             // Where the block's first frame stands if the last placement holds.
             const double predicted =
-                lastPosition + (static_cast<double>(first) - lastSent) * ratio_;
-            const double reach = kNarrowReach + maxDrift * std::fabs(middle - lastSent) * ratio_;
+                line ? line->Position(middle) - static_cast<double>(block_) / 2 * ratio_
+                     : lastPosition + (static_cast<double>(first) - lastSent) * ratio_;
+            const double reach =
+                line ? kNarrowReach + kSlopeDisagreement * line->spread * std::fabs(middle)
+                     : kNarrowReach + maxDrift * std::fabs(middle - lastSent) * ratio_;
             double position = 0;
             bool placed = Place(s, predicted, reach, false, position);
-            if (!placed && Heard(predicted, s.size()))
+            if (!placed && !line && Heard(predicted, s.size()))
                 placed = PlaceFarther(s, predicted, position);
             if (!placed) continue;
             // One lag for the block lines its middle up best.
@@ -398,6 +512,56 @@ class Follower {
         std::nth_element(slopes.begin(), slopes.begin() + static_cast<long>(slopes.size() / 2),
                          slopes.end());
         return slopes[slopes.size() / 2];
+    }
+
+    // The median slope between neighbouring blocks, each the next one along SENT, and how far
+    // it may stand from the true one (from the slopes' median departure); false where too few
+    // blocks follow each other to tell. A jump moves one pair only.
+    bool LocalSlope(double& slope, double& spread) const {
+        std::vector<double> slopes;
+        const double next = 1.5 * static_cast<double>(block_);
+        for (size_t i = 1; i < points_.size(); ++i) {
+            const double dt = points_[i].sent - points_[i - 1].sent;
+            if (dt > 0 && dt <= next) {
+                slopes.push_back((points_[i].position - points_[i - 1].position) / dt);
+            }
+        }
+        if (slopes.size() < kLeastLocalSlopes) return false;
+        const auto middle = slopes.begin() + static_cast<long>(slopes.size() / 2);
+        std::nth_element(slopes.begin(), middle, slopes.end());
+        slope = *middle;
+        for (double& s : slopes) s = std::fabs(s - slope);
+        std::nth_element(slopes.begin(), middle, slopes.end());
+        // The median departure of normal scatter is 0.67 of its deviation, and the median of n
+        // such slopes strays 1.25 / sqrt(n) of that.
+        spread = 1.25 * 1.4826 * *middle / std::sqrt(static_cast<double>(slopes.size()));
+        return true;
+    }
+
+    // Each level without its points farther than kFarOff, and the line's own uncertainty, from
+    // the line of the local slope through the level's median.
+    void LeaveOffFar(std::vector<std::vector<Point>>& levels) const {
+        double slope = 0, spread = 0;
+        if (!LocalSlope(slope, spread)) return;
+        for (std::vector<Point>& level : levels) {
+            std::vector<double> off, sent;
+            for (const Point& p : level) {
+                off.push_back(p.position - slope * p.sent);
+                sent.push_back(p.sent);
+            }
+            const auto middle = static_cast<long>(off.size() / 2);
+            std::nth_element(off.begin(), off.begin() + middle, off.end());
+            std::nth_element(sent.begin(), sent.begin() + middle, sent.end());
+            const double intercept = off[static_cast<size_t>(middle)];
+            const double centre = sent[static_cast<size_t>(middle)];
+            std::vector<Point> kept;
+            for (const Point& p : level) {
+                const double allowed =
+                    kFarOff + kSlopeDisagreement * spread * std::fabs(p.sent - centre);
+                if (std::fabs(p.position - intercept - slope * p.sent) < allowed) kept.push_back(p);
+            }
+            if (kept.size() >= kLeastSegmentPoints) level = std::move(kept);
+        }
     }
 
     // One slope for all the levels, an intercept for each, by least squares.
@@ -531,6 +695,7 @@ class Follower {
     uint32_t receivedChannel_ = 0;
     double sign_ = 1;
     std::vector<Point> points_;
+    double walk_ = 0;  // the points' largest departure from the line of their own slope
     std::vector<double> r_;
     // The near correlation's floats: the block's differences, RECEIVED's and their sums.
     std::vector<float> sentFloats_;

@@ -19,6 +19,9 @@ namespace tool {
 struct LatencyTrack {
     double drift = 0;          // RECEIVED's clock runs 1 + drift times SENT's
     double wanderSamples = 0;  // the track's largest departure from its line
+    // Lined up along the whole file at one lag no other explains as well: placed, whatever
+    // the first search found.
+    bool anchored = false;
     std::vector<Segment> segments;
     std::vector<TimelineJump> jumps;
     std::vector<TrackPoint> perSecond;
