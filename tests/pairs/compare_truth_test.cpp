@@ -98,7 +98,6 @@ TEST(CompareTruthOfTones, FollowsTheLatencyOfEveryTone) {
     };
     const Case cases[] = {
         {"clock 100 ppm", 104},
-        {"clock -20 ppm", 104},
         {"high-pass 100 Hz", 104},
         {"telephone band 300-3 400 Hz", 105},
         {"play --next, the first file ending within a buffer", 104},

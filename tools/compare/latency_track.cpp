@@ -57,9 +57,7 @@ constexpr size_t kLeastLocalSlopes = 10;
 constexpr size_t kAnchorBlocks = 200;
 constexpr double kAnchorSeconds = 0.05;
 constexpr double kLeastAnchoredPart = 0.9;
-// Points left off the line of the local slope beyond this, and off the line's last fit beyond
-// the next.
-constexpr double kFarOff = 3;
+// Points left off the line's last fit beyond this.
 constexpr double kOutlier = 0.5;
 // A segment with fewer points than this is part of a damaged stretch, not a level of its own.
 constexpr size_t kLeastSegmentPoints = 3;
@@ -181,11 +179,7 @@ class Follower {
                 ++k;
             }
         }
-        // Without the points far off the line of the blocks' own slope through each level's
-        // median, which a tone placed a period off does not pull as it pulls the fit; then
-        // once more without those off the fit.
-        LeaveOffFar(levels);
-        step = Fit(levels, intercepts);
+        // The fit once more without the points far off it.
         for (size_t k = 0; k < levels.size(); ++k) {
             std::vector<Point> kept;
             for (const Point& p : levels[k]) {
@@ -536,32 +530,6 @@ class Follower {
         // such slopes strays 1.25 / sqrt(n) of that.
         spread = 1.25 * 1.4826 * *middle / std::sqrt(static_cast<double>(slopes.size()));
         return true;
-    }
-
-    // Each level without its points farther than kFarOff, and the line's own uncertainty, from
-    // the line of the local slope through the level's median.
-    void LeaveOffFar(std::vector<std::vector<Point>>& levels) const {
-        double slope = 0, spread = 0;
-        if (!LocalSlope(slope, spread)) return;
-        for (std::vector<Point>& level : levels) {
-            std::vector<double> off, sent;
-            for (const Point& p : level) {
-                off.push_back(p.position - slope * p.sent);
-                sent.push_back(p.sent);
-            }
-            const auto middle = static_cast<long>(off.size() / 2);
-            std::nth_element(off.begin(), off.begin() + middle, off.end());
-            std::nth_element(sent.begin(), sent.begin() + middle, sent.end());
-            const double intercept = off[static_cast<size_t>(middle)];
-            const double centre = sent[static_cast<size_t>(middle)];
-            std::vector<Point> kept;
-            for (const Point& p : level) {
-                const double allowed =
-                    kFarOff + kSlopeDisagreement * spread * std::fabs(p.sent - centre);
-                if (std::fabs(p.position - intercept - slope * p.sent) < allowed) kept.push_back(p);
-            }
-            if (kept.size() >= kLeastSegmentPoints) level = std::move(kept);
-        }
     }
 
     // One slope for all the levels, an intercept for each, by least squares.
