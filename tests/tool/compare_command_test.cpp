@@ -506,4 +506,41 @@ TEST(CompareCommand, CallsTheLatencyOfASteadyToneAmbiguous) {
     EXPECT_TRUE(c.report["drift_ppm"].is_null());
 }
 
+// A sequence of pure tones, each placed in the track a period off the last after a stretch is
+// lost or played twice, so that the step once seemed a fraction of its size: the jump is found
+// whole, at its place.
+TEST(CompareCommand, FindsAJumpWithinASequenceOfPureTones) {
+    constexpr double kRate = 48000;
+    constexpr size_t kNote = 8640, kGap = 3360, kFade = 240, kDelay = 1008, kAt = 241392;
+    std::vector<float> sent;
+    const double notes[] = {523, 659, 784, 1047, 440, 349, 2093, 880, 1319, 587, 698, 1568};
+    for (int k = 0; k < 48; ++k) {
+        const double hz = notes[k % 12];
+        for (size_t i = 0; i < kNote; ++i) {
+            const double fade = std::min(
+                {1.0, static_cast<double>(i) / kFade, static_cast<double>(kNote - i) / kFade});
+            sent.push_back(static_cast<float>(0.5 * fade * std::sin(2 * M_PI * hz * i / kRate)));
+        }
+        sent.insert(sent.end(), kGap, 0.0f);
+    }
+    for (bool lost : {true, false}) {
+        SCOPED_TRACE(lost ? "lost" : "played twice");
+        std::vector<float> received(kDelay, 0.0f);
+        received.insert(received.end(), sent.begin(), sent.begin() + kAt);
+        if (lost) {
+            received.insert(received.end(), sent.begin() + kAt + 256, sent.end());
+        } else {
+            received.insert(received.end(), sent.begin() + kAt - 256, sent.end());
+        }
+        Compared c = Compare(FloatWav({sent, sent}, kRate), FloatWav({received, received}, kRate));
+        ASSERT_EQ(1u, c.report["timeline"].size()) << c.err << c.report.dump(1);
+        const json& jump = c.report["timeline"][0];
+        EXPECT_EQ(lost ? "skip" : "repeat", jump["kind"]);
+        EXPECT_NEAR(256, jump["frames"].get<double>(), 1);
+        EXPECT_NEAR(1000.0 * kAt / kRate, jump["start_ms"].get<double>(), 1);
+        EXPECT_TRUE(c.report["dropouts"].empty() && c.report["glitches"].empty())
+            << c.report.dump(1);
+    }
+}
+
 }  // namespace

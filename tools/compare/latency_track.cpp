@@ -125,20 +125,22 @@ class Follower {
     }
 
     LatencyTrack Run() {
-        Track(nullptr);
+        const auto frames = static_cast<int64_t>(sent_.Frames());
+        Track(nullptr, 0, frames, points_);
         LatencyTrack track;
         Line line;
-        if (placement_.ambiguous && Walked(line)) {
+        double walk = 0;
+        if (placement_.ambiguous && Walked(points_, line, walk)) {
             // Followed once more, each block near the line that lines them all up, where one
             // lag does: kept where it places nearly every block the first track did, as a
             // jump of RECEIVED's timeline leaves the blocks beyond it off any one line.
-            const AnchoredLine anchored = Anchor(line);
+            const AnchoredLine anchored = Anchor(points_, line, walk);
             if (anchored.unique) {
                 std::vector<Point> first = std::move(points_);
                 points_.clear();
                 line.intercept += anchored.offset;
                 if (anchored.inverted) sign_ = -sign_;
-                Track(&line);
+                Track(&line, 0, frames, points_);
                 if (static_cast<double>(points_.size()) >=
                     kLeastAnchoredPart * static_cast<double>(first.size())) {
                     track.anchored = true;
@@ -149,6 +151,9 @@ class Follower {
             }
         }
         std::vector<std::vector<Point>> levels = Levels();
+        if (!track.anchored) {
+            for (std::vector<Point>& level : levels) AnchorLevel(level);
+        }
         // A SENT that repeats itself steps by its periods as a block after another is placed
         // a period off; where it does not, two placements the first search found alike are
         // the two sides of a jump.
@@ -224,7 +229,7 @@ class Follower {
             // whose slope the blocks of one sound do not share comes from the steps between
             // sounds: each tone of a sequence placed to the period nearest the last one's.
             double local = 0, spread = 0;
-            if (LocalSlope(local, spread) &&
+            if (LocalSlope(points_, local, spread) &&
                 std::fabs(step - local) > kSlopeDisagreement * spread + 1 / span) {
                 if (std::fabs(local - ratio_) <= kSlopeDisagreement * spread) {
                     noDrift();
@@ -242,7 +247,6 @@ class Follower {
         track.wanderSamples = wander();
         PerSecond(levels, track);
         // The segments, each from where RECEIVED's timeline jumped to it.
-        const int64_t frames = static_cast<int64_t>(sent_.Frames());
         int64_t first = 0;
         for (size_t k = 0; k + 1 < levels.size(); ++k) {
             const double from = levels[k].back().position;
@@ -384,49 +388,51 @@ class Follower {
     };
 
     // Whether the points stray from the line of their own slope through their median, which
-    // `line` then is: a walk from tone to tone, or a filter's phase at each.
-    bool Walked(Line& line) {
-        if (!LocalSlope(line.slope, line.spread)) return false;
+    // `line` then is, by more than kDeparture (`walk` the most): a walk from tone to tone, or a
+    // filter's phase at each.
+    bool Walked(const std::vector<Point>& points, Line& line, double& walk) const {
+        if (!LocalSlope(points, line.slope, line.spread)) return false;
         std::vector<double> off;
-        for (const Point& p : points_) off.push_back(p.position - line.slope * p.sent);
+        for (const Point& p : points) off.push_back(p.position - line.slope * p.sent);
         const auto middle = off.begin() + static_cast<long>(off.size() / 2);
         std::nth_element(off.begin(), middle, off.end());
         line.intercept = *middle;
-        walk_ = 0;
-        for (const Point& p : points_) {
-            walk_ = std::max(walk_, std::fabs(p.position - line.Position(p.sent)));
+        walk = 0;
+        for (const Point& p : points) {
+            walk = std::max(walk, std::fabs(p.position - line.Position(p.sent)));
         }
-        return walk_ > kDeparture;
+        return walk > kDeparture;
     }
 
     // The lag from the line at which the blocks, at most kAnchorBlocks of them spread along
-    // the track, line up best all at once.
-    AnchoredLine Anchor(const Line& line) {
-        const size_t stride = std::max<size_t>(1, points_.size() / kAnchorBlocks);
+    // the points, line up best all at once.
+    AnchoredLine Anchor(const std::vector<Point>& points, const Line& line, double walk) {
+        const size_t stride = std::max<size_t>(1, points.size() / kAnchorBlocks);
         std::vector<int64_t> firsts;
         std::vector<double> predicted;
         const double half = static_cast<double>(block_) / 2;
-        for (size_t i = 0; i < points_.size(); i += stride) {
-            firsts.push_back(static_cast<int64_t>(std::llround(points_[i].sent - half)));
-            predicted.push_back(line.Position(points_[i].sent) - half * ratio_);
+        for (size_t i = 0; i < points.size(); i += stride) {
+            firsts.push_back(static_cast<int64_t>(std::llround(points[i].sent - half)));
+            predicted.push_back(line.Position(points[i].sent) - half * ratio_);
         }
-        const double most = std::max(walk_, kAnchorSeconds * received_.Rate());
+        const double most = std::max(walk, kAnchorSeconds * received_.Rate());
         return AnchorLine(
             received_, receivedChannel_, [this](int64_t first) { return SentBlock(first); }, firsts,
             predicted, static_cast<size_t>(std::ceil(most)) + kPlacingLags);
     }
 
-    // Block by block along SENT, each searched for near where the last placed one stood, or,
-    // given a line, near the line.
-    void Track(const Line* line) {
+    // Block by block along SENT from `from` to `to`, each searched for near where the last
+    // placed one stood, or, given a line, near the line; the blocks on the grid of the whole
+    // file's.
+    void Track(const Line* line, int64_t from, int64_t to, std::vector<Point>& points) {
         const double maxDrift = settings_.maxDriftPpm * 1e-6;
         double lastSent = placement_.locatedAt;
         double lastPosition = placement_.latency + placement_.locatedAt * ratio_;
+        const auto block = static_cast<int64_t>(block_);
         PassProgress progress(settings_.progress, "following the latency",
-                              static_cast<double>(sent_.Frames()));
-        for (int64_t first = 0;
-             first + static_cast<int64_t>(block_) <= static_cast<int64_t>(sent_.Frames());
-             first += static_cast<int64_t>(block_)) {
+                              static_cast<double>(to - from));
+        for (int64_t first = (std::max<int64_t>(0, from) + block - 1) / block * block;
+             first + block <= std::min(to, static_cast<int64_t>(sent_.Frames())); first += block) {
             progress.Add(block_);
             const std::vector<double> s = SentBlock(first);
             if (Energy(s) < kLeastBlockEnergy * static_cast<double>(s.size())) continue;
@@ -445,9 +451,30 @@ class Follower {
             if (!placed) continue;
             // One lag for the block lines its middle up best.
             const double at = position + static_cast<double>(block_) / 2 * ratio_;
-            points_.push_back({middle, at});
+            points.push_back({middle, at});
             lastSent = static_cast<double>(first);
             lastPosition = position;
+        }
+    }
+
+    // A level that walked, lined up at the one lag its blocks agree on, where one does: after a
+    // jump of RECEIVED's timeline within a tone sequence each tone is placed a period off the
+    // last, and the step seems a fraction of its size. The level's blocks are placed again
+    // near that line, where that places nine tenths of them.
+    void AnchorLevel(std::vector<Point>& level) {
+        Line line;
+        double walk = 0;
+        if (level.size() <= kLeastLocalSlopes || !Walked(level, line, walk)) return;
+        const AnchoredLine anchored = Anchor(level, line, walk);
+        if (!anchored.unique || anchored.inverted) return;
+        line.intercept += anchored.offset;
+        const double half = static_cast<double>(block_) / 2;
+        std::vector<Point> again;
+        Track(&line, std::llround(level.front().sent - half),
+              std::llround(level.back().sent + half), again);
+        if (static_cast<double>(again.size()) >=
+            kLeastAnchoredPart * static_cast<double>(level.size())) {
+            level = std::move(again);
         }
     }
 
@@ -511,13 +538,13 @@ class Follower {
     // The median slope between neighbouring blocks, each the next one along SENT, and how far
     // it may stand from the true one (from the slopes' median departure); false where too few
     // blocks follow each other to tell. A jump moves one pair only.
-    bool LocalSlope(double& slope, double& spread) const {
+    bool LocalSlope(const std::vector<Point>& points, double& slope, double& spread) const {
         std::vector<double> slopes;
         const double next = 1.5 * static_cast<double>(block_);
-        for (size_t i = 1; i < points_.size(); ++i) {
-            const double dt = points_[i].sent - points_[i - 1].sent;
+        for (size_t i = 1; i < points.size(); ++i) {
+            const double dt = points[i].sent - points[i - 1].sent;
             if (dt > 0 && dt <= next) {
-                slopes.push_back((points_[i].position - points_[i - 1].position) / dt);
+                slopes.push_back((points[i].position - points[i - 1].position) / dt);
             }
         }
         if (slopes.size() < kLeastLocalSlopes) return false;
@@ -663,7 +690,6 @@ class Follower {
     uint32_t receivedChannel_ = 0;
     double sign_ = 1;
     std::vector<Point> points_;
-    double walk_ = 0;  // the points' largest departure from the line of their own slope
     std::vector<double> r_;
     // The near correlation's floats: the block's differences, RECEIVED's and their sums.
     std::vector<float> sentFloats_;
