@@ -466,7 +466,11 @@ class Follower {
         double walk = 0;
         if (level.size() <= kLeastLocalSlopes || !Walked(level, line, walk)) return;
         const AnchoredLine anchored = Anchor(level, line, walk);
-        if (!anchored.unique || anchored.inverted) return;
+        // Where the level already stands at the best lag, a few points off it are the voice's
+        // or the tone's own, and are left to the fit: a pitch period may match a jump.
+        if (!anchored.unique || anchored.inverted || std::fabs(anchored.offset) <= kDeparture) {
+            return;
+        }
         line.intercept += anchored.offset;
         const double half = static_cast<double>(block_) / 2;
         std::vector<Point> again;
