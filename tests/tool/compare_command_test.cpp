@@ -519,7 +519,7 @@ TEST(CompareCommand, FindsAJumpWithinASequenceOfPureTones) {
         for (size_t i = 0; i < kNote; ++i) {
             const double fade = std::min(
                 {1.0, static_cast<double>(i) / kFade, static_cast<double>(kNote - i) / kFade});
-            sent.push_back(static_cast<float>(0.5 * fade * std::sin(2 * M_PI * hz * i / kRate)));
+            sent.push_back(static_cast<float>(0.5 * fade * std::sin(2 * kPi * hz * i / kRate)));
         }
         sent.insert(sent.end(), kGap, 0.0f);
     }
