@@ -1,9 +1,11 @@
 // Where SENT stands in RECEIVED all along the file: a block of SENT every 40 ms placed near where
-// the one before stood, each to a fraction of a sample. From the track come the clock's drift
-// (its slope), its wander (its largest departure from its line) and the jumps of RECEIVED's
-// timeline: a stretch lost (a skip), played again (a repeat) or silence put in (a gap), each a
-// step in the track, placed to the frame by which of the two alignments explains RECEIVED there.
-// Between the jumps lie the segments RECEIVED is lined up with SENT along.
+// the one before stood, each to a fraction of a sample; where that walked, as a tone sequence
+// placed tone by tone a period off does, near the line all its blocks agree on (track_anchor.h).
+// From the track come the clock's drift (its slope), its wander (its largest departure from its
+// line) and the jumps of RECEIVED's timeline: a stretch lost (a skip), played again (a repeat)
+// or silence put in (a gap), each a step in the track, placed to the frame by which of the two
+// alignments explains RECEIVED there. Between the jumps lie the segments RECEIVED is lined up
+// with SENT along.
 #pragma once
 
 #include <cstdint>
