@@ -39,6 +39,13 @@ bool StillMisjudged(const std::string& row, Material material) {
     return false;
 }
 
+// What a judgement found wrong, in one line.
+std::string Joined(const std::vector<std::string>& wrong) {
+    std::string line;
+    for (const std::string& w : wrong) line += w + "; ";
+    return line;
+}
+
 class CompareTruth : public testing::TestWithParam<Material> {};
 
 // Every pair the table makes is read and judged, intact or damaged, with its report whole, and
@@ -76,8 +83,7 @@ TEST_P(CompareTruth, JudgesEveryRowOfTheTable) {
                 std::printf("now judged right: %s; take it off the list\n", row.name.c_str());
             continue;
         }
-        std::string wrong;
-        for (const std::string& w : j.wrong) wrong += w + "; ";
+        const std::string wrong = Joined(j.wrong);
         std::printf("misjudged%s: %s: %s\n", known ? " (known)" : "", row.name.c_str(),
                     wrong.c_str());
         EXPECT_TRUE(known) << row.name << ": " << wrong;
@@ -118,11 +124,10 @@ TEST(CompareTruthOfTones, FollowsTheLatencyOfEveryTone) {
         ASSERT_TRUE(pairs::WriteWav(receivedPath, pair.received, false));
         std::ostringstream out, err;
         const int status = tool::CompareCommand({"--json", sentPath, receivedPath}, out, err);
+        ASSERT_NE(tool::kExitSystem, status) << err.str();
         const pairs::Judgement j =
             pairs::Judge(pair, status, nlohmann::json::parse(out.str(), nullptr, false));
-        std::string wrong;
-        for (const std::string& w : j.wrong) wrong += w + "; ";
-        EXPECT_TRUE(j.right) << wrong;
+        EXPECT_TRUE(j.right) << Joined(j.wrong);
     }
     std::remove(sentPath.c_str());
     std::remove(receivedPath.c_str());

@@ -18,6 +18,7 @@ using tool::LongFirFit;
 
 constexpr size_t kMargin = LongFirFit::kMargin;
 constexpr size_t kBlock = 4096;
+constexpr double kPi = 3.14159265358979323846;
 
 std::vector<double> Noise(size_t frames, unsigned seed) {
     std::mt19937 random(seed);
@@ -30,7 +31,7 @@ std::vector<double> Noise(size_t frames, unsigned seed) {
 // Two first-order high-passes at 100 Hz: a tail of some hundreds of samples, which a short
 // filter cannot follow.
 std::vector<double> HighPassed(const std::vector<double>& x) {
-    const double a = std::exp(-2 * 3.14159265358979323846 * 100 / 48000.0);
+    const double a = std::exp(-2 * kPi * 100 / 48000.0);
     std::vector<double> y = x;
     for (int pass = 0; pass < 2; ++pass) {
         double lastIn = 0, lastOut = 0;
@@ -148,7 +149,7 @@ std::vector<double> Tones(size_t frames) {
     for (size_t n = 0, at = 2400; at < frames; ++n, at += 9600) {
         for (size_t t = 0; t < 7200 && at + t < frames; ++t) {
             const double ramp = std::min({1.0, t / 240.0, (7200 - t) / 240.0});
-            x[at + t] = 0.4 * ramp * std::sin(2 * 3.14159265358979323846 * hz[n % 7] * t / 48000);
+            x[at + t] = 0.4 * ramp * std::sin(2 * kPi * hz[n % 7] * t / 48000);
         }
     }
     return x;

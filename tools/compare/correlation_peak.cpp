@@ -132,6 +132,25 @@ double Energy(const std::vector<double>& x) {
     return sum;
 }
 
+std::vector<double> Differences(const std::vector<double>& x) {
+    std::vector<double> d(x.size() > 0 ? x.size() - 1 : 0);
+    for (size_t i = 0; i + 1 < x.size(); ++i) d[i] = x[i + 1] - x[i];
+    return d;
+}
+
+std::vector<double> Coefficients(const std::vector<double>& c, const std::vector<double>& a,
+                                 const std::vector<double>& b, double leastHeard) {
+    const double aEnergy = Energy(a);
+    std::vector<double> coefficient(c.size(), 0.0);
+    double bEnergy = 0;
+    for (size_t t = 0; t < a.size(); ++t) bEnergy += b[t] * b[t];
+    for (size_t l = 0; l < c.size(); ++l) {
+        if (bEnergy > leastHeard * aEnergy) coefficient[l] = c[l] / std::sqrt(aEnergy * bEnergy);
+        if (l + 1 < c.size()) bEnergy += b[l + a.size()] * b[l + a.size()] - b[l] * b[l];
+    }
+    return coefficient;
+}
+
 Planar StretchAtRate(Recording& sent, int64_t first, size_t frames, double outRate) {
     Planar planar;
     sent.Read(first, frames, planar);

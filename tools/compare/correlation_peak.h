@@ -20,6 +20,17 @@ Peak HighestPeak(const std::vector<double>& values, size_t from, size_t to);
 
 double Energy(const std::vector<double>& x);
 
+// The first difference of x from its second sample on: it flattens the spectrum of programme
+// material, whose lows would otherwise make a correlation peak broad.
+std::vector<double> Differences(const std::vector<double>& x);
+
+// Each lag's correlation coefficient from `c`, c[l] the sum of a[t] b[l + t] over a's length:
+// against a's energy and b's over the stretch lag l lines up with, as at a sound's onset the raw
+// product grows with the lags that take in more of it. 0 where b holds less than `leastHeard`
+// of a's energy there: its rounding alone would look like a match.
+std::vector<double> Coefficients(const std::vector<double>& c, const std::vector<double>& a,
+                                 const std::vector<double>& b, double leastHeard);
+
 // SENT's frames [first, first + frames) at `outRate`: the whole stretch through the resampler,
 // unchanged when the rates are alike.
 Planar StretchAtRate(Recording& sent, int64_t first, size_t frames, double outRate);

@@ -70,6 +70,13 @@ constexpr double kSnapSamples = 0.05;
 // RECEIVED's region the jump is looked for in: this much beyond the blocks either side of it.
 constexpr double kSplitMarginSeconds = 0.005;
 
+// The middle of `values`, which it reorders; not empty.
+double Median(std::vector<double>& values) {
+    const auto middle = values.begin() + static_cast<long>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
 struct Point {
     double sent;      // SENT frame at the block's middle
     double position;  // RECEIVED position it stands at
@@ -77,14 +84,6 @@ struct Point {
 
 double Sq(double x) {
     return x * x;
-}
-
-// The first difference of x from its second sample on: it flattens the spectrum of programme
-// material, whose lows would otherwise make the correlation peak broad.
-std::vector<double> Differences(const std::vector<double>& x) {
-    std::vector<double> d(x.size() > 0 ? x.size() - 1 : 0);
-    for (size_t i = 0; i + 1 < x.size(); ++i) d[i] = x[i + 1] - x[i];
-    return d;
 }
 
 // c[l] = sum of a[t] b[l + t] for the lags l in [from, to). In floats, four to a register: the
@@ -132,22 +131,13 @@ class Follower {
         double walk = 0;
         if (placement_.ambiguous && Walked(points_, line, walk)) {
             // Followed once more, each block near the line that lines them all up, where one
-            // lag does: kept where it places nearly every block the first track did, as a
-            // jump of RECEIVED's timeline leaves the blocks beyond it off any one line.
+            // lag does.
             const AnchoredLine anchored = Anchor(points_, line, walk);
             if (anchored.unique) {
-                std::vector<Point> first = std::move(points_);
-                points_.clear();
                 line.intercept += anchored.offset;
                 if (anchored.inverted) sign_ = -sign_;
-                Track(&line, 0, frames, points_);
-                if (static_cast<double>(points_.size()) >=
-                    kLeastAnchoredPart * static_cast<double>(first.size())) {
-                    track.anchored = true;
-                } else {
-                    points_ = std::move(first);
-                    if (anchored.inverted) sign_ = -sign_;
-                }
+                track.anchored = TrackAgain(line, 0, frames, points_);
+                if (!track.anchored && anchored.inverted) sign_ = -sign_;
             }
         }
         std::vector<std::vector<Point>> levels = Levels();
@@ -196,14 +186,16 @@ class Follower {
         }
         step = Fit(levels, intercepts);
         const double span = levels.back().back().sent - levels.front().front().sent;
-        auto noDrift = [&] {
-            step = ratio_;
+        // The line at a slope of its own: each level's mean offset from it.
+        auto slopeAt = [&](double slope) {
+            step = slope;
             for (size_t k = 0; k < levels.size(); ++k) {
                 double sum = 0;
                 for (const Point& p : levels[k]) sum += p.position - step * p.sent;
                 intercepts[k] = sum / static_cast<double>(levels[k].size());
             }
         };
+        auto noDrift = [&] { slopeAt(ratio_); };
         auto wander = [&] {
             double most = 0;
             for (size_t k = 0; k < levels.size(); ++k) {
@@ -231,16 +223,7 @@ class Follower {
             double local = 0, spread = 0;
             if (LocalSlope(points_, local, spread) &&
                 std::fabs(step - local) > kSlopeDisagreement * spread + 1 / span) {
-                if (std::fabs(local - ratio_) <= kSlopeDisagreement * spread) {
-                    noDrift();
-                } else {
-                    step = local;
-                    for (size_t k = 0; k < levels.size(); ++k) {
-                        double sum = 0;
-                        for (const Point& p : levels[k]) sum += p.position - step * p.sent;
-                        intercepts[k] = sum / static_cast<double>(levels[k].size());
-                    }
-                }
+                slopeAt(std::fabs(local - ratio_) <= kSlopeDisagreement * spread ? ratio_ : local);
             }
         }
         track.drift = step / ratio_ - 1;
@@ -297,7 +280,6 @@ class Follower {
     bool Place(const std::vector<double>& s, double predicted, double reach, bool wide,
                double& position) {
         const std::vector<double> ds = Differences(s);
-        const double sentEnergy = Energy(ds);
         // Correlation samples beyond the reach either way, that place the peak between two.
         const double padded = reach + kPlacingLags;
         const int64_t from = static_cast<int64_t>(std::floor(predicted - padded));
@@ -318,23 +300,12 @@ class Follower {
             const size_t zero = ds.size() - 1;
             for (size_t l = 0; l < lags; ++l) c[l] = full[zero + l];
         }
-        // Each lag's coefficient, against RECEIVED's energy over the stretch it lines up with:
-        // at a sound's onset the raw product grows with the lags that take in more of it. The
-        // best coefficient picks the lag; the raw correlation, band-limited as the signals are,
-        // places it between samples.
-        std::vector<double> coefficient(lags);
-        double receivedEnergy = 0;
-        for (size_t t = 0; t < ds.size(); ++t) receivedEnergy += Sq(dr[t]);
+        // The best coefficient picks the lag; the raw correlation, band-limited as the signals
+        // are, places it between samples.
+        const std::vector<double> coefficient = Coefficients(c, ds, dr, kLeastHeard);
         size_t best = kPlacingLags;
-        for (size_t l = 0; l < lags; ++l) {
-            // Where RECEIVED is silent the running sum holds only its rounding, which would
-            // make any product there look like a match.
-            coefficient[l] = receivedEnergy > kLeastHeard * sentEnergy
-                                 ? c[l] / std::sqrt(sentEnergy * receivedEnergy)
-                                 : 0;
-            const bool searched = l >= kPlacingLags && l + kPlacingLags < lags;
-            if (searched && coefficient[l] > coefficient[best]) best = l;
-            if (l + 1 < lags) receivedEnergy += Sq(dr[l + ds.size()]) - Sq(dr[l]);
+        for (size_t l = kPlacingLags; l + kPlacingLags < lags; ++l) {
+            if (coefficient[l] > coefficient[best]) best = l;
         }
         if (best <= kPlacingLags || best + 1 + kPlacingLags >= lags) return false;
         if (coefficient[best] < (wide ? kLeastWideCorrelation : kLeastCorrelation)) return false;
@@ -394,9 +365,7 @@ class Follower {
         if (!LocalSlope(points, line.slope, line.spread)) return false;
         std::vector<double> off;
         for (const Point& p : points) off.push_back(p.position - line.slope * p.sent);
-        const auto middle = off.begin() + static_cast<long>(off.size() / 2);
-        std::nth_element(off.begin(), middle, off.end());
-        line.intercept = *middle;
+        line.intercept = Median(off);
         walk = 0;
         for (const Point& p : points) {
             walk = std::max(walk, std::fabs(p.position - line.Position(p.sent)));
@@ -459,8 +428,7 @@ class Follower {
 
     // A level that walked, lined up at the one lag its blocks agree on, where one does: after a
     // jump of RECEIVED's timeline within a tone sequence each tone is placed a period off the
-    // last, and the step seems a fraction of its size. The level's blocks are placed again
-    // near that line, where that places nine tenths of them.
+    // last, and the step seems a fraction of its size.
     void AnchorLevel(std::vector<Point>& level) {
         Line line;
         double walk = 0;
@@ -473,13 +441,22 @@ class Follower {
         }
         line.intercept += anchored.offset;
         const double half = static_cast<double>(block_) / 2;
+        TrackAgain(line, std::llround(level.front().sent - half),
+                   std::llround(level.back().sent + half), level);
+    }
+
+    // `points`, from SENT frames `from` to `to`, followed again near `line`: kept where that
+    // places nearly as many blocks, as a jump of RECEIVED's timeline leaves the blocks beyond it
+    // off any one line. Whether they were.
+    bool TrackAgain(const Line& line, int64_t from, int64_t to, std::vector<Point>& points) {
         std::vector<Point> again;
-        Track(&line, std::llround(level.front().sent - half),
-              std::llround(level.back().sent + half), again);
-        if (static_cast<double>(again.size()) >=
-            kLeastAnchoredPart * static_cast<double>(level.size())) {
-            level = std::move(again);
+        Track(&line, from, to, again);
+        if (static_cast<double>(again.size()) <
+            kLeastAnchoredPart * static_cast<double>(points.size())) {
+            return false;
         }
+        points = std::move(again);
+        return true;
     }
 
     // Whether RECEIVED has sound where the block would stand: a silent stretch is a dropout, not
@@ -528,38 +505,33 @@ class Follower {
     // The slope of the track, in RECEIVED samples per SENT frame, as the median of the slopes
     // between neighbouring points: a jump moves one of them only.
     double MedianSlope() const {
+        std::vector<double> slopes = NeighbourSlopes(points_, HUGE_VAL);
+        return slopes.empty() ? ratio_ : Median(slopes);
+    }
+
+    // The slopes between neighbouring points at most `apart` SENT frames from each other.
+    static std::vector<double> NeighbourSlopes(const std::vector<Point>& points, double apart) {
         std::vector<double> slopes;
-        for (size_t i = 1; i < points_.size(); ++i) {
-            const double dt = points_[i].sent - points_[i - 1].sent;
-            if (dt > 0) slopes.push_back((points_[i].position - points_[i - 1].position) / dt);
+        for (size_t i = 1; i < points.size(); ++i) {
+            const double dt = points[i].sent - points[i - 1].sent;
+            if (dt > 0 && dt <= apart) {
+                slopes.push_back((points[i].position - points[i - 1].position) / dt);
+            }
         }
-        if (slopes.empty()) return ratio_;
-        std::nth_element(slopes.begin(), slopes.begin() + static_cast<long>(slopes.size() / 2),
-                         slopes.end());
-        return slopes[slopes.size() / 2];
+        return slopes;
     }
 
     // The median slope between neighbouring blocks, each the next one along SENT, and how far
     // it may stand from the true one (from the slopes' median departure); false where too few
     // blocks follow each other to tell. A jump moves one pair only.
     bool LocalSlope(const std::vector<Point>& points, double& slope, double& spread) const {
-        std::vector<double> slopes;
-        const double next = 1.5 * static_cast<double>(block_);
-        for (size_t i = 1; i < points.size(); ++i) {
-            const double dt = points[i].sent - points[i - 1].sent;
-            if (dt > 0 && dt <= next) {
-                slopes.push_back((points[i].position - points[i - 1].position) / dt);
-            }
-        }
+        std::vector<double> slopes = NeighbourSlopes(points, 1.5 * static_cast<double>(block_));
         if (slopes.size() < kLeastLocalSlopes) return false;
-        const auto middle = slopes.begin() + static_cast<long>(slopes.size() / 2);
-        std::nth_element(slopes.begin(), middle, slopes.end());
-        slope = *middle;
+        slope = Median(slopes);
         for (double& s : slopes) s = std::fabs(s - slope);
-        std::nth_element(slopes.begin(), middle, slopes.end());
         // The median departure of normal scatter is 0.67 of its deviation, and the median of n
         // such slopes strays 1.25 / sqrt(n) of that.
-        spread = 1.25 * 1.4826 * *middle / std::sqrt(static_cast<double>(slopes.size()));
+        spread = 1.25 * 1.4826 * Median(slopes) / std::sqrt(static_cast<double>(slopes.size()));
         return true;
     }
 

@@ -18,12 +18,6 @@ constexpr size_t kOwnPeak = 2;
 // RECEIVED quieter than this part of the block's energy holds nothing of it.
 constexpr double kLeastHeard = 1e-6;
 
-std::vector<double> Differences(const std::vector<double>& x) {
-    std::vector<double> d(x.size() > 0 ? x.size() - 1 : 0);
-    for (size_t i = 0; i + 1 < x.size(); ++i) d[i] = x[i + 1] - x[i];
-    return d;
-}
-
 double Sq(double x) {
     return x * x;
 }
@@ -42,21 +36,15 @@ AnchoredLine AnchorLine(Recording& received, uint32_t receivedChannel,
     size_t counted = 0;
     for (size_t b = 0; b < firsts.size(); ++b) {
         const std::vector<double> ds = Differences(sentBlock(firsts[b]));
-        const double sentEnergy = Energy(ds);
-        if (ds.empty() || sentEnergy <= 0) continue;
+        if (ds.empty() || Energy(ds) <= 0) continue;
         const int64_t from = std::llround(predicted[b]) - static_cast<int64_t>(reach);
         received.ReadChannel(from - 1, ds.size() + lags, receivedChannel, r);
         const std::vector<double> dr = Differences(r);
         const std::vector<double> full = CrossCorrelation(ds, dr);
-        const size_t zero = ds.size() - 1;
-        double receivedEnergy = 0;
-        for (size_t t = 0; t < ds.size(); ++t) receivedEnergy += Sq(dr[t]);
-        for (size_t l = 0; l < lags; ++l) {
-            if (receivedEnergy > kLeastHeard * sentEnergy) {
-                summed[l] += full[zero + l] / std::sqrt(sentEnergy * receivedEnergy);
-            }
-            if (l + 1 < lags) receivedEnergy += Sq(dr[l + ds.size()]) - Sq(dr[l]);
-        }
+        const auto zero = full.begin() + static_cast<long>(ds.size() - 1);
+        const std::vector<double> coefficient = Coefficients(
+            std::vector<double>(zero, zero + static_cast<long>(lags)), ds, dr, kLeastHeard);
+        for (size_t l = 0; l < lags; ++l) summed[l] += coefficient[l];
         ++counted;
     }
     AnchoredLine line;

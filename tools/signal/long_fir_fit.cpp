@@ -50,10 +50,12 @@ LongFirFit::LongFirFit()
 
 void LongFirFit::AddSent(const std::vector<double>& sent, size_t frames, size_t margin) {
     if (!inStream_ && starts_.size() < kMostStreams) {
-        starts_.push_back(Edge(&sent[margin]));
+        starts_.emplace_back();
+        Edge(&sent[margin], starts_.back());
         inStream_ = true;
     }
-    if (inStream_) lastEnd_ = Edge(&sent[margin + frames]);
+    // Kept in place, block after block, until the stream ends.
+    if (inStream_) Edge(&sent[margin + frames], lastEnd_);
     for (size_t done = 0; done < frames;) {
         const size_t stretch = std::min(kMostFrames, frames - done);
         AddStretch(&sent[margin + done], &sent[margin + done], stretch, autoSpectrum_);
@@ -76,8 +78,8 @@ void LongFirFit::EndStream() {
     inStream_ = false;
 }
 
-std::vector<double> LongFirFit::Edge(const double* at) {
-    return std::vector<double>(at - static_cast<long>(kEdgeBefore), at + kEdgeAfter);
+void LongFirFit::Edge(const double* at, std::vector<double>& edge) {
+    edge.assign(at - static_cast<long>(kEdgeBefore), at + kEdgeAfter);
 }
 
 void LongFirFit::AddStretch(const double* sent, const double* x, size_t frames,
@@ -117,10 +119,9 @@ std::vector<double> LongFirFit::Autocorrelation() const {
     return row;
 }
 
-std::vector<double> LongFirFit::Normal() const {
+std::vector<double> LongFirFit::Normal(const std::vector<double>& row) const {
     // Taps i and j weigh SENT's frames u and u - m, m = j - i, for u over the stream shifted by
     // o = kCentre - i: the autocorrelation's frames, and those from each end to o past it.
-    const std::vector<double> row = Autocorrelation();
     std::vector<double> normal(kTaps * kTaps);
     for (size_t i = 0; i < kTaps; ++i) {
         for (size_t j = i; j < kTaps; ++j) normal[i * kTaps + j] = row[j - i];
@@ -175,7 +176,7 @@ std::vector<double> LongFirFit::Solve() const {
     const std::vector<double> y = Cross();
     // The exact sums need loading only against rounding: a line spectrum's onsets stand that
     // far below its lines, and more would keep the taps from following them.
-    std::vector<double> normal = Normal();
+    std::vector<double> normal = Normal(row);
     for (size_t i = 0; i < kTaps; ++i) normal[i * kTaps + i] += 1e-12 * row[0] + 1e-30;
     std::vector<double> taps = y;
     if (SolvePositiveDefinite(normal, kTaps, taps)) return taps;

@@ -52,11 +52,11 @@ class LongFirFit {
     std::vector<double> Correlation(const std::vector<std::complex<double>>& half) const;
     // SENT's autocorrelation over lags 0 to kTaps - 1, and its sums with the target by tap.
     std::vector<double> Autocorrelation() const;
-    // SENT's sums at every pair of taps, row by row: the autocorrelation, with what each shift
-    // moves across the streams' ends.
-    std::vector<double> Normal() const;
-    // SENT from kEdgeBefore before the frame at `at` to kEdgeAfter after it.
-    static std::vector<double> Edge(const double* at);
+    // SENT's sums at every pair of taps, row by row: the autocorrelation `row`, with what each
+    // shift moves across the streams' ends.
+    std::vector<double> Normal(const std::vector<double>& row) const;
+    // SENT from kEdgeBefore before the frame at `at` to kEdgeAfter after it, into `edge`.
+    static void Edge(const double* at, std::vector<double>& edge);
     std::vector<double> Cross() const;
     // Adds to `spectrum` the products of one stretch of `x`, at most kMostFrames frames, with
     // SENT around it; `sent` points at the stretch's first frame.
