@@ -175,10 +175,13 @@ class Follower {
             }
         }
         // The fit once more without the points far off it.
+        double strayed = 0;
         for (size_t k = 0; k < levels.size(); ++k) {
             std::vector<Point> kept;
             for (const Point& p : levels[k]) {
-                if (std::fabs(p.position - intercepts[k] - step * p.sent) < kOutlier) {
+                const double off = std::fabs(p.position - intercepts[k] - step * p.sent);
+                strayed = std::max(strayed, off);
+                if (off < kOutlier) {
                     kept.push_back(p);
                 }
             }
@@ -220,8 +223,11 @@ class Follower {
             // A clock moves the latency within every sound as it does between them; a line
             // whose slope the blocks of one sound do not share comes from the steps between
             // sounds: each tone of a sequence placed to the period nearest the last one's.
+            // Only where the points strayed from the line further than a block is placed: a
+            // clock's track lies on its line to a few hundredths of a sample, whatever its
+            // length.
             double local = 0, spread = 0;
-            if (LocalSlope(points_, local, spread) &&
+            if (strayed > kDeparture && LocalSlope(points_, local, spread) &&
                 std::fabs(step - local) > kSlopeDisagreement * spread + 1 / span) {
                 slopeAt(std::fabs(local - ratio_) <= kSlopeDisagreement * spread ? ratio_ : local);
             }
@@ -521,17 +527,46 @@ class Follower {
         return slopes;
     }
 
-    // The median slope between neighbouring blocks, each the next one along SENT, and how far
-    // it may stand from the true one (from the slopes' median departure); false where too few
-    // blocks follow each other to tell. A jump moves one pair only.
+    // The slope within sounds: one line through each run of blocks that follow each other along
+    // SENT, all at one slope, by least squares, and how far it may stand from the true one (its
+    // standard error); false where too few blocks follow each other to tell. A run breaks where
+    // a neighbour steps off the runs' median slope by more than a departure, so a jump or a
+    // tone placed a period off starts a run of its own. Not the median of neighbours' slopes: a
+    // peak placed between samples leans towards whole samples, and the median of slopes that
+    // stall and leap by turns stands a few per cent below the clock's.
     bool LocalSlope(const std::vector<Point>& points, double& slope, double& spread) const {
-        std::vector<double> slopes = NeighbourSlopes(points, 1.5 * static_cast<double>(block_));
-        if (slopes.size() < kLeastLocalSlopes) return false;
-        slope = Median(slopes);
-        for (double& s : slopes) s = std::fabs(s - slope);
-        // The median departure of normal scatter is 0.67 of its deviation, and the median of n
-        // such slopes strays 1.25 / sqrt(n) of that.
-        spread = 1.25 * 1.4826 * Median(slopes) / std::sqrt(static_cast<double>(slopes.size()));
+        const double apart = 1.5 * static_cast<double>(block_);
+        std::vector<double> neighbours = NeighbourSlopes(points, apart);
+        if (neighbours.size() < kLeastLocalSlopes) return false;
+        const double median = Median(neighbours);
+        std::vector<std::vector<Point>> runs;
+        size_t pairs = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const bool follows =
+                i > 0 && points[i].sent - points[i - 1].sent <= apart &&
+                std::fabs(points[i].position - points[i - 1].position -
+                          median * (points[i].sent - points[i - 1].sent)) <= kDeparture;
+            if (follows) {
+                runs.back().push_back(points[i]);
+                ++pairs;
+            } else {
+                runs.push_back({points[i]});
+            }
+        }
+        if (pairs < kLeastLocalSlopes) return false;
+        std::vector<double> intercepts;
+        slope = Fit(runs, intercepts);
+        double sst = 0, sse = 0;
+        for (size_t k = 0; k < runs.size(); ++k) {
+            double mean = 0;
+            for (const Point& p : runs[k]) mean += p.sent;
+            mean /= static_cast<double>(runs[k].size());
+            for (const Point& p : runs[k]) {
+                sst += Sq(p.sent - mean);
+                sse += Sq(p.position - intercepts[k] - slope * p.sent);
+            }
+        }
+        spread = sst > 0 ? std::sqrt(sse / static_cast<double>(pairs) / sst) : HUGE_VAL;
         return true;
     }
 
