@@ -60,14 +60,18 @@ struct Music {
         if (steady) return 0.5 * std::sin(2 * kPi * (1000 * t - std::floor(1000 * t)));
         double sum = 0;
         for (const Tone& tone : channels[channel]) {
-            std::complex<double> h = 1;
-            if (lowPassHz > 0) h = 1.0 / std::complex<double>(1, tone.hz / lowPassHz);
+            // Without a low-pass no arctangent: the long pairs would spend most of their time
+            // in it.
+            double gain = 1, shift = 0;
+            if (lowPassHz > 0) {
+                const std::complex<double> h = 1.0 / std::complex<double>(1, tone.hz / lowPassHz);
+                gain = std::abs(h), shift = std::arg(h);
+            }
             // The whole cycles taken out first: some C libraries' sine loses digits for large
             // arguments, and SENT and RECEIVED must be the same signal to the last bit.
             double cycles = tone.hz * t;
             cycles -= std::floor(cycles);
-            sum += tone.amplitude * std::abs(h) *
-                   std::sin(2 * kPi * cycles + tone.phase + std::arg(h));
+            sum += tone.amplitude * gain * std::sin(2 * kPi * cycles + tone.phase + shift);
         }
         return Envelope(t) * sum;
     }
@@ -196,25 +200,29 @@ TEST(CompareCommand, FindsNoDamageInADelayedScaledResampledLowPassedNoisyCopy) {
     EXPECT_GT(c.report["snr_db"].get<double>(), 50);
 }
 
-TEST(CompareCommand, FollowsAClockThatRunsFast) {
-    Music music;
-    Steps steps;
-    steps.driftPpm = 100;
-    steps.seconds = 20;
-    Compared c = Compare(Sent(music, steps.seconds), Received(music, steps));
-    ASSERT_EQ(0, c.status) << c.err << c.report.dump(1);
-    EXPECT_NEAR(100, c.report["drift_ppm"].get<double>(), 2);
-    // Over the file, no more than a sample of offset from the drift's error.
-    double offset =
-        std::fabs(c.report["drift_ppm"].get<double>() - 100) * 1e-6 * steps.seconds * steps.rate;
-    EXPECT_LE(offset, 1);
-    // RECEIVED's clock counts the latency 100 ppm fast too.
-    const double fast = 1 + 100e-6;
-    EXPECT_NEAR(steps.latency * 1000 * fast, c.report["latency_ms"].get<double>(),
-                0.5e3 / steps.rate);
-    EXPECT_NEAR(1000 * (steps.latency * fast + steps.seconds * 100e-6),
-                c.report["latency_end_ms"].get<double>(), 0.5e3 / steps.rate);
-    EXPECT_EQ("intact", c.report["verdict"]);
+// A clock off by a crystal's tolerance, over a length where a drift read a per cent off moves
+// the end by samples: the drift within 0.05 ppm, both ends within a tenth of a sample.
+TEST(CompareCommand, FollowsAClockThatRunsFastOrSlow) {
+    struct Case {
+        double ppm, seconds;
+    };
+    for (const Case& k : {Case{100, 20}, Case{50, 60}, Case{-20, 30}}) {
+        SCOPED_TRACE(std::to_string(k.ppm) + " ppm over " + std::to_string(k.seconds) + " s");
+        Music music;
+        Steps steps;
+        steps.driftPpm = k.ppm;
+        steps.seconds = k.seconds;
+        Compared c = Compare(Sent(music, steps.seconds), Received(music, steps));
+        ASSERT_EQ(0, c.status) << c.err << c.report.dump(1);
+        EXPECT_NEAR(k.ppm, c.report["drift_ppm"].get<double>(), 0.05);
+        // RECEIVED's clock counts the latency off too.
+        const double clock = 1 + k.ppm * 1e-6;
+        EXPECT_NEAR(steps.latency * 1000 * clock, c.report["latency_ms"].get<double>(),
+                    0.1e3 / steps.rate);
+        EXPECT_NEAR(1000 * (steps.latency * clock + steps.seconds * k.ppm * 1e-6),
+                    c.report["latency_end_ms"].get<double>(), 0.1e3 / steps.rate);
+        EXPECT_EQ("intact", c.report["verdict"]);
+    }
 }
 
 TEST(CompareCommand, FindsSwappedAndInvertedChannels) {
