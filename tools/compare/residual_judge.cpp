@@ -56,6 +56,13 @@ constexpr double kClickOverPeaks = 4;
 constexpr double kChunkSeconds = 0.01;
 constexpr size_t kChunksAside = 10;
 constexpr double kQuietAround = 1e-4;
+// The level around a chunk is no higher than the channel's own steady departure explains there:
+// what its floor leaves plus what it leaves of the signal (the high percentile of the chunks'
+// residual against SENT through the filter: a codec's error follows the signal, a clean
+// channel's does not), with this much room. A fault longer than the chunks either side would
+// otherwise become its own reference.
+constexpr double kSteadyPercentile = 0.9;
+constexpr double kSteadyRoom = 4;
 // A block where RECEIVED and SENT both stay this far below the residual holds nothing but
 // what the filter makes of the sound around it.
 constexpr double kQuietTail = 10;
@@ -158,6 +165,7 @@ class Judge {
         chunks_.assign(channels, std::vector<float>(sent_.Frames() / chunk + 1, 0.0f));
         peaks_ = chunks_;
         loudest_ = chunks_;
+        expected_ = chunks_;
         mayDrop_.assign(channels, std::vector<bool>(chunks_[0].size(), false));
         std::vector<double> powerGains(channels);
         for (size_t j = 0; j < channels; ++j) {
@@ -175,6 +183,8 @@ class Judge {
                 if (MayDrop(sums, powerGains[j], block)) mayDrop_[j][at / chunk] = true;
                 chunks_[j][at / chunk] +=
                     static_cast<float>(sums.residual / static_cast<double>(chunk));
+                expected_[j][at / chunk] +=
+                    static_cast<float>(sums.expected / static_cast<double>(chunk));
                 fitted[j] += sums.expected;
                 left[j] += sums.residual;
                 if (j == 0) ++blocks;
@@ -206,6 +216,10 @@ class Judge {
         // Then the spans, each block against the level around it, where one may stand.
         largest_ = peaks_;
         LevelsAround();
+        for (size_t j = 0; j < channels; ++j) {
+            const double noise = std::max(floor[j], kLeastNoise * static_cast<double>(block));
+            KeepToSteadyDeparture(j, noise / static_cast<double>(block));
+        }
         std::vector<SpanBuilder> dropouts(channels), glitches(channels);
         Residuals(
             block, Judged(block), "judging where damage may stand",
@@ -353,8 +367,30 @@ class Judge {
     // Each chunk's level around it, from every chunk's mean square of residual, and its peak
     // around it, from every chunk's largest sample: the higher of the medians either side.
     void LevelsAround() {
+        own_ = chunks_;
         for (std::vector<float>& c : chunks_) Around(c);
         for (std::vector<float>& c : peaks_) Around(c);
+    }
+
+    // Channel j's levels around each chunk held to what its steady departure explains there:
+    // `noise` per sample, and the share of SENT through the filter that most chunks with sound
+    // leave.
+    void KeepToSteadyDeparture(size_t j, double noise) {
+        std::vector<float> ratios;
+        for (size_t k = 0; k < expected_[j].size(); ++k) {
+            if (expected_[j][k] >= kSoundOverNoise * noise && own_[j][k] > 0) {
+                ratios.push_back(own_[j][k] / expected_[j][k]);
+            }
+        }
+        if (ratios.empty()) return;
+        const auto at = ratios.begin() + static_cast<long>(kSteadyPercentile *
+                                                           static_cast<double>(ratios.size() - 1));
+        std::nth_element(ratios.begin(), at, ratios.end());
+        const double share = *at;
+        for (size_t k = 0; k < chunks_[j].size(); ++k) {
+            const double steady = kSteadyRoom * (noise + share * expected_[j][k]);
+            chunks_[j][k] = std::min(chunks_[j][k], static_cast<float>(steady));
+        }
     }
 
     static void Around(std::vector<float>& c) {
@@ -514,6 +550,10 @@ class Judge {
     std::vector<std::vector<float>> largest_;
     std::vector<std::vector<float>> loudest_;
     std::vector<std::vector<bool>> mayDrop_;
+    // Each chunk's mean square of SENT through the filter, and of residual before it became the
+    // level around.
+    std::vector<std::vector<float>> expected_;
+    std::vector<std::vector<float>> own_;
     size_t chunk_ = 1;
     Recording& sent_;
     Recording& received_;
