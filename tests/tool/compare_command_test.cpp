@@ -88,6 +88,7 @@ struct Steps {
     double noiseDb = -200;          // relative to the signal's RMS of about 0.15
     double dropoutFrom = -1, dropoutTo = -1;  // seconds of RECEIVED
     int dropoutChannel = -1;                  // RECEIVED's, from 0; -1 every channel
+    double spliceFrom = -1, spliceTo = -1;    // SENT's seconds where each channel carries another
     double clickAt = -1;
     double click = 0.2;  // added to one sample
     double seconds = 6;
@@ -139,9 +140,11 @@ Bytes Received(const Music& music, const Steps& steps) {
         for (size_t n = 0; n < frames; ++n) {
             // The recorder's clock runs 1 + drift times as fast: its sample n is taken then.
             double t = n / (steps.rate * (1 + steps.driftPpm * 1e-6)) - steps.latency;
-            double value = t >= 0 && t < steps.seconds && source >= 0
-                               ? sign * gain * music.At(static_cast<size_t>(source), t)
-                               : 0;
+            const bool spliced = t >= steps.spliceFrom && t < steps.spliceTo;
+            const size_t from =
+                static_cast<size_t>(source + (spliced ? 1 : 0)) % music.channels.size();
+            double value =
+                t >= 0 && t < steps.seconds && source >= 0 ? sign * gain * music.At(from, t) : 0;
             value += noise * std::sqrt(3.0) * (uniform() + uniform());
             double seconds = n / steps.rate;
             if (seconds >= steps.dropoutFrom && seconds < steps.dropoutTo &&
@@ -267,6 +270,27 @@ TEST(CompareCommand, FindsADropoutAndAClickWhereTheyAre) {
             EXPECT_NEAR(2600, glitch["start_ms"].get<double>(), 1);
             EXPECT_EQ("click", glitch["kind"]);
         }
+    }
+}
+
+// Other audio in place of SENT for longer than the stretches either side that a glitch is
+// measured against: found whole, where it starts and as long as it lasts.
+TEST(CompareCommand, FindsOtherAudioSplicedIn) {
+    for (double ms : {30.0, 150.0}) {
+        SCOPED_TRACE(ms);
+        Music music;
+        Steps steps;
+        steps.noiseDb = -60;
+        steps.spliceFrom = 1.1;  // within a stretch of sound
+        steps.spliceTo = steps.spliceFrom + ms / 1000;
+        Compared c = Compare(Sent(music, steps.seconds), Received(music, steps));
+        ASSERT_EQ(1, c.status) << c.err << c.report.dump(1);
+        ASSERT_EQ(2u, c.report["glitches"].size()) << c.report.dump(1);  // one in each channel
+        for (const json& glitch : c.report["glitches"]) {
+            EXPECT_NEAR(1100, glitch["start_ms"].get<double>(), 0.5);
+            EXPECT_NEAR(ms, glitch["length_ms"].get<double>(), 1);
+        }
+        EXPECT_TRUE(c.report["dropouts"].empty()) << c.report.dump(1);
     }
 }
 
