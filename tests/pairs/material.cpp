@@ -25,20 +25,45 @@ double Envelope(double t, double length, double rise, double fall) {
     return std::min({1.0, t / rise, (length - t) / fall});
 }
 
+// A speaker: the pitch range, the formants as a multiple of kVowels' (a shorter vocal tract
+// raises them all), the level, and the digital silence between phrases.
+struct Voice {
+    double lowHz = 95, highHz = 210;
+    double formants = 1;
+    double level = 1;
+    double shortestPause = 0.3, longestPause = 0.8;
+};
+
+// A low man's voice, a man's, a woman's and a child's.
+constexpr Voice kSpeakers[] = {
+    {75, 130, 0.92, 1.1}, {100, 180, 1, 1}, {165, 280, 1.16, 0.85}, {230, 380, 1.3, 0.75}};
+
+Voice Speaker(Random& random, double shortestPause, double longestPause) {
+    Voice voice = kSpeakers[static_cast<size_t>(random.Uniform() * 4)];
+    voice.shortestPause = shortestPause;
+    voice.longestPause = longestPause;
+    return voice;
+}
+
 // Voiced syllables (a gliding pitch through three formants) and fricatives (band noise), in
-// phrases of 1.2-2.8 s with 0.3-0.8 s of digital silence between.
-std::vector<double> Speech(Random& random, size_t frames, double rate) {
+// phrases of 1.2-2.8 s with digital silence between, each phrase by one of `voices`.
+std::vector<double> Speech(Random& random, size_t frames, double rate,
+                           const std::vector<Voice>& voices = {Voice()}) {
     std::vector<double> out(frames, 0.0);
     double t = random.Between(0.05, 0.3);
     const double seconds = static_cast<double>(frames) / rate;
     while (t < seconds) {
+        const Voice& voice = voices.size() == 1
+                                 ? voices[0]
+                                 : voices[static_cast<size_t>(random.Uniform() *
+                                                              static_cast<double>(voices.size()))];
         const double phraseEnd = t + random.Between(1.2, 2.8);
-        const double pitch = random.Between(95, 210);
+        const double pitch = random.Between(voice.lowHz, voice.highHz);
         while (t < phraseEnd) {
             const double length = random.Between(0.12, 0.3);
             const size_t first = static_cast<size_t>(t * rate);
             const size_t count = static_cast<size_t>(length * rate);
-            const double level = random.Between(0.15, 0.45);
+            const double level = random.Between(0.15, 0.45) * voice.level;
             if (random.Uniform() < 0.25) {
                 std::vector<double> noise(count);
                 for (double& x : noise) x = random.Normal();
@@ -63,8 +88,9 @@ std::vector<double> Speech(Random& random, size_t frames, double rate) {
                         for (int k = 1; k <= harmonics; ++k) {
                             const double hz = k * f0;
                             weight[static_cast<size_t>(k)] =
-                                (Resonance(hz, vowel[0], 90) + 0.6 * Resonance(hz, vowel[1], 110) +
-                                 0.3 * Resonance(hz, vowel[2], 150)) /
+                                (Resonance(hz, voice.formants * vowel[0], 90) +
+                                 0.6 * Resonance(hz, voice.formants * vowel[1], 110) +
+                                 0.3 * Resonance(hz, voice.formants * vowel[2], 150)) /
                                 std::sqrt(k);
                         }
                     }
@@ -77,7 +103,7 @@ std::vector<double> Speech(Random& random, size_t frames, double rate) {
             }
             t += length + random.Between(0.0, 0.06);
         }
-        t += random.Between(0.3, 0.8);
+        t += random.Between(voice.shortestPause, voice.longestPause);
     }
     return out;
 }
@@ -157,17 +183,561 @@ void Tones(Random& random, double rate, Channels& out) {
     }
 }
 
-// Paul Kellet's economy pink filter on white noise, -14 dBFS RMS or so.
+// Paul Kellet's economy pink filter.
+class PinkFilter {
+  public:
+    double Step(double white) {
+        b0_ = 0.99765 * b0_ + white * 0.0990460;
+        b1_ = 0.96300 * b1_ + white * 0.2965164;
+        b2_ = 0.57000 * b2_ + white * 1.0526913;
+        return b0_ + b1_ + b2_ + white * 0.1848;
+    }
+
+  private:
+    double b0_ = 0, b1_ = 0, b2_ = 0;
+};
+
+// Pink noise, -14 dBFS RMS or so.
 void Pink(Random& random, Channels& out) {
     for (std::vector<double>& channel : out) {
-        double b0 = 0, b1 = 0, b2 = 0;
-        for (double& x : channel) {
-            const double white = random.Normal() * 0.25;
-            b0 = 0.99765 * b0 + white * 0.0990460;
-            b1 = 0.96300 * b1 + white * 0.2965164;
-            b2 = 0.57000 * b2 + white * 1.0526913;
-            x = 0.3 * (b0 + b1 + b2 + white * 0.1848);
+        PinkFilter pink;
+        for (double& x : channel) x = 0.3 * pink.Step(random.Normal() * 0.25);
+    }
+}
+
+// The mean square of `x`, over its samples that are not digital silence when `soundOnly`.
+double MeanSquare(const std::vector<double>& x, bool soundOnly) {
+    double sum = 0;
+    size_t count = 0;
+    for (double v : x) {
+        if (soundOnly && v == 0) continue;
+        sum += v * v;
+        ++count;
+    }
+    return count == 0 ? 0 : sum / static_cast<double>(count);
+}
+
+// Every channel scaled so that the whole has `db` dBFS RMS.
+void ScaleTo(double db, Channels& out) {
+    double sum = 0;
+    for (const std::vector<double>& channel : out) sum += MeanSquare(channel, false);
+    const double level = std::sqrt(sum / static_cast<double>(out.size()));
+    if (level == 0) return;
+    const double gain = std::pow(10.0, db / 20) / level;
+    for (std::vector<double>& channel : out) {
+        for (double& x : channel) x *= gain;
+    }
+}
+
+// Adds `x` from frame `first` to each channel, times `left` and `right`.
+void AddAt(const std::vector<double>& x, size_t first, double left, double right, Channels& out) {
+    for (size_t i = 0; i < x.size() && first + i < out[0].size(); ++i) {
+        out[0][first + i] += left * x[i];
+        out[1][first + i] += right * x[i];
+    }
+}
+
+// Adds a sine of `hz` dying away with time constant `decay`, by a turning phasor, which keeps a
+// note of many partials cheap over a long file.
+void Ring(double hz, double amplitude, double decay, double phase, double rate,
+          std::vector<double>& x) {
+    const double step = 2 * kPi * hz / rate;
+    const double c = std::cos(step), s = std::sin(step);
+    const double fall = std::exp(-1 / (decay * rate));
+    double re = std::cos(2 * kPi * phase), im = std::sin(2 * kPi * phase);
+    for (double& v : x) {
+        v += amplitude * im;
+        const double next = re * c - im * s;
+        im = re * s + im * c;
+        re = next;
+        amplitude *= fall;
+    }
+}
+
+// Ramps `x` in over `rise` seconds and out over its last `fall`.
+void Fade(double rise, double fall, double rate, std::vector<double>& x) {
+    const double n = static_cast<double>(x.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double at = static_cast<double>(i);
+        x[i] *= std::min({1.0, at / (rise * rate), (n - at) / (fall * rate)});
+    }
+}
+
+// A plucked note of five harmonics, falling away over `decay` seconds.
+std::vector<double> Pluck(double hz, double decay, double level, double rate) {
+    std::vector<double> x(static_cast<size_t>(4 * decay * rate), 0.0);
+    for (int k = 1; k <= 5 && k * hz < 15000; ++k) {
+        Ring(k * hz, level / (k * k), decay / k, 0.1 * k, rate, x);
+    }
+    Fade(0.004, 0.01, rate, x);
+    return x;
+}
+
+// Band noise of `count` frames.
+std::vector<double> Noise(Random& random, size_t count, Biquad::Kind kind, double hz, double q,
+                          double rate) {
+    std::vector<double> x(count);
+    for (double& v : x) v = random.Normal();
+    Biquad(kind, hz, q, rate).Run(x);
+    return x;
+}
+
+// A room's tail by Schroeder's design: six combs side by side, each fed back so that it falls
+// 60 dB in `t60`, a little low-passed so that the highs die sooner, then two all-passes that
+// smear the echoes into noise. The sides' delays stand apart, so their tails differ.
+std::vector<double> Tail(const std::vector<double>& x, double t60, int side, double rate) {
+    constexpr double kCombs[] = {0.0297, 0.0371, 0.0411, 0.0437, 0.0503, 0.0571};
+    const double spread = 1 + 0.023 * side;
+    std::vector<double> y(x.size(), 0.0);
+    for (double seconds : kCombs) {
+        const size_t delay = static_cast<size_t>(seconds * spread * rate);
+        const double feedback = std::pow(10.0, -3 * static_cast<double>(delay) / rate / t60);
+        std::vector<double> line(delay, 0.0);
+        double low = 0;
+        for (size_t i = 0, at = 0; i < x.size(); ++i) {
+            const double v = line[at];
+            y[i] += v / 6;
+            low += 0.6 * (v - low);
+            line[at] = x[i] + feedback * low;
+            if (++at == delay) at = 0;
         }
+    }
+    for (double seconds : {0.005, 0.0017}) {
+        const size_t delay = static_cast<size_t>(seconds * spread * rate);
+        std::vector<double> line(delay, 0.0);
+        for (size_t i = 0, at = 0; i < y.size(); ++i) {
+            const double v = line[at];
+            const double out = v - 0.7 * y[i];
+            line[at] = y[i] + 0.7 * out;
+            y[i] = out;
+            if (++at == delay) at = 0;
+        }
+    }
+    return y;
+}
+
+// Several speakers, a phrase each in turn, with 1-4 s of digital silence between.
+std::vector<double> Voices(Random& random, size_t frames, double rate) {
+    std::vector<Voice> voices(std::begin(kSpeakers), std::end(kSpeakers));
+    for (Voice& voice : voices) voice.shortestPause = 1, voice.longestPause = 4;
+    return Speech(random, frames, rate, voices);
+}
+
+// Brown noise, low-passed, with a little hiss: the rumble of an engine and a road in a cabin.
+std::vector<double> Rumble(Random& random, size_t frames, double rate) {
+    std::vector<double> x(frames);
+    double brown = 0;
+    for (double& v : x) v = brown = 0.998 * brown + random.Normal();
+    Butterworth4(Biquad::Kind::kLowPass, 700, rate, x);
+    Butterworth4(Biquad::Kind::kHighPass, 20, rate, x);
+    std::vector<double> hiss = Noise(random, frames, Biquad::Kind::kLowPass, 3000, 0.7, rate);
+    for (size_t i = 0; i < frames; ++i) x[i] += 0.5 * hiss[i];
+    return x;
+}
+
+// A speaker over the noise of a cabin around -35 dBFS RMS, mostly the same in both channels,
+// the voice 15-25 dB above it where it speaks, and lower where that would clip.
+void Cabin(Random& random, double rate, Channels& out) {
+    const size_t frames = out[0].size();
+    const std::vector<double> common = Rumble(random, frames, rate);
+    const double noiseDb = random.Between(-37, -33);
+    for (std::vector<double>& channel : out) {
+        channel = Rumble(random, frames, rate);
+        for (size_t i = 0; i < frames; ++i) channel[i] = 0.8 * common[i] + 0.5 * channel[i];
+    }
+    ScaleTo(noiseDb, out);
+    const std::vector<Voice> voice = {Speaker(random, 0.4, 1.5)};
+    std::vector<double> speech = Speech(random, frames, rate, voice);
+    const double level = std::sqrt(MeanSquare(speech, true));
+    if (level == 0) return;
+    double gain = std::pow(10.0, (noiseDb + random.Between(15, 25)) / 20) / level;
+    double peak = 0;
+    for (double x : speech) peak = std::max(peak, std::fabs(x));
+    gain = std::min(gain, 0.8 / peak);
+    for (std::vector<double>& channel : out) {
+        for (size_t i = 0; i < frames; ++i) channel[i] += gain * speech[i];
+    }
+}
+
+// G.711's µ-law: a 16-bit sample to its eight bits and back.
+uint8_t MuLaw(int sample) {
+    constexpr int kBias = 0x84, kClip = 32635;
+    const int sign = sample < 0 ? 0x80 : 0;
+    const int magnitude = std::min(std::abs(sample), kClip) + kBias;
+    int exponent = 7;
+    for (int mask = 0x4000; (magnitude & mask) == 0 && exponent > 0; mask >>= 1) --exponent;
+    const int mantissa = (magnitude >> (exponent + 3)) & 0x0F;
+    return static_cast<uint8_t>(~(sign | exponent << 4 | mantissa));
+}
+
+int FromMuLaw(uint8_t code) {
+    const int bits = ~code & 0xFF;
+    const int exponent = (bits >> 4) & 7, mantissa = bits & 0x0F;
+    const int magnitude = (((mantissa << 3) + 0x84) << exponent) - 0x84;
+    return bits & 0x80 ? -magnitude : magnitude;
+}
+
+// A caller as a telephone line carries one: the band 300-3 400 Hz, through µ-law's eight bits.
+std::vector<double> Telephone(Random& random, size_t frames, double rate) {
+    std::vector<double> x = Speech(random, frames, rate, {Speaker(random, 0.3, 1.2)});
+    Butterworth4(Biquad::Kind::kHighPass, 300, rate, x);
+    Butterworth4(Biquad::Kind::kLowPass, 3400, rate, x);
+    for (double& v : x) {
+        const long sample = std::clamp(std::lround(v * 32767), -32768L, 32767L);
+        v = FromMuLaw(MuLaw(static_cast<int>(sample))) / 32767.0;
+    }
+    return x;
+}
+
+// Two speakers taking turns of 1-3 s, one on each channel, the other channel digitally silent,
+// each turn faded out where it is cut.
+void Dialogue(Random& random, double rate, Channels& out) {
+    const size_t frames = out[0].size();
+    const std::vector<Voice> voices[] = {{Speaker(random, 0.2, 0.5)}, {Speaker(random, 0.2, 0.5)}};
+    size_t side = 0;
+    for (double t = random.Between(0.1, 0.4); t < static_cast<double>(frames) / rate;) {
+        const double length = random.Between(1, 3);
+        std::vector<double> turn =
+            Speech(random, static_cast<size_t>(length * rate), rate, voices[side]);
+        Fade(0, 0.02, rate, turn);
+        const size_t first = static_cast<size_t>(t * rate);
+        for (size_t i = 0; i < turn.size() && first + i < frames; ++i)
+            out[side][first + i] = turn[i];
+        side = 1 - side;
+        t += length + random.Between(0.1, 0.6);
+    }
+}
+
+// Struck strings: partials stretched by the string's stiffness, f_k = k f sqrt(1 + B k^2), the
+// higher dying sooner, a low note ringing longer than a high one, panned along the keyboard as
+// a pair of microphones over it hears them; then the room, its tail falling 60 dB in 1.5-2.5 s.
+void Piano(Random& random, double rate, Channels& out) {
+    const size_t frames = out[0].size();
+    const double seconds = static_cast<double>(frames) / rate;
+    for (double t = random.Between(0.05, 0.3); t < seconds; t += random.Between(0.25, 1.4)) {
+        const int notes = 1 + static_cast<int>(random.Uniform() * 3);
+        for (int n = 0; n < notes; ++n) {
+            const double key =
+                std::floor(random.Between(20, 68));  // of 88, the A below middle C 37
+            const double hz = 440 * std::pow(2.0, (key - 49) / 12);
+            const double stiffness = random.Between(0.0002, 0.0008);
+            const double decay = random.Between(0.8, 2.0) * std::pow(261.6 / hz, 0.4);
+            const size_t first = static_cast<size_t>(t * rate);
+            if (first >= frames) break;
+            std::vector<double> note(
+                std::min(frames - first, static_cast<size_t>(std::min(7.0, 5 * decay) * rate)),
+                0.0);
+            for (int k = 1; k <= 16; ++k) {
+                const double f = k * hz * std::sqrt(1 + stiffness * k * k);
+                if (f > 12000) break;
+                Ring(f, random.Between(0.5, 1) / std::pow(k, 1.1), decay / (1 + 0.4 * (k - 1)),
+                     random.Uniform(), rate, note);
+            }
+            Fade(0.002, 0.05, rate, note);
+            const double level = random.Between(0.04, 0.12);
+            const double pan = 0.15 + 0.7 * (key - 20) / 48;
+            AddAt(note, first, level * (1 - pan), level * pan, out);
+        }
+    }
+    const double t60 = random.Between(1.5, 2.5);
+    const double wet = random.Between(0.3, 0.5);
+    std::vector<double> both(frames);
+    for (size_t i = 0; i < frames; ++i) both[i] = (out[0][i] + out[1][i]) / 2;
+    for (int side = 0; side < 2; ++side) {
+        const std::vector<double> tail = Tail(both, t60, side, rate);
+        std::vector<double>& channel = out[static_cast<size_t>(side)];
+        for (size_t i = 0; i < frames; ++i) channel[i] += wet * tail[i];
+    }
+}
+
+// Sustained chords of three to five notes, a new one every 2-4 s, each note two oscillators a
+// few cents apart, one to each side, rising and falling over a second or so into the next.
+void Pad(Random& random, double rate, Channels& out) {
+    constexpr size_t kTable = 4096;
+    static const std::vector<double> wave = [] {
+        std::vector<double> w(kTable);
+        for (size_t i = 0; i < kTable; ++i) {
+            for (int k = 1; k <= 6; ++k) {
+                w[i] += std::sin(2 * kPi * k * static_cast<double>(i) / kTable) / k / 1.6;
+            }
+        }
+        return w;
+    }();
+    constexpr int kChords[][5] = {{0, 4, 7, -1, -1}, {0, 3, 7, -1, -1}, {0, 4, 7, 11, -1},
+                                  {0, 3, 7, 10, -1}, {0, 4, 7, 14, -1}, {0, 7, 12, 16, 19},
+                                  {0, 3, 7, 10, 14}};
+    constexpr int kDegrees[] = {0, 5, 7, 9, 2, 4};
+    const size_t frames = out[0].size();
+    const double seconds = static_cast<double>(frames) / rate;
+    const double key = random.Between(98, 165);
+    for (double t = random.Between(0.05, 0.3); t < seconds;) {
+        const double hold = random.Between(2, 4);
+        const double attack = random.Between(0.3, 0.9), release = random.Between(0.6, 1.5);
+        const int* chord = kChords[static_cast<size_t>(random.Uniform() * 7)];
+        const double root =
+            key * std::pow(2.0, kDegrees[static_cast<size_t>(random.Uniform() * 6)] / 12.0);
+        const int notes = chord[3] < 0 ? 3 : chord[4] < 0 ? 4 : 5;
+        const size_t first = static_cast<size_t>(t * rate);
+        const size_t last = std::min(frames, static_cast<size_t>((t + hold + release) * rate));
+        for (int n = 0; n < notes; ++n) {
+            const double hz = root * std::pow(2.0, chord[n] / 12.0);
+            const double cents = random.Between(3, 9);
+            const double level = 0.2 / notes;
+            for (size_t side = 0; side < 2; ++side) {
+                const double step = hz * std::pow(2.0, (side == 0 ? cents : -cents) / 1200) / rate;
+                double phase = random.Uniform();
+                for (size_t i = first; i < last; ++i) {
+                    const double u = static_cast<double>(i - first) / rate;
+                    const double env = u < hold ? std::min(1.0, u / attack)
+                                                : std::max(0.0, 1 - (u - hold) / release);
+                    const double at = phase * kTable;
+                    const size_t k = static_cast<size_t>(at);
+                    const double v = wave[k] + (at - static_cast<double>(k)) *
+                                                   (wave[(k + 1) % kTable] - wave[k]);
+                    out[side][i] += 0.8 * level * env * v;
+                    out[1 - side][i] += 0.35 * level * env * v;
+                    phase += step;
+                    if (phase >= 1) phase -= 1;
+                }
+            }
+        }
+        t += hold;
+    }
+}
+
+// A kit on a beat of sixteenths: a kick (a sine falling from 155 to 45 Hz), a snare (band
+// noise over a tone), closed hi-hats and now and then an open one, with more kicks, ghost
+// notes and a fill every fourth bar here and there.
+void Drums(Random& random, double rate, Channels& out) {
+    const size_t frames = out[0].size();
+    const double sixteenth = 60 / random.Between(85, 135) / 4;
+    const double kickDecay = random.Between(0.1, 0.2);
+    auto kick = [&](double velocity) {
+        std::vector<double> x(static_cast<size_t>(0.4 * rate));
+        double phase = 0;
+        for (size_t i = 0; i < x.size(); ++i) {
+            const double u = static_cast<double>(i) / rate;
+            phase += (45 + 110 * std::exp(-u / 0.035)) / rate;
+            x[i] = 0.45 * velocity * std::sin(2 * kPi * phase) * std::exp(-u / kickDecay);
+        }
+        Fade(0.001, 0.02, rate, x);
+        return x;
+    };
+    auto snare = [&](double velocity) {
+        std::vector<double> x = Noise(random, static_cast<size_t>(0.35 * rate),
+                                      Biquad::Kind::kBandPass, 3500, 0.7, rate);
+        for (size_t i = 0; i < x.size(); ++i) {
+            const double u = static_cast<double>(i) / rate;
+            x[i] = 0.3 * velocity *
+                   (0.6 * x[i] * std::exp(-u / 0.08) +
+                    0.4 * std::sin(2 * kPi * 185 * u) * std::exp(-u / 0.04));
+        }
+        Fade(0.0005, 0.02, rate, x);
+        return x;
+    };
+    auto hat = [&](double velocity, bool open) {
+        std::vector<double> x(static_cast<size_t>((open ? 0.6 : 0.08) * rate));
+        for (double& v : x) v = random.Normal();
+        Butterworth4(Biquad::Kind::kHighPass, 7000, rate, x);
+        for (size_t i = 0; i < x.size(); ++i) {
+            x[i] *=
+                0.12 * velocity * std::exp(-static_cast<double>(i) / rate / (open ? 0.18 : 0.025));
+        }
+        Fade(0.0005, 0.01, rate, x);
+        return x;
+    };
+    for (size_t s = 0;; ++s) {
+        const double t = 0.1 + static_cast<double>(s) * sixteenth;
+        const size_t first = static_cast<size_t>(t * rate);
+        if (first >= frames) break;
+        const size_t step = s % 16;
+        const bool fill = (s / 16) % 4 == 3 && step >= 12;
+        const double velocity = random.Between(0.7, 1);
+        if (step == 0 || step == 8 || (step % 2 == 0 && random.Uniform() < 0.15)) {
+            AddAt(kick(velocity), first, 0.7, 0.7, out);
+        }
+        if (step == 4 || step == 12 || (fill && random.Uniform() < 0.7)) {
+            AddAt(snare(velocity), first, 0.75, 0.6, out);
+        } else if (random.Uniform() < 0.06) {
+            AddAt(snare(0.25 * velocity), first, 0.75, 0.6, out);
+        }
+        if (!fill && (step % 2 == 0 ? random.Uniform() < 0.95 : random.Uniform() < 0.25)) {
+            AddAt(hat(velocity, step == 14 && random.Uniform() < 0.3), first, 0.45, 0.85, out);
+        }
+    }
+}
+
+// Bells (the partials of a struck bell out of harmonic order, after Risset, the higher dying
+// sooner) and sweeps of 50-300 ms, linear or logarithmic in frequency, each placed in the stereo.
+void Chimes(Random& random, double rate, Channels& out) {
+    constexpr double kRatio[] = {0.56, 0.92, 1.19, 1.71, 2, 2.74, 3, 3.76, 4.07};
+    constexpr double kLoud[] = {1, 0.67, 1, 1.8, 2.67, 1.67, 1.46, 1.33, 1.33};
+    constexpr double kLong[] = {1, 0.9, 0.65, 0.55, 0.325, 0.35, 0.25, 0.2, 0.15};
+    const size_t frames = out[0].size();
+    const double seconds = static_cast<double>(frames) / rate;
+    for (double t = random.Between(0.05, 0.3); t < seconds; t += random.Between(0.2, 1.2)) {
+        const double pan = random.Uniform();
+        const size_t first = static_cast<size_t>(t * rate);
+        std::vector<double> x;
+        if (random.Uniform() < 0.5) {
+            const double hz = random.Between(250, 1400);
+            const double ring = random.Between(1.5, 4);
+            const double level = random.Between(0.02, 0.05);
+            x.assign(std::min(frames - first, static_cast<size_t>(ring * rate)), 0.0);
+            for (size_t k = 0; k < 9; ++k) {
+                Ring(hz * kRatio[k], level * kLoud[k], ring * kLong[k] / 6.9, random.Uniform(),
+                     rate, x);
+            }
+            Fade(0.001, 0.01, rate, x);
+        } else {
+            const double length = random.Between(0.05, 0.3);
+            const double from = std::exp(random.Between(std::log(150.0), std::log(8000.0)));
+            const double to = std::exp(random.Between(std::log(150.0), std::log(8000.0)));
+            const bool logarithmic = random.Uniform() < 0.5;
+            const double level = random.Between(0.15, 0.35);
+            x.resize(static_cast<size_t>(length * rate));
+            double phase = 0;
+            for (size_t i = 0; i < x.size(); ++i) {
+                const double u = static_cast<double>(i) / rate / length;
+                phase +=
+                    (logarithmic ? from * std::pow(to / from, u) : from + (to - from) * u) / rate;
+                phase -= std::floor(phase);
+                x[i] =
+                    level * std::sin(2 * kPi * phase) * Envelope(u * length, length, 0.003, 0.003);
+            }
+        }
+        AddAt(x, first, 1 - pan, pan, out);
+    }
+}
+
+// A band spread across the stereo, so that the channels carry different music: a lead line
+// hard left, a line of its own hard right, a bass left of centre and chords right of it, each
+// walking its own way through the scale and resting now and then.
+void Panned(Random& random, double rate, Channels& out) {
+    struct Line {
+        double beats, octave, left, right, rests, level;
+        int notes;
+    };
+    constexpr Line kLines[] = {{0.5, 2, 1, 0, 0.2, 0.09, 1},
+                               {1, 1, 0, 1, 0.25, 0.1, 1},
+                               {2, 0.5, 0.8, 0.35, 0.1, 0.14, 1},
+                               {2, 1, 0.3, 0.8, 0.2, 0.05, 3}};
+    constexpr int kScale[] = {0, 2, 4, 5, 7, 9, 11, 12, 14, 16};
+    const double seconds = static_cast<double>(out[0].size()) / rate;
+    const double beat = 60 / random.Between(90, 140);
+    const double root = random.Between(110, 196);
+    for (const Line& line : kLines) {
+        int degree = static_cast<int>(random.Uniform() * 8);
+        for (double t = random.Between(0.05, 0.2); t < seconds; t += line.beats * beat) {
+            if (random.Uniform() < line.rests) continue;
+            const double decay = random.Between(0.15, 0.4) * line.beats;
+            for (int n = 0; n < line.notes; ++n) {
+                degree = std::clamp(degree + static_cast<int>(random.Uniform() * 5) - 2, 0, 9);
+                const double hz = root * std::pow(2.0, kScale[degree] / 12.0) * line.octave;
+                AddAt(Pluck(hz, decay, line.level, rate), static_cast<size_t>(t * rate), line.left,
+                      line.right, out);
+            }
+        }
+    }
+}
+
+// What a test generator plays, over and over from a place of the seed's: a 1 kHz reference,
+// the same on each channel alone, a step of tones, a multitone of the third-octave centres, a
+// logarithmic sweep over the audio band and bursts of pink noise, with silence between.
+void Lab(Random& random, double rate, Channels& out) {
+    const size_t frames = out[0].size();
+    const double seconds = static_cast<double>(frames) / rate;
+    auto tone = [&](double t, double length, double hz, double amplitude, double left,
+                    double right) {
+        const size_t first = static_cast<size_t>(t * rate);
+        for (size_t i = 0; i < static_cast<size_t>(length * rate) && first + i < frames; ++i) {
+            const double u = static_cast<double>(i) / rate;
+            double cycles = hz * u;
+            cycles -= std::floor(cycles);
+            const double v =
+                amplitude * std::sin(2 * kPi * cycles) * Envelope(u, length, 0.005, 0.005);
+            out[0][first + i] += left * v;
+            out[1][first + i] += right * v;
+        }
+    };
+    const double dB = std::pow(10.0, random.Between(-4, 2) / 20);  // the generator's level
+    double t = random.Between(0.05, 0.3);
+    for (int item = static_cast<int>(random.Uniform() * 6); t < seconds; ++item) {
+        double length = 0;
+        switch (item % 6) {
+            case 0:
+                length = 1;
+                tone(t, length, 1000, 0.141 * dB, 1, 1);
+                break;
+            case 1:
+                length = 1;
+                tone(t, 0.5, 1000, 0.141 * dB, 1, 0);
+                tone(t + 0.5, 0.5, 1000, 0.141 * dB, 0, 1);
+                break;
+            case 2: {
+                const double step = random.Between(0.3, 0.5);
+                int n = 0;
+                for (double hz : {100, 250, 500, 1000, 2000, 4000, 8000, 12500}) {
+                    tone(t + step * n++, step, hz, 0.2 * dB, 1, 1);
+                }
+                length = step * n;
+                break;
+            }
+            case 3: {
+                length = random.Between(1, 2);
+                for (int band = 15; band <= 42; ++band) {
+                    const double hz = std::pow(10.0, band / 10.0);
+                    const double phase = random.Uniform();
+                    const size_t first = static_cast<size_t>(t * rate);
+                    for (size_t i = 0; i < static_cast<size_t>(length * rate) && first + i < frames;
+                         ++i) {
+                        const double u = static_cast<double>(i) / rate;
+                        double cycles = hz * u + phase;
+                        cycles -= std::floor(cycles);
+                        const double v = 0.027 * dB * std::sin(2 * kPi * cycles) *
+                                         Envelope(u, length, 0.005, 0.005);
+                        out[0][first + i] += v;
+                        out[1][first + i] += v;
+                    }
+                }
+                break;
+            }
+            case 4: {
+                length = random.Between(2, 5);
+                const double ratio = std::log(20000.0 / 20);
+                const size_t first = static_cast<size_t>(t * rate);
+                for (size_t i = 0; i < static_cast<size_t>(length * rate) && first + i < frames;
+                     ++i) {
+                    const double u = static_cast<double>(i) / rate;
+                    double cycles = 20 * length / ratio * (std::exp(u / length * ratio) - 1);
+                    cycles -= std::floor(cycles);
+                    const double v =
+                        0.25 * dB * std::sin(2 * kPi * cycles) * Envelope(u, length, 0.005, 0.005);
+                    out[0][first + i] += v;
+                    out[1][first + i] += v;
+                }
+                break;
+            }
+            case 5: {
+                const int bursts = 3 + static_cast<int>(random.Uniform() * 2);
+                for (int b = 0; b < bursts; ++b) {
+                    const double on = random.Between(0.25, 0.5);
+                    const size_t first = static_cast<size_t>((t + length) * rate);
+                    for (std::vector<double>& channel : out) {
+                        PinkFilter pink;
+                        for (size_t i = 0; i < static_cast<size_t>(on * rate) && first + i < frames;
+                             ++i) {
+                            const double u = static_cast<double>(i) / rate;
+                            channel[first + i] += 0.15 * dB * pink.Step(random.Normal() * 0.25) *
+                                                  Envelope(u, on, 0.005, 0.005);
+                        }
+                    }
+                    length += on + random.Between(0.25, 0.5);
+                }
+                break;
+            }
+        }
+        t += length + random.Between(0.2, 0.5);
     }
 }
 
@@ -187,12 +757,59 @@ std::string NameOf(Material material) {
             return "noise";
         case Material::kSilences:
             return "silences";
+        case Material::kVoices:
+            return "voices";
+        case Material::kCabin:
+            return "cabin";
+        case Material::kTelephone:
+            return "telephone";
+        case Material::kDialogue:
+            return "dialogue";
+        case Material::kPiano:
+            return "piano";
+        case Material::kPad:
+            return "pad";
+        case Material::kDrums:
+            return "drums";
+        case Material::kChimes:
+            return "chimes";
+        case Material::kPanned:
+            return "panned";
+        case Material::kQuiet:
+            return "quiet";
+        case Material::kLab:
+            return "lab";
     }
     return "?";
 }
 
+std::vector<Material> AllMaterials() {
+    std::vector<Material> all;
+    for (int m = 0; m <= static_cast<int>(Material::kLab); ++m) {
+        all.push_back(static_cast<Material>(m));
+    }
+    return all;
+}
+
+bool HeldOut(Material material) {
+    switch (material) {
+        case Material::kPiano:
+        case Material::kDrums:
+        case Material::kPanned:
+        case Material::kDialogue:
+        case Material::kTelephone:
+        case Material::kQuiet:
+            return true;
+        default:
+            return false;
+    }
+}
+
 Audio Make(Material material, uint32_t seed, double seconds, double rate) {
-    Random random(seed * 7 + static_cast<uint32_t>(material));
+    // The first kinds keep the seeds their figures were set on; the later ones' are spread apart,
+    // so that no two kinds share a generator's run.
+    const uint32_t index = static_cast<uint32_t>(material);
+    Random random(material < Material::kVoices ? seed * 7 + index : seed * 7919u + index * 104729u);
     Audio audio;
     audio.rate = rate;
     const size_t frames = static_cast<size_t>(seconds * rate);
@@ -225,6 +842,48 @@ Audio Make(Material material, uint32_t seed, double seconds, double rate) {
             }
             break;
         }
+        case Material::kVoices:
+            audio.channels[0] = Voices(random, frames, rate);
+            audio.channels[1] = audio.channels[0];
+            break;
+        case Material::kCabin:
+            Cabin(random, rate, audio.channels);
+            break;
+        case Material::kTelephone:
+            audio.channels[0] = Telephone(random, frames, rate);
+            audio.channels[1] = audio.channels[0];
+            break;
+        case Material::kDialogue:
+            Dialogue(random, rate, audio.channels);
+            break;
+        case Material::kPiano:
+            Piano(random, rate, audio.channels);
+            break;
+        case Material::kPad:
+            Pad(random, rate, audio.channels);
+            break;
+        case Material::kDrums:
+            Drums(random, rate, audio.channels);
+            break;
+        case Material::kChimes:
+            Chimes(random, rate, audio.channels);
+            break;
+        case Material::kPanned:
+            Panned(random, rate, audio.channels);
+            break;
+        case Material::kQuiet:
+            // Near silence, where the 16-bit steps are much of what is there.
+            if (random.Uniform() < 0.5) {
+                audio.channels[0] = Speech(random, frames, rate, {Speaker(random, 0.3, 1.0)});
+                audio.channels[1] = audio.channels[0];
+            } else {
+                Piano(random, rate, audio.channels);
+            }
+            ScaleTo(random.Between(-52, -48), audio.channels);
+            break;
+        case Material::kLab:
+            Lab(random, rate, audio.channels);
+            break;
     }
     // As a 16-bit file holds it.
     for (std::vector<double>& channel : audio.channels) {

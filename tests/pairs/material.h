@@ -1,7 +1,10 @@
 // Programme material made from a seed, as a test engineer would play it into a bus: speech-like
 // phrases with digital silence between them, music-like notes and chords, a sequence of tones, a
-// steady sine, pink noise, and passages with long silences. Each is 16-bit at heart (every
-// sample a multiple of 1/32768) and none comes from the tool's own tests.
+// steady sine, pink noise, and passages with long silences; then voices of several speakers, a
+// voice in a cabin, over a telephone and in a dialogue from side to side, a piano in a room, a
+// pad of chords, drums, chimes and sweeps, music whose sides differ, material near silence and
+// what a lab generator plays. Each is 16-bit at heart (every sample a multiple of 1/32768) and
+// none comes from the tool's own tests.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +21,36 @@ struct Audio {
     size_t Frames() const { return channels.empty() ? 0 : channels[0].size(); }
 };
 
-enum class Material { kSpeech, kMusic, kTones, kSine, kNoise, kSilences };
+enum class Material {
+    kSpeech,
+    kMusic,
+    kTones,
+    kSine,
+    kNoise,
+    kSilences,
+    kVoices,
+    kCabin,
+    kTelephone,
+    kDialogue,
+    kPiano,
+    kPad,
+    kDrums,
+    kChimes,
+    kPanned,
+    kQuiet,
+    kLab,
+};
 
 std::string NameOf(Material material);
 
-// Two channels; speech is the same prompt in both, the others differ between channels.
+// Every kind, in the enum's order.
+std::vector<Material> AllMaterials();
+
+// Kinds no threshold may be tuned on: what compare gets right on them is what it would get right
+// on material nobody looked at.
+bool HeldOut(Material material);
+
+// Two channels. Speech, voices and the telephone are the same in both; the others differ.
 Audio Make(Material material, uint32_t seed, double seconds, double rate = 48000);
 
 // A small generator of its own, so that a seed makes the same material on every library.
