@@ -78,11 +78,79 @@ size_t PositionOf(double sentSeconds, double rate, const ChannelPath& path) {
         std::llround((sentSeconds + path.latency) * rate * (1 + path.driftPpm * 1e-6)));
 }
 
+// SENT's channel as RECEIVED's channel `c` carries it through the path's changes, each made at
+// SENT's frame of its time, before the bus or a filter has touched it; false where no change
+// concerns `c`.
+bool Rerouted(const Audio& sent, const ChannelPath& path, size_t c, std::vector<double>& routed) {
+    std::vector<ChannelChange> changes;
+    for (const ChannelChange& change : path.changes) {
+        if (change.channel == static_cast<int>(c)) changes.push_back(change);
+    }
+    if (changes.empty()) return false;
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const ChannelChange& a, const ChannelChange& b) { return a.at < b.at; });
+    routed.assign(sent.Frames(), 0.0);
+    int source = path.map[c];
+    size_t from = 0;
+    for (size_t k = 0; k <= changes.size(); ++k) {
+        size_t to = sent.Frames();
+        if (k < changes.size()) {
+            to = std::min(to,
+                          static_cast<size_t>(std::max(
+                              0.0, static_cast<double>(std::llround(changes[k].at * sent.rate)))));
+        }
+        if (source >= 0 && to > from) {
+            const std::vector<double>& x = sent.channels[static_cast<size_t>(source)];
+            std::copy(x.begin() + static_cast<long>(from), x.begin() + static_cast<long>(to),
+                      routed.begin() + static_cast<long>(from));
+        }
+        from = std::max(from, to);
+        if (k < changes.size()) source = changes[k].source;
+    }
+    return true;
+}
+
+// What a splice puts in, `frames` of it for each of `channels`: noise, or the other material
+// from where it first sounds, so that even a millisecond of it is sound.
+Channels Spliced(const Fault& fault, size_t frames, size_t channels, double rate, Random& random) {
+    Channels in(channels, std::vector<double>(frames, 0.0));
+    if (fault.noiseDb > -300) {
+        const double level = std::pow(10.0, fault.noiseDb / 20);
+        for (std::vector<double>& x : in) {
+            for (double& v : x) v = level * random.Normal();
+        }
+        return in;
+    }
+    const Audio other =
+        Make(fault.with, fault.withSeed, static_cast<double>(frames) / rate + 5, rate);
+    double peak = 0;
+    for (const std::vector<double>& x : other.channels) {
+        for (double v : x) peak = std::max(peak, std::fabs(v));
+    }
+    size_t first = 0;
+    auto quiet = [&](size_t i) {
+        for (const std::vector<double>& x : other.channels) {
+            if (std::fabs(x[i]) >= 0.1 * peak) return false;
+        }
+        return true;
+    };
+    while (first + frames < other.Frames() && quiet(first)) ++first;
+    for (size_t c = 0; c < channels; ++c) {
+        const std::vector<double>& x = other.channels[c % other.channels.size()];
+        std::copy(x.begin() + static_cast<long>(first),
+                  x.begin() + static_cast<long>(std::min(x.size(), first + frames)), in[c].begin());
+    }
+    return in;
+}
+
 void Apply(const Fault& fault, double rate, const ChannelPath& path, Channels& out) {
     const size_t at = PositionOf(fault.at, rate, path);
     const size_t length = static_cast<size_t>(std::llround(fault.size * rate / 1000));
     const size_t frames = static_cast<size_t>(fault.size);
     Random random(static_cast<uint32_t>(at));
+    const Channels in = fault.kind == Fault::Kind::kSplice
+                            ? Spliced(fault, length, out.size(), rate, random)
+                            : Channels();
     for (size_t c = 0; c < out.size(); ++c) {
         if (fault.channel >= 0 && static_cast<size_t>(fault.channel) != c) continue;
         std::vector<double>& x = out[c];
@@ -116,6 +184,9 @@ void Apply(const Fault& fault, double rate, const ChannelPath& path, Channels& o
             case Fault::Kind::kClick:
                 x[at] += fault.size;
                 break;
+            case Fault::Kind::kSplice:
+                for (size_t i = at; i < std::min(x.size(), at + length); ++i) x[i] = in[c][i - at];
+                break;
         }
     }
 }
@@ -141,11 +212,29 @@ bool ThroughTool(const std::string& kind, const Audio& in, const ChannelPath& pa
     const std::string dir = folder;
     const std::string a = dir + "/a.wav", b = dir + "/b.wav", c = dir + "/c.wav";
     const std::string rate = std::to_string(static_cast<int>(in.rate));
+    // Each codec's encoder and options, and the file it is written to.
+    struct Codec {
+        const char *name, *options, *file;
+    };
+    constexpr Codec kCodecs[] = {{"mp3-128k", "-c:a libmp3lame -b:a 128k", "b.mp3"},
+                                 {"mp3-192k", "-c:a libmp3lame -b:a 192k", "b.mp3"},
+                                 {"aac-256k", "-c:a aac -b:a 256k", "b.m4a"},
+                                 {"opus-160k", "-c:a libopus -b:a 160k", "b.opus"},
+                                 {"vorbis-q8", "-c:a libvorbis -q:a 8", "b.ogg"}};
+    const Codec* codec = nullptr;
+    for (const Codec& known : kCodecs) {
+        if (path.codec == known.name) codec = &known;
+    }
+    if (kind == "codec" && codec == nullptr) {
+        why = "no codec " + path.codec;
+        rmdir(folder);
+        return false;
+    }
+    const std::string coded = codec == nullptr ? "" : dir + "/" + codec->file;
     bool ok = WriteWav(a, in, false);
     if (ok && kind == "codec") {
-        ok = Run("ffmpeg -nostdin -y -i " + a + " -c:a libmp3lame -b:a 128k " + dir + "/b.mp3",
-                 why) &&
-             Run("ffmpeg -nostdin -y -i " + dir + "/b.mp3 -c:a pcm_f32le " + c, why);
+        ok = Run("ffmpeg -nostdin -y -i " + a + " " + codec->options + " " + coded, why) &&
+             Run("ffmpeg -nostdin -y -i " + coded + " -c:a pcm_f32le " + c, why);
     } else if (ok) {
         const std::string via = std::to_string(static_cast<int>(path.viaRate));
         ok = Run("sox " + a + " -e floating-point -r " + via + " " + b, why) &&
@@ -154,7 +243,7 @@ bool ThroughTool(const std::string& kind, const Audio& in, const ChannelPath& pa
     ok = ok && ReadFloatWav(c, out);
     if (!ok && why.empty()) why = "could not read back " + c;
     std::remove(a.c_str()), std::remove(b.c_str()), std::remove(c.c_str());
-    std::remove((dir + "/b.mp3").c_str());
+    if (!coded.empty()) std::remove(coded.c_str());
     rmdir(folder);
     return ok;
 }
@@ -169,13 +258,17 @@ bool Receive(const Audio& sent, const ChannelPath& path, Audio& received, std::s
     Audio out;
     out.rate = rate;
     const double gain = std::pow(10.0, path.gainDb / 20) * (path.inverted ? -1 : 1);
-    for (int source : path.map) {
-        if (source < 0) {
+    for (size_t c = 0; c < path.map.size(); ++c) {
+        const int source = path.map[c];
+        std::vector<double> routed;
+        const std::vector<double>* from =
+            source < 0 ? nullptr : &sent.channels[static_cast<size_t>(source)];
+        if (Rerouted(sent, path, c, routed)) from = &routed;
+        if (from == nullptr) {
             out.channels.emplace_back(frames, 0.0);
             continue;
         }
-        std::vector<double> x =
-            Retimed(sent.channels[static_cast<size_t>(source)], rate, path, frames);
+        std::vector<double> x = Retimed(*from, rate, path, frames);
         for (double& v : x) v *= gain;
         if (path.highPassHz > 0) Butterworth4(Biquad::Kind::kHighPass, path.highPassHz, rate, x);
         if (path.lowPassHz > 0) Butterworth4(Biquad::Kind::kLowPass, path.lowPassHz, rate, x);
@@ -186,7 +279,7 @@ bool Receive(const Audio& sent, const ChannelPath& path, Audio& received, std::s
         if (!ThroughTool(path.codec.empty() ? "rate" : "codec", out, path, through, why)) {
             return false;
         }
-        out = through;
+        out = std::move(through);
     }
     std::vector<Fault> faults = path.faults;
     std::sort(faults.begin(), faults.end(),
@@ -197,7 +290,7 @@ bool Receive(const Audio& sent, const ChannelPath& path, Audio& received, std::s
     for (std::vector<double>& channel : out.channels) {
         for (double& x : channel) x += noise * random.Normal();
     }
-    received = out;
+    received = std::move(out);
     return true;
 }
 
