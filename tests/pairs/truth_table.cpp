@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "round_trip.h"
@@ -41,8 +42,20 @@ const char* ReportedKind(Kind kind) {
             return "glitch";
         case Kind::kClick:
             return "click";
+        case Kind::kSplice:
+            return "glitch";
     }
     return "?";
+}
+
+// The mean square of `x` over SENT's seconds [from, to).
+double LevelOf(const std::vector<double>& x, double rate, double from, double to) {
+    const size_t a = static_cast<size_t>(std::max(0.0, from * rate));
+    const size_t b = std::min(x.size(), static_cast<size_t>(std::max(0.0, to * rate)));
+    if (b <= a) return 0;
+    double sum = 0;
+    for (size_t i = a; i < b; ++i) sum += x[i] * x[i];
+    return sum / static_cast<double>(b - a);
 }
 
 // The mean square of every channel over SENT's seconds [from, to), the quietest channel's.
@@ -52,9 +65,7 @@ double QuietestLevel(const Audio& audio, double from, double to) {
     if (b <= a) return 0;
     double least = std::numeric_limits<double>::max();
     for (const std::vector<double>& channel : audio.channels) {
-        double sum = 0;
-        for (size_t i = a; i < b; ++i) sum += channel[i] * channel[i];
-        least = std::min(least, sum / static_cast<double>(b - a));
+        least = std::min(least, LevelOf(channel, audio.rate, from, to));
     }
     return least;
 }
@@ -71,6 +82,28 @@ bool SoundAround(const Audio& sent, const Fault& fault, double t) {
     return QuietestLevel(sent, t, t + 0.001) > kLevel &&
            QuietestLevel(sent, t + length - 0.001, t + length) > kLevel &&
            QuietestLevel(sent, t - 0.002, t) > kLevel;
+}
+
+// As SoundAround, for material whose channels sound apart (one silent while the other speaks)
+// and may lie far below -40 dBFS: each channel the fault touches either has sound, `level` in
+// mean square, at its start and end, or is digital silence all through it; one has sound.
+bool SoundAroundSome(const Audio& sent, const Fault& fault, double t, double level) {
+    const bool jump = fault.kind == Kind::kSkip || fault.kind == Kind::kRepeat;
+    const double length = fault.kind == Kind::kClick ? 0.001 : fault.size / 1000;
+    bool some = false;
+    for (size_t c = 0; c < sent.channels.size(); ++c) {
+        if (fault.channel >= 0 && static_cast<size_t>(fault.channel) != c) continue;
+        auto loud = [&](double from, double to) {
+            return LevelOf(sent.channels[c], sent.rate, from, to) > level;
+        };
+        const bool sounds =
+            jump ? loud(t - 0.03, t) && loud(t, t + 0.03)
+                 : loud(t, t + 0.001) && loud(t + length - 0.001, t + length) && loud(t - 0.002, t);
+        some = some || sounds;
+        const double from = jump ? t - 0.03 : t - 0.002, to = jump ? t + 0.03 : t + length;
+        if (!sounds && LevelOf(sent.channels[c], sent.rate, from, to) > 0) return false;
+    }
+    return some;
 }
 
 // Whether SENT's first channel repeats itself within 50 ms either side of `t`: a steady note,
@@ -164,24 +197,163 @@ std::vector<Row> Rows() {
     return rows;
 }
 
+std::vector<Row> ExtendedRows() {
+    std::vector<Row> rows;
+    const char* const kCodecs[] = {"mp3-192k", "aac-256k", "vorbis-q8", "opus-160k"};
+    for (const char* codec : kCodecs) {
+        ChannelPath path;
+        path.codec = codec;
+        rows.push_back(Intact(std::string(codec) + " and back", path, true));
+    }
+    // Each clock alone, with each filter, and with one codec, the codecs taken in turn so that
+    // each meets clocks fast and slow.
+    int turn = 0;
+    for (int ppm : {1, -1, 20, -20, 50, -50, 100, -100, 200, -200, 500, -500, 1000, -1000}) {
+        char clock[32];
+        std::snprintf(clock, sizeof clock, "clock %+d ppm", ppm);
+        ChannelPath path;
+        path.driftPpm = ppm;
+        rows.push_back(Intact(clock, path));
+        ChannelPath filtered = path;
+        filtered.highPassHz = 100;
+        rows.push_back(Intact(std::string(clock) + ", high-pass 100 Hz", filtered));
+        filtered.highPassHz = 300;
+        filtered.lowPassHz = 3400;
+        rows.push_back(Intact(std::string(clock) + ", telephone band", filtered));
+        ChannelPath coded = path;
+        coded.codec = kCodecs[(turn + turn / 2) % 4];
+        rows.push_back(Intact(std::string(clock) + ", " + coded.codec, coded, true));
+        ++turn;
+    }
+
+    Row dead = Intact("channel 2 dead from 60%", ChannelPath());
+    dead.path.changes = {{0.6, 1, -1}};
+    dead.damaged = true;
+    rows.push_back(dead);
+    Row carries = Intact("channel 2 carries channel 1 from 60%", ChannelPath());
+    carries.path.changes = {{0.6, 1, 0}};
+    carries.damaged = true;
+    rows.push_back(carries);
+    // Channel 2 given channel 1 while SENT's two are the same, and its own after: no damage.
+    Row mono = Intact("mono for 40%, then stereo", ChannelPath());
+    mono.monoUntil = 0.4;
+    mono.path.map = {0, 0};
+    mono.path.changes = {{0.4, 1, 1}};
+    rows.push_back(mono);
+
+    for (double ms : {1.0, 10.0, 50.0, 100.0, 500.0}) {
+        const std::string size = std::to_string(static_cast<int>(ms)) + " ms";
+        rows.push_back(Faulty(size + " of other material spliced in", {Kind::kSplice, 0.5, ms}));
+        Fault noise{Kind::kSplice, 0.5, ms};
+        noise.noiseDb = -30;
+        rows.push_back(Faulty(size + " of noise at -30 dBFS spliced in", noise));
+    }
+    Fault one{Kind::kSplice, 0.5, 50};
+    one.channel = 1;
+    rows.push_back(Faulty("50 ms of other material spliced into channel 2", one));
+    for (double ms : {1.0, 3.0, 10.0, 30.0, 100.0, 300.0, 500.0}) {
+        rows.push_back(Faulty("dropout " + std::to_string(static_cast<int>(ms)) + " ms",
+                              {Kind::kDropout, 0.4, ms}));
+    }
+    for (double frames : {1.0, 2.0, 7.0, 31.0}) {
+        const std::string size = std::to_string(static_cast<int>(frames));
+        rows.push_back(Faulty(size + (frames == 1 ? " frame" : " frames") + " lost",
+                              {Kind::kSkip, 0.45, frames}, false));
+        rows.push_back(Faulty(size + (frames == 1 ? " frame" : " frames") + " played twice",
+                              {Kind::kRepeat, 0.45, frames}, false));
+    }
+    return rows;
+}
+
 Pair MakePair(const Row& row, Material material, uint32_t seed, double seconds) {
     Pair pair{row, material, seed, Make(material, seed, seconds), {}, {}};
     const double length = seconds;
+    if (row.monoUntil > 0) {
+        const size_t until =
+            std::min(pair.sent.Frames(),
+                     static_cast<size_t>(std::llround(row.monoUntil * length * pair.sent.rate)));
+        std::copy(pair.sent.channels[0].begin(),
+                  pair.sent.channels[0].begin() + static_cast<long>(until),
+                  pair.sent.channels[1].begin());
+        for (ChannelChange& change : pair.row.path.changes) {
+            change.at = static_cast<double>(until) / pair.sent.rate;
+        }
+    }
+    // The later kinds may sound in one channel alone, or far below -40 dBFS: there sound is
+    // -40 dBFS, or 20 dB under the file's own level where that is lower, in any channel the
+    // fault touches.
+    const bool later = material >= Material::kVoices;
+    double level = 1e-4;
+    if (later) {
+        double sum = 0;
+        for (const std::vector<double>& x : pair.sent.channels) {
+            sum += LevelOf(x, pair.sent.rate, 0, length);
+        }
+        level = std::min(level, sum / static_cast<double>(pair.sent.channels.size()) / 100);
+    }
+    auto sounds = [&](const Fault& fault, double t) {
+        return later ? SoundAroundSome(pair.sent, fault, t, level)
+                     : SoundAround(pair.sent, fault, t);
+    };
     // Each fault where SENT has sound: the first such place from where the row puts it, or,
     // when a silence runs on to the end, the last before it.
     constexpr double kEnd = 0.05;
     for (Fault& fault : pair.row.path.faults) {
         const double from = fault.at * length;
         double t = from;
-        while (t < length - kEnd && !SoundAround(pair.sent, fault, t)) t += 0.001;
+        while (t < length - kEnd && !sounds(fault, t)) t += 0.001;
         if (t >= length - kEnd) {
-            for (t = from; t > kEnd && !SoundAround(pair.sent, fault, t);) t -= 0.001;
+            for (t = from; t > kEnd && !sounds(fault, t);) t -= 0.001;
         }
-        if (!SoundAround(pair.sent, fault, t)) {
+        if (!sounds(fault, t)) {
             pair.why = "SENT has no sound to put the fault in";
             return pair;
         }
         fault.at = t;
+        if (fault.kind == Kind::kSplice) {
+            fault.withSeed = seed + 1000;
+            if (fault.with == material) fault.with = Material::kPad;
+        }
+    }
+    // Each change of channel where what the channel carried and what it carries after differ
+    // in the 10 ms that follow, found as a fault's place is; where they differ nowhere, the
+    // change does no harm.
+    for (ChannelChange& change : pair.row.path.changes) {
+        if (row.monoUntil > 0) break;
+        const int before = pair.row.path.map[static_cast<size_t>(change.channel)];
+        auto differs = [&](double t) {
+            const size_t a = static_cast<size_t>(std::max(0.0, t * pair.sent.rate));
+            const size_t b =
+                std::min(pair.sent.Frames(), a + static_cast<size_t>(0.01 * pair.sent.rate));
+            double sum = 0;
+            for (size_t i = a; i < b; ++i) {
+                const double was =
+                    before < 0 ? 0 : pair.sent.channels[static_cast<size_t>(before)][i];
+                const double is = change.source < 0
+                                      ? 0
+                                      : pair.sent.channels[static_cast<size_t>(change.source)][i];
+                sum += (was - is) * (was - is);
+            }
+            return b > a && sum / static_cast<double>(b - a) > level;
+        };
+        const double from = change.at * length;
+        double t = from;
+        while (t < length - kEnd && !differs(t)) t += 0.001;
+        if (t >= length - kEnd) {
+            for (t = from; t > kEnd && !differs(t);) t -= 0.001;
+        }
+        if (differs(t)) {
+            change.at = t;
+        } else {
+            change.at = from;
+            pair.row.damaged = false;
+        }
+    }
+    pair.periodic = material == Material::kSine || material == Material::kTones;
+    if (later) {
+        for (const Fault& fault : pair.row.path.faults) {
+            pair.periodic = pair.periodic || PeriodicAround(pair.sent, fault.at);
+        }
     }
     if (row.playedWithNext) {
         // The first file ends `rest` frames into its last buffer, on the buffers' grid, where
@@ -258,8 +430,7 @@ Judgement Judge(const Pair& pair, int status, const nlohmann::json& report) {
             j.gainError = report["channels"][0]["gain_db"].get<double>() - path.gainDb;
         }
     }
-    const bool periodic = pair.material == Material::kSine || pair.material == Material::kTones;
-    if (periodic && !row.placedOnPeriodic) {
+    if (pair.periodic && !row.placedOnPeriodic) {
         j.right = j.wrong.empty();
         return j;
     }
@@ -267,16 +438,17 @@ Judgement Judge(const Pair& pair, int status, const nlohmann::json& report) {
     struct Found {
         std::string kind;
         double start, length;  // ms; frames for a jump
+        int channel;           // RECEIVED's, from 1; -1 for a jump, which is every channel's
         bool matched = false;
     };
     std::vector<Found> found;
     for (const char* list : {"dropouts", "glitches"}) {
         for (const nlohmann::json& e : report.value(list, nlohmann::json::array())) {
-            found.push_back({e["kind"], e["start_ms"], e["length_ms"]});
+            found.push_back({e["kind"], e["start_ms"], e["length_ms"], e.value("channel", -1)});
         }
     }
     for (const nlohmann::json& e : report.value("timeline", nlohmann::json::array())) {
-        found.push_back({e["kind"], e["start_ms"], e["frames"]});
+        found.push_back({e["kind"], e["start_ms"], e["frames"], -1});
     }
     for (const Fault& fault : path.faults) {
         const std::string kind = ReportedKind(fault.kind);
@@ -285,9 +457,13 @@ Judgement Judge(const Pair& pair, int status, const nlohmann::json& report) {
         const double length = fault.kind == Kind::kClick ? 0 : fault.size;
         const double startTolerance = jump ? 1 : 0.5;
         const double lengthTolerance = 1;
+        // Other sound spliced in is garbage, or where it is far quieter than SENT, a dropout.
+        auto fits = [&](const std::string& k) {
+            return k == kind || (fault.kind == Kind::kSplice && k == "dropout");
+        };
         bool any = false;
         for (Found& f : found) {
-            if (f.kind != kind || std::fabs(f.start - start) > startTolerance) continue;
+            if (!fits(f.kind) || std::fabs(f.start - start) > startTolerance) continue;
             if (kind != "click" && std::fabs(f.length - length) > lengthTolerance) continue;
             f.matched = any = true;
             j.startErrors.push_back(f.start - start);
@@ -296,9 +472,28 @@ Judgement Judge(const Pair& pair, int status, const nlohmann::json& report) {
         if (!any) {
             std::string near;
             for (const Found& f : found) {
-                if (f.kind == kind) near = " (nearest " + std::to_string(f.start) + ")";
+                if (fits(f.kind)) near = " (nearest " + std::to_string(f.start) + ")";
             }
             j.wrong.push_back("missed " + kind + " at " + std::to_string(start) + near);
+        }
+    }
+    // A channel changed midway is damaged from there on: a glitch or a dropout on it must
+    // begin within 50 ms of the change, and whatever else is found on it after is that damage.
+    for (const ChannelChange& change : path.changes) {
+        if (!row.damaged) break;
+        const double start = 1000 * change.at;
+        bool any = false;
+        for (Found& f : found) {
+            if (f.channel != change.channel + 1 || f.start < start - 50) continue;
+            f.matched = true;
+            if ((f.kind == "glitch" || f.kind == "dropout") && f.start <= start + 50) {
+                any = true;
+                j.startErrors.push_back(f.start - start);
+            }
+        }
+        if (!any) {
+            j.wrong.push_back("missed the change of channel " + std::to_string(change.channel + 1) +
+                              " at " + std::to_string(start));
         }
     }
     size_t extra = 0;

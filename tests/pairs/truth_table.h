@@ -25,9 +25,16 @@ struct Row {
     // the first ending on a buffer's end or within one; its one fault is the gap that leaves.
     bool playedWithNext = false;
     bool endsOnBuffer = false;
+    // SENT's channels the same up to this fraction of the file, as a mono intro before stereo.
+    double monoUntil = 0;
 };
 
 std::vector<Row> Rows();
+
+// More rows, for the table program: clocks from 1 to 1 000 ppm either way, alone, filtered and
+// through more codecs; channels that change midway; splices; dropouts from 1 to 500 ms; slips
+// of a few frames.
+std::vector<Row> ExtendedRows();
 
 struct Pair {
     Row row;
@@ -35,10 +42,14 @@ struct Pair {
     uint32_t seed;
     Audio sent, received;
     std::string why;  // why it could not be made; empty when it was
+    // SENT repeats itself where the faults are (or is a sine or tones throughout), so that a row
+    // not placed on periodic material is judged on its verdict alone.
+    bool periodic = false;
 };
 
-// The row on the material: its faults moved to where SENT has sound, at the fraction of the
-// file each gives in `at`.
+// The row on the material: its faults and changes of channel moved to where SENT has sound, at
+// the fraction of the file each gives in `at`. A change that makes no difference anywhere, as
+// a channel given another that carries the same, leaves the row intact.
 Pair MakePair(const Row& row, Material material, uint32_t seed, double seconds);
 
 struct Judgement {
