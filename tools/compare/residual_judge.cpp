@@ -61,8 +61,12 @@ constexpr double kQuietAround = 1e-4;
 // residual against SENT through the filter: a codec's error follows the signal, a clean
 // channel's does not), with this much room. A fault longer than the chunks either side would
 // otherwise become its own reference.
+// Only a channel whose residual stays this far below the signal (30 dB) in most chunks is held
+// so: a codec's error rises and falls with the music by more than any room allows, and is
+// judged against its own level around it alone.
 constexpr double kSteadyPercentile = 0.9;
 constexpr double kSteadyRoom = 4;
+constexpr double kMostSteadyShare = 1e-3;
 // A block where RECEIVED and SENT both stay this far below the residual holds nothing but
 // what the filter makes of the sound around it.
 constexpr double kQuietTail = 10;
@@ -387,6 +391,7 @@ class Judge {
                                                            static_cast<double>(ratios.size() - 1));
         std::nth_element(ratios.begin(), at, ratios.end());
         const double share = *at;
+        if (share > kMostSteadyShare) return;
         for (size_t k = 0; k < chunks_[j].size(); ++k) {
             const double steady = kSteadyRoom * (noise + share * expected_[j][k]);
             chunks_[j][k] = std::min(chunks_[j][k], static_cast<float>(steady));
