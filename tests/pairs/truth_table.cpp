@@ -265,8 +265,26 @@ std::vector<Row> ExtendedRows() {
     return rows;
 }
 
+namespace {
+
+// The material of the last pair made: every row of a table is made on the same material in turn,
+// and making it again for each took most of the table's time.
+const Audio& MadeOnce(Material material, uint32_t seed, double seconds) {
+    static Material lastMaterial;
+    static uint32_t lastSeed = 0;
+    static double lastSeconds = -1;
+    static Audio last;
+    if (lastSeconds != seconds || lastSeed != seed || lastMaterial != material) {
+        last = Make(material, seed, seconds);
+        lastMaterial = material, lastSeed = seed, lastSeconds = seconds;
+    }
+    return last;
+}
+
+}  // namespace
+
 Pair MakePair(const Row& row, Material material, uint32_t seed, double seconds) {
-    Pair pair{row, material, seed, Make(material, seed, seconds), {}, {}};
+    Pair pair{row, material, seed, MadeOnce(material, seed, seconds), {}, {}};
     const double length = seconds;
     if (row.monoUntil > 0) {
         const size_t until =
