@@ -276,7 +276,7 @@ TEST(CompareCommand, FindsADropoutAndAClickWhereTheyAre) {
 // Other audio in place of SENT for longer than the stretches either side that a glitch is
 // measured against: found whole, where it starts and as long as it lasts.
 TEST(CompareCommand, FindsOtherAudioSplicedIn) {
-    for (double ms : {30.0, 150.0}) {
+    for (double ms : {30.0, 60.0, 100.0}) {
         SCOPED_TRACE(ms);
         Music music;
         Steps steps;
