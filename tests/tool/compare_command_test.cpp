@@ -276,7 +276,7 @@ TEST(CompareCommand, FindsADropoutAndAClickWhereTheyAre) {
 // Other audio in place of SENT for longer than the stretches either side that a glitch is
 // measured against: found whole, where it starts and as long as it lasts.
 TEST(CompareCommand, FindsOtherAudioSplicedIn) {
-    for (double ms : {30.0, 60.0, 100.0}) {
+    for (double ms : {30.0, 60.0, 100.0, 150.0, 500.0}) {
         SCOPED_TRACE(ms);
         Music music;
         Steps steps;
@@ -285,13 +285,56 @@ TEST(CompareCommand, FindsOtherAudioSplicedIn) {
         steps.spliceTo = steps.spliceFrom + ms / 1000;
         Compared c = Compare(Sent(music, steps.seconds), Received(music, steps));
         ASSERT_EQ(1, c.status) << c.err << c.report.dump(1);
-        ASSERT_EQ(2u, c.report["glitches"].size()) << c.report.dump(1);  // one in each channel
-        for (const json& glitch : c.report["glitches"]) {
-            EXPECT_NEAR(1100, glitch["start_ms"].get<double>(), 0.5);
-            EXPECT_NEAR(ms, glitch["length_ms"].get<double>(), 1);
+        // The splice where the music sounds, in each channel: the notes stop for the last 0.1 s
+        // of every half second, and a silence spliced for a silence changes nothing.
+        std::vector<std::pair<double, double>> sounding;  // start, length in ms
+        for (double note = 1000; note < 1100 + ms; note += 500) {
+            const double from = std::max(1100.0, note), to = std::min(1100 + ms, note + 400);
+            if (to > from) sounding.push_back({from, to - from});
+        }
+        ASSERT_EQ(2 * sounding.size(), c.report["glitches"].size()) << c.report.dump(1);
+        for (size_t k = 0; k < c.report["glitches"].size(); ++k) {  // channel by channel
+            const json& glitch = c.report["glitches"][k];
+            EXPECT_NEAR(sounding[k % sounding.size()].first, glitch["start_ms"].get<double>(), 0.5);
+            EXPECT_NEAR(sounding[k % sounding.size()].second, glitch["length_ms"].get<double>(), 1);
         }
         EXPECT_TRUE(c.report["dropouts"].empty()) << c.report.dump(1);
     }
+}
+
+// Which SENT channel each RECEIVED channel carries is followed along the file: channels that
+// swap from 60% on are damaged from there, with the map saying what each carries where.
+TEST(CompareCommand, FollowsEachChannelAlongTheFile) {
+    Music music;
+    Steps steps;
+    steps.noiseDb = -60;
+    steps.spliceFrom = 3.6;
+    steps.spliceTo = 1e9;
+    Compared c = Compare(Sent(music, steps.seconds), Received(music, steps));
+    ASSERT_EQ(tool::kExitRejected, c.status) << c.err << c.report.dump(1);
+    const std::string reasons = c.report["reasons"].dump();
+    EXPECT_NE(std::string::npos,
+              reasons.find("channel 1 of RECEIVED carries SENT's channel 2 from"))
+        << reasons;
+    for (uint32_t channel : {1u, 2u}) {
+        double first = 1e9;
+        for (const char* kind : {"glitches", "dropouts"}) {
+            for (const json& span : c.report[kind]) {
+                if (span["channel"] == channel)
+                    first = std::min(first, span["start_ms"].get<double>());
+            }
+        }
+        EXPECT_NEAR(3600, first, 50) << channel;
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> map;  // received, sent
+    for (const json& stretch : c.report["channel_map"])
+        map.push_back({stretch["received"], stretch["sent"]});
+    const std::vector<std::pair<uint32_t, uint32_t>> swapped = {{1, 1}, {1, 2}, {2, 2}, {2, 1}};
+    EXPECT_EQ(swapped, map) << c.report["channel_map"].dump();
+
+    Compared same = Compare(Sent(music, steps.seconds), Sent(music, steps.seconds));
+    EXPECT_EQ(tool::kExitOk, same.status) << same.report.dump(1);
+    EXPECT_EQ(2u, same.report["channel_map"].size()) << same.report["channel_map"].dump();
 }
 
 // What RECEIVED leaves out is damage: a channel that carries nothing, a SENT channel no RECEIVED

@@ -34,6 +34,10 @@ class AlignedStream {
     // received[j] the block itself.
     template <typename Sink>
     void Run(Sink&& sink);
+    // The same, with every SENT channel in sent[i] and every RECEIVED channel in received[j],
+    // whatever the mapping.
+    template <typename Sink>
+    void RunEvery(Sink&& sink);
 
   private:
     // Moves more of SENT and RECEIVED through their resamplers.
@@ -73,6 +77,30 @@ void AlignedStream::Run(Sink&& sink) {
         for (size_t j = 0; j < mapping_.size(); ++j) {
             const auto s = sentOut_[mapping_[j]].begin() + static_cast<long>(sentHead_);
             sent[j].assign(s, s + static_cast<long>(frames + 2 * kMargin));
+            const auto r = receivedOut_[j].begin() + static_cast<long>(receivedHead_);
+            received[j].assign(r, r + static_cast<long>(frames));
+        }
+        sink(sent, received, frames, kMargin);
+        sentHead_ += frames;
+        receivedHead_ += frames;
+        Compact();
+        done += frames;
+    }
+}
+
+template <typename Sink>
+void AlignedStream::RunEvery(Sink&& sink) {
+    const size_t block = block_;
+    const size_t total = static_cast<size_t>(end_ - first_);
+    Planar sent(sentOut_.size()), received(receivedOut_.size());
+    for (size_t done = 0; done < total;) {
+        const size_t frames = std::min(block, total - done);
+        while (SentHeld() < frames + 2 * kMargin || ReceivedHeld() < frames) Pump();
+        for (size_t i = 0; i < sent.size(); ++i) {
+            const auto s = sentOut_[i].begin() + static_cast<long>(sentHead_);
+            sent[i].assign(s, s + static_cast<long>(frames + 2 * kMargin));
+        }
+        for (size_t j = 0; j < received.size(); ++j) {
             const auto r = receivedOut_[j].begin() + static_cast<long>(receivedHead_);
             received[j].assign(r, r + static_cast<long>(frames));
         }

@@ -64,6 +64,14 @@ std::vector<std::string> Reasons(const Comparison& c, const Tolerances& allowed,
                                       c.channels[j].received));
         }
     }
+    for (const MapStretch& stretch : c.channelMap) {
+        const ChannelMatch& match = c.channels[stretch.received - 1];
+        if (stretch.sent == 0 || stretch.sent == match.sent) continue;
+        reasons.push_back(Printed(
+            "channel %u of RECEIVED carries SENT's channel %u from %.1f s "
+            "to %.1f s, not %u",
+            stretch.received, stretch.sent, stretch.startSeconds, stretch.endSeconds, match.sent));
+    }
     for (uint32_t i : MissingSentChannels(c, sentChannels)) {
         reasons.push_back(Printed("SENT's channel %u reaches no channel of RECEIVED", i));
     }
@@ -344,6 +352,23 @@ std::string Json(const Recording& sent, const Recording& received, const Compari
         json.Unsigned(pair.first);
         json.Unsigned(pair.second);
         json.EndArray();
+    }
+    json.EndArray();
+    json.Key("channel_map");
+    json.BeginArray();
+    for (const MapStretch& stretch : c.channelMap) {
+        json.BeginObject();
+        json.Key("received");
+        json.Unsigned(stretch.received);
+        json.Key("sent");
+        json.Unsigned(stretch.sent);
+        json.Key("start_s");
+        json.Number(stretch.startSeconds);
+        json.Key("end_s");
+        json.Number(stretch.endSeconds);
+        json.Key("correlation");
+        json.Number(stretch.correlation);
+        json.EndObject();
     }
     json.EndArray();
     json.Key("dropouts");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "compare/channel_map.h"
+#include "compare/drift_refinement.h"
 #include "compare/dropout_edges.h"
 #include "compare/latency_search.h"
 #include "compare/latency_track.h"
@@ -23,6 +25,11 @@ constexpr double kLongestReach = 2147483648.0;
 constexpr double kMostDoubtedDriftSamples = 16;
 // SENT left out at either end by less than this is within the latency's own uncertainty.
 constexpr double kEndMarginSeconds = 0.01;
+// The drift the fitted pair still shows is taken out while it moves either end by more than this
+// many samples, a few times at most: each step is a line through the timing error's first-order
+// effect, which holds the better the smaller the error.
+constexpr double kLeastTimingError = 0.005;
+constexpr int kMostRefinements = 3;
 
 Comparison Refused(const std::string& why) {
     Comparison result;
@@ -114,6 +121,31 @@ void GapsAsDropouts(Recording& sent, Comparison& result) {
                      [](const Span& a, const Span& b) { return a.startMs < b.startMs; });
 }
 
+// Up to kMostRefinements times, the drift the fitted pair still shows (compare/drift_refinement.h)
+// taken out of the track and the pair fitted again, kept where the fit then leaves less of
+// RECEIVED.
+void RefineDrift(Recording& sent, Recording& received, const Comparison& unaligned,
+                 LatencyTrack track, Comparison& result, Filters& filters,
+                 const CompareSettings& settings) {
+    DriftLeft now = MeasureDriftLeft(sent, received, filters, result);
+    for (int k = 0; k < kMostRefinements; ++k) {
+        const double reach = static_cast<double>(result.endFrame - result.firstFrame) / 2;
+        if (std::fabs(now.slope) * reach < kLeastTimingError) return;
+        const double step = received.Rate() / sent.Rate() * (1 + track.drift);
+        for (Segment& segment : track.segments) segment.latency += step * now.slope * now.pivot;
+        track.drift = (1 + track.drift) * (1 - now.slope) - 1;
+        Comparison again = unaligned;
+        if (!Overlap(sent, received, track, again)) return;
+        MissingEnds(sent, again);
+        Filters refit = FitResponses(sent, received, again, settings.progress);
+        const DriftLeft next = MeasureDriftLeft(sent, received, refit, again);
+        if (next.left >= now.left) return;
+        result = again;
+        filters = refit;
+        now = next;
+    }
+}
+
 }  // namespace
 
 AlignedStream StreamOf(Recording& sent, Recording& received, const Comparison& c,
@@ -172,6 +204,7 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
         // RECEIVED's timeline within the first search, not a SENT that repeats itself.
         result.ambiguous = !edges.placed && track.segments.size() == 1;
     }
+    const Comparison unaligned = result;
     Comparison aligned = result;
     if (!Overlap(sent, received, track, aligned)) return aligned;
     const double moved = std::fabs(track.drift) * static_cast<double>(sent.Frames());
@@ -190,12 +223,24 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
         if (Overlap(sent, received, steady, oneClock) &&
             ShortFitLeft(sent, received, oneClock) < ShortFitLeft(sent, received, aligned)) {
             aligned = oneClock;
+            track = steady;
         }
     }
     result = aligned;
     MissingEnds(sent, result);
+    MapChannels(sent, received, result);
     Filters filters = FitResponses(sent, received, result, settings.progress);
-    JudgeResidual(sent, received, filters, result, settings.progress);
+    if (track.drift != 0) RefineDrift(sent, received, unaligned, track, result, filters, settings);
+    const Comparison unjudged = result;
+    const std::vector<FrameRange> departed =
+        JudgeResidual(sent, received, filters, result, settings.progress);
+    if (!departed.empty()) {
+        // Fitted to where RECEIVED carries SENT alone, and judged again with that fit.
+        result = unjudged;
+        result.channels = unaligned.channels;
+        filters = FitResponses(sent, received, result, settings.progress, departed);
+        JudgeResidual(sent, received, filters, result, settings.progress);
+    }
     PlaceDropouts(sent, received, result);
     GapsAsDropouts(sent, result);
     return result;

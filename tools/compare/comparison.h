@@ -66,6 +66,15 @@ struct ChannelMatch {
     std::vector<BandGain> response;  // at the third-octave points where SENT has energy
 };
 
+// A stretch of SENT's time along which a RECEIVED channel carries one SENT channel best.
+struct MapStretch {
+    double startSeconds;
+    double endSeconds;
+    uint32_t received;   // from 1
+    uint32_t sent;       // from 1
+    double correlation;  // of the two along the stretch, at the alignment, before any fit
+};
+
 // Where the fitted response is given: the third-octave points, by their nominal frequencies,
 // and the few of them the text shows.
 constexpr double kThirdOctaveHz[] = {
@@ -116,6 +125,8 @@ struct Comparison {
     double snrDb = 0;
     std::vector<ChannelMatch> channels;
     std::vector<std::pair<uint32_t, uint32_t>> alike;  // SENT channels that look the same
+    // Which SENT channel each RECEIVED channel carries best along the file, stretch by stretch.
+    std::vector<MapStretch> channelMap;
     std::vector<Span> dropouts;
     std::vector<Span> glitches;
     uint64_t unlisted = 0;  // spans beyond the most listed, counted

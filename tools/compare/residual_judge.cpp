@@ -67,6 +67,27 @@ constexpr double kQuietAround = 1e-4;
 constexpr double kSteadyPercentile = 0.9;
 constexpr double kSteadyRoom = 4;
 constexpr double kMostSteadyShare = 1e-3;
+// RECEIVED does not carry SENT in a chunk with sound where, at the gain most of the channel's
+// chunks agree on, the residual stands no more than 10 dB below SENT through the filter, and 20 dB
+// above the share of it the channel's median chunk leaves: a channel's steady departure, a
+// codec's included, is a share of the signal that varies within a few decibels from chunk to
+// chunk, and silence, other material or another channel put in its place is the signal's own
+// level of residual. A chunk has sound 40 dB below the channel's loud chunks (its 90th
+// percentile) and above the least noise. However the channel departs, a residual within 3 dB of
+// the signal is not the signal: a first fit drawn off by a long fault leaves a share of the
+// signal all along, and the fault no more than that share's rise above it.
+// Within such chunks a block is damage wherever it stands above the floor as a glitch does: the
+// chunk has already been judged, and its blocks place the damage's edges.
+constexpr double kDepartedShare = 0.1;
+constexpr double kDepartedRise = 100;
+constexpr double kDepartedCeiling = 0.5;
+constexpr double kLoudPercentile = 0.9;
+constexpr double kSoundBelowLoud = 1e-4;
+// A gain this low (-60 dB) is a dead channel, reported as such.
+constexpr double kLeastAgreedGain = 1e-3;
+// The stretches left out of the refit reach a chunk beyond the chunks that departed: a fault's
+// edges fall within a chunk, and the resamplers ring a little past them.
+constexpr size_t kLeftOutAside = 1;
 // A block where RECEIVED and SENT both stay this far below the residual holds nothing but
 // what the filter makes of the sound around it.
 constexpr double kQuietTail = 10;
@@ -155,7 +176,8 @@ class Judge {
           progress_(progress) {}
 
     // The residual after each filter: its floor, the SNR, then dropouts and glitches in it.
-    void Run() {
+    // Returns the stretches where some channel departs from SENT altogether.
+    std::vector<FrameRange> Run() {
         const size_t block =
             std::max<size_t>(kLeastBlockFrames, static_cast<size_t>(kBlockSeconds * sent_.Rate()));
         const size_t channels = result_.channels.size();
@@ -170,6 +192,7 @@ class Judge {
         peaks_ = chunks_;
         loudest_ = chunks_;
         expected_ = chunks_;
+        receivedLevel_ = chunks_;
         mayDrop_.assign(channels, std::vector<bool>(chunks_[0].size(), false));
         std::vector<double> powerGains(channels);
         for (size_t j = 0; j < channels; ++j) {
@@ -189,6 +212,8 @@ class Judge {
                     static_cast<float>(sums.residual / static_cast<double>(chunk));
                 expected_[j][at / chunk] +=
                     static_cast<float>(sums.expected / static_cast<double>(chunk));
+                receivedLevel_[j][at / chunk] +=
+                    static_cast<float>(sums.received / static_cast<double>(chunk));
                 fitted[j] += sums.expected;
                 left[j] += sums.residual;
                 if (j == 0) ++blocks;
@@ -217,6 +242,8 @@ class Judge {
         }
         result_.snrDb = 10 * std::log10(std::max(1e-30, allFitted) / std::max(1e-30, allLeft));
         LevelAlong();
+        departed_.clear();
+        for (size_t j = 0; j < channels; ++j) departed_.push_back(Departed(j));
         // Then the spans, each block against the level around it, where one may stand.
         largest_ = peaks_;
         LevelsAround();
@@ -253,7 +280,9 @@ class Judge {
                     // Both quiet, and the residual is the filter's own tail: a long filter fitted
                     // to a little noise rings on a little after each sound, where RECEIVED,
                     // rightly, is silent.
-                } else if ((residual >= std::max({kGlitchOverNoise * noise,
+                } else if ((departed_[j][at / chunk_] &&
+                            residual >= std::max(kGlitchOverNoise * noise, least)) ||
+                           (residual >= std::max({kGlitchOverNoise * noise,
                                                   kGlitchOverSignal * expected, least}) &&
                             residual >= kLocalRise * around * static_cast<double>(block)) ||
                            (largest >= std::max(kClickOverNoise * std::sqrt(noise / block),
@@ -290,6 +319,93 @@ class Judge {
                      span.second <= kLongestClickSeconds ? "click" : "glitch"});
             }
         }
+        return DepartedStretches();
+    }
+
+    // Which of channel j's chunks depart from SENT altogether (kDepartedShare).
+    std::vector<bool> Departed(size_t j) const {
+        const std::vector<float>& yy = expected_[j];
+        const std::vector<float>& rr = receivedLevel_[j];
+        const std::vector<float>& ee = chunks_[j];
+        std::vector<bool> departed(yy.size(), false);
+        std::vector<float> levels;
+        for (float level : yy) {
+            if (level > 0) levels.push_back(level);
+        }
+        if (levels.empty()) return departed;
+        const auto loudAt =
+            levels.begin() +
+            static_cast<long>(kLoudPercentile * static_cast<double>(levels.size() - 1));
+        std::nth_element(levels.begin(), loudAt, levels.end());
+        const double least = std::max(kSoundBelowLoud * *loudAt, kSoundOverNoise * kLeastNoise);
+        // The gain each chunk with sound asks of SENT through the filter: their median is the
+        // gain of the chunks that carry SENT, however far the fit was drawn off it by those
+        // that do not, as long as they are the more.
+        std::vector<double> gains;
+        for (size_t k = 0; k < yy.size(); ++k) {
+            if (yy[k] < least) continue;
+            const double crossed = (static_cast<double>(yy[k]) + rr[k] - ee[k]) / 2;
+            gains.push_back(crossed / yy[k]);
+        }
+        if (gains.empty()) return departed;
+        const auto half = gains.begin() + static_cast<long>(gains.size() / 2);
+        std::nth_element(gains.begin(), half, gains.end());
+        const double gain = *half;
+        if (gain < kLeastAgreedGain) return departed;
+        // Each chunk's residual at that gain, against SENT through the filter there.
+        std::vector<double> shares(yy.size(), -1);
+        std::vector<double> sounding;
+        for (size_t k = 0; k < yy.size(); ++k) {
+            if (yy[k] < least) continue;
+            const double crossed = (static_cast<double>(yy[k]) + rr[k] - ee[k]) / 2;
+            const double left = std::max(0.0, rr[k] - 2 * gain * crossed + gain * gain * yy[k]);
+            shares[k] = left / (gain * gain * yy[k]);
+            sounding.push_back(shares[k]);
+        }
+        const auto middle = sounding.begin() + static_cast<long>(sounding.size() / 2);
+        std::nth_element(sounding.begin(), middle, sounding.end());
+        const double beyond =
+            std::max(kDepartedShare, std::min(kDepartedRise * *middle, kDepartedCeiling));
+        for (size_t k = 0; k < yy.size(); ++k) departed[k] = shares[k] >= beyond;
+        // Where the channel map found another SENT channel carried, every chunk departs, and so
+        // do those before it, back to where the change began within the second before.
+        for (const MapStretch& stretch : result_.channelMap) {
+            if (stretch.received != j + 1 || stretch.sent == 0 ||
+                stretch.sent == result_.channels[j].sent) {
+                continue;
+            }
+            const auto first = static_cast<size_t>(stretch.startSeconds * sent_.Rate()) / chunk_;
+            const auto end = std::min(
+                yy.size(), static_cast<size_t>(stretch.endSeconds * sent_.Rate()) / chunk_ + 1);
+            for (size_t k = first; k < end; ++k) departed[k] = true;
+            const size_t earliest = first > static_cast<size_t>(sent_.Rate()) / chunk_
+                                        ? first - static_cast<size_t>(sent_.Rate()) / chunk_
+                                        : 0;
+            for (size_t k = first; k > earliest && shares[k - 1] >= kDepartedShare; --k) {
+                departed[k - 1] = true;
+            }
+        }
+        return departed;
+    }
+
+    // The chunks some channel departed in, a chunk either side, as SENT's frames.
+    std::vector<FrameRange> DepartedStretches() const {
+        std::vector<FrameRange> stretches;
+        const auto chunk = static_cast<int64_t>(chunk_);
+        const auto aside = static_cast<int64_t>(kLeftOutAside) * chunk;
+        for (size_t k = 0; k < chunks_[0].size(); ++k) {
+            bool any = false;
+            for (const std::vector<bool>& departed : departed_) any = any || departed[k];
+            if (!any) continue;
+            const int64_t first = std::max<int64_t>(0, static_cast<int64_t>(k) * chunk - aside);
+            const int64_t end = static_cast<int64_t>(k + 1) * chunk + aside;
+            if (!stretches.empty() && first <= stretches.back().end) {
+                stretches.back().end = end;
+            } else {
+                stretches.push_back({first, end});
+            }
+        }
+        return stretches;
     }
 
     // The residual's level along the file for the picture, from the chunks' mean squares,
@@ -333,7 +449,7 @@ class Judge {
                 // A little below each threshold, as the chunk's figures are kept as floats; and
                 // never where nothing is left, which no floor lets through.
                 const double rise = kNearly * kLocalRise * static_cast<double>(block);
-                judged[k] = judged[k] || mayDrop_[j][k] ||
+                judged[k] = judged[k] || mayDrop_[j][k] || departed_[j][k] ||
                             (loudest_[j][k] > 0 && loudest_[j][k] >= rise * chunks_[j][k]) ||
                             (largest_[j][k] > 0 &&
                              largest_[j][k] >= kNearly * kClickOverPeaks * peaks_[j][k]);
@@ -370,10 +486,14 @@ class Judge {
 
     // Each chunk's level around it, from every chunk's mean square of residual, and its peak
     // around it, from every chunk's largest sample: the higher of the medians either side.
+    // Chunks where RECEIVED departs from SENT altogether are no reference for the level around
+    // their neighbours, nor for their own: the nearest chunks that carry SENT are.
     void LevelsAround() {
         own_ = chunks_;
-        for (std::vector<float>& c : chunks_) Around(c);
-        for (std::vector<float>& c : peaks_) Around(c);
+        for (size_t j = 0; j < chunks_.size(); ++j) {
+            Around(chunks_[j], departed_[j]);
+            Around(peaks_[j], departed_[j]);
+        }
     }
 
     // Channel j's levels around each chunk held to what its steady departure explains there:
@@ -398,20 +518,32 @@ class Judge {
         }
     }
 
-    static void Around(std::vector<float>& c) {
+    // The higher of the medians of the kChunksAside chunks either side of each chunk, of those
+    // not `left` out.
+    static void Around(std::vector<float>& c, const std::vector<bool>& leftOut) {
+        std::vector<float> kept;
+        std::vector<size_t> keptAt;
+        for (size_t k = 0; k < c.size(); ++k) {
+            if (leftOut[k]) continue;
+            kept.push_back(c[k]);
+            keptAt.push_back(k);
+        }
         std::vector<float> side;
         auto median = [&](size_t from, size_t to) {
-            side.assign(c.begin() + static_cast<long>(from), c.begin() + static_cast<long>(to));
+            side.assign(kept.begin() + static_cast<long>(from),
+                        kept.begin() + static_cast<long>(to));
             if (side.empty()) return 0.0f;
             std::nth_element(side.begin(), side.begin() + static_cast<long>(side.size() / 2),
                              side.end());
             return side[side.size() / 2];
         };
         std::vector<float> around(c.size());
+        size_t next = 0;  // the first kept chunk at or after k
         for (size_t k = 0; k < c.size(); ++k) {
-            around[k] = std::max(
-                median(k > kChunksAside ? k - kChunksAside : 0, k),
-                median(std::min(c.size(), k + 1), std::min(c.size(), k + 1 + kChunksAside)));
+            while (next < keptAt.size() && keptAt[next] < k) ++next;
+            const size_t after = next < keptAt.size() && keptAt[next] == k ? next + 1 : next;
+            around[k] = std::max(median(next > kChunksAside ? next - kChunksAside : 0, next),
+                                 median(after, std::min(kept.size(), after + kChunksAside)));
         }
         c = std::move(around);
     }
@@ -559,6 +691,8 @@ class Judge {
     // level around.
     std::vector<std::vector<float>> expected_;
     std::vector<std::vector<float>> own_;
+    std::vector<std::vector<float>> receivedLevel_;  // each chunk's mean square of RECEIVED
+    std::vector<std::vector<bool>> departed_;        // each chunk's, by Departed()
     size_t chunk_ = 1;
     Recording& sent_;
     Recording& received_;
@@ -569,9 +703,9 @@ class Judge {
 
 }  // namespace
 
-void JudgeResidual(Recording& sent, Recording& received, const Filters& filters, Comparison& result,
-                   const ProgressSink& progress) {
-    Judge(sent, received, filters, result, progress).Run();
+std::vector<FrameRange> JudgeResidual(Recording& sent, Recording& received, const Filters& filters,
+                                      Comparison& result, const ProgressSink& progress) {
+    return Judge(sent, received, filters, result, progress).Run();
 }
 
 }  // namespace tool

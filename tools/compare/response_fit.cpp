@@ -35,6 +35,29 @@ double Db(double gain) {
     return 20 * std::log10(std::max(1e-12, gain));
 }
 
+// The stretches without SENT's frames in `leftOut`, which is in order.
+std::vector<Segment> Without(const std::vector<Segment>& stretches,
+                             const std::vector<FrameRange>& leftOut) {
+    if (leftOut.empty()) return stretches;
+    std::vector<Segment> kept;
+    for (const Segment& stretch : stretches) {
+        Segment rest = stretch;
+        for (const FrameRange& out : leftOut) {
+            if (out.end <= rest.first || out.first >= rest.end) continue;
+            if (out.first > rest.first) {
+                Segment before = rest;
+                before.end = out.first;
+                kept.push_back(before);
+            }
+            rest.first = std::min(rest.end, out.end);
+        }
+        if (rest.end > rest.first) kept.push_back(rest);
+    }
+    return kept;
+}
+
+}  // namespace
+
 // The stretches of the segments the short fit reads: every segment whole, or of a long file
 // kFitSeconds of the seconds where the latency track placed SENT, one in every so many.
 std::vector<Segment> FitStretches(const Comparison& result, double rate) {
@@ -59,8 +82,6 @@ std::vector<Segment> FitStretches(const Comparison& result, double rate) {
     return stretches;
 }
 
-}  // namespace
-
 double ShortFitLeft(Recording& sent, Recording& received, const Comparison& result) {
     const size_t channels = result.channels.size();
     std::vector<FirFit> fits(channels);
@@ -80,7 +101,7 @@ double ShortFitLeft(Recording& sent, Recording& received, const Comparison& resu
 }
 
 Filters FitResponses(Recording& sent, Recording& received, Comparison& result,
-                     const ProgressSink& progress) {
+                     const ProgressSink& progress, const std::vector<FrameRange>& leftOut) {
     const size_t channels = result.channels.size();
     // First a short fit, whose sums are exact: a bit-exact copy, a gain, a polarity and a
     // smooth response it takes whole; of a long file, from a part of it. SENT's spectrum, which
@@ -88,7 +109,7 @@ Filters FitResponses(Recording& sent, Recording& received, Comparison& result,
     // reads: no more of them than kSpectrumSeconds hold, as each costs a transform or two.
     std::vector<FirFit> shortFits(channels);
     std::vector<LongFirFit> spectra(channels);
-    const std::vector<Segment> stretches = FitStretches(result, sent.Rate());
+    const std::vector<Segment> stretches = Without(FitStretches(result, sent.Rate()), leftOut);
     double read = 0;
     for (const Segment& stretch : stretches) {
         read += static_cast<double>(stretch.end - stretch.first) / sent.Rate();
@@ -134,7 +155,7 @@ Filters FitResponses(Recording& sent, Recording& received, Comparison& result,
         std::vector<BlockFilter> through;
         for (const Filter& filter : filters) through.emplace_back(filter.taps, filter.centre);
         std::vector<double> left;
-        for (const Segment& segment : result.segments) {
+        for (const Segment& segment : Without(result.segments, leftOut)) {
             AlignedStream stream = StreamOf(sent, received, result, segment);
             stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
                 for (size_t j = 0; j < channels; ++j) {

@@ -1,0 +1,158 @@
+#include "compare/channel_map.h"
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "compare/aligned_stream.h"
+#include "compare/response_fit.h"
+
+namespace tool {
+namespace {
+
+// The stretch each correlation is read over.
+constexpr double kCellSeconds = 1;
+// Another SENT channel is carried instead only where it correlates this much better (in the
+// correlation's magnitude, as a filter may invert): SENT channels alike or nearly so correlate
+// as well with either, and the first search's choice stands between them.
+constexpr double kClearlyBetter = 0.1;
+// Nor where it correlates less than this: a filter that turns the phase of most of the
+// material's energy (a high-pass below a bass line) leaves every correlation low, and the
+// better of two low ones says nothing.
+constexpr double kLeastCarried = 0.7;
+// A RECEIVED channel whose energy in a stretch is this far below its mean (60 dB), where its SENT
+// channel's is not, carries nothing there.
+constexpr double kSilentBelowMean = 1e-6;
+
+// One stretch's sums: RECEIVED j times SENT i, and each one's energy.
+struct CellSums {
+    std::vector<double> crossed;  // j * sentChannels + i
+    std::vector<double> sentEnergy;
+    std::vector<double> receivedEnergy;
+};
+
+double Correlation(const CellSums& c, size_t j, size_t i, size_t sentChannels) {
+    const double energy = c.sentEnergy[i] * c.receivedEnergy[j];
+    return energy > 0 ? c.crossed[j * sentChannels + i] / std::sqrt(energy) : 0;
+}
+
+// The SENT channel (from 0) RECEIVED j carries best in `c`: `kept` unless another is clearly
+// better and well correlated.
+size_t Carried(const CellSums& c, size_t j, size_t kept, size_t sentChannels) {
+    size_t best = kept;
+    double bestScore = std::fabs(Correlation(c, j, kept, sentChannels)) + kClearlyBetter;
+    for (size_t i = 0; i < sentChannels; ++i) {
+        const double score = std::fabs(Correlation(c, j, i, sentChannels));
+        if (score > bestScore && score >= kLeastCarried) {
+            best = i;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+void Add(CellSums& into, const CellSums& c) {
+    if (into.crossed.empty()) {
+        into = c;
+        return;
+    }
+    for (size_t k = 0; k < c.crossed.size(); ++k) into.crossed[k] += c.crossed[k];
+    for (size_t k = 0; k < c.sentEnergy.size(); ++k) into.sentEnergy[k] += c.sentEnergy[k];
+    for (size_t k = 0; k < c.receivedEnergy.size(); ++k) {
+        into.receivedEnergy[k] += c.receivedEnergy[k];
+    }
+}
+
+std::map<int64_t, CellSums> SumCells(Recording& sent, Recording& received,
+                                     const Comparison& result) {
+    const size_t sentChannels = sent.Channels(), receivedChannels = received.Channels();
+    const auto cell = static_cast<int64_t>(std::max(1.0, kCellSeconds * sent.Rate()));
+    std::map<int64_t, CellSums> cells;
+    for (const Segment& segment : FitStretches(result, sent.Rate())) {
+        int64_t at = segment.first;
+        AlignedStream stream = StreamOf(sent, received, result, segment);
+        stream.RunEvery([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
+            for (size_t t = 0; t < frames;) {
+                const int64_t index = (at + static_cast<int64_t>(t)) / cell;
+                const size_t take = static_cast<size_t>(
+                    std::min<int64_t>(static_cast<int64_t>(frames - t),
+                                      (index + 1) * cell - at - static_cast<int64_t>(t)));
+                CellSums& c = cells[index];
+                if (c.crossed.empty()) {
+                    c.crossed.assign(sentChannels * receivedChannels, 0.0);
+                    c.sentEnergy.assign(sentChannels, 0.0);
+                    c.receivedEnergy.assign(receivedChannels, 0.0);
+                }
+                for (size_t i = 0; i < sentChannels; ++i) {
+                    const double* x = &s[i][margin + t];
+                    double energy = 0;
+                    for (size_t n = 0; n < take; ++n) energy += x[n] * x[n];
+                    c.sentEnergy[i] += energy;
+                }
+                for (size_t j = 0; j < receivedChannels; ++j) {
+                    const double* y = &r[j][t];
+                    double energy = 0;
+                    for (size_t n = 0; n < take; ++n) energy += y[n] * y[n];
+                    c.receivedEnergy[j] += energy;
+                    for (size_t i = 0; i < sentChannels; ++i) {
+                        const double* x = &s[i][margin + t];
+                        double crossed = 0;
+                        for (size_t n = 0; n < take; ++n) crossed += x[n] * y[n];
+                        c.crossed[j * sentChannels + i] += crossed;
+                    }
+                }
+                t += take;
+            }
+            at += static_cast<int64_t>(frames);
+        });
+    }
+    return cells;
+}
+
+}  // namespace
+
+void MapChannels(Recording& sent, Recording& received, Comparison& result) {
+    const std::map<int64_t, CellSums> cells = SumCells(sent, received, result);
+    if (cells.empty()) return;
+    const size_t sentChannels = sent.Channels();
+    CellSums whole;
+    for (const auto& [index, c] : cells) Add(whole, c);
+    result.channelMap.clear();
+    for (size_t j = 0; j < result.channels.size(); ++j) {
+        ChannelMatch& match = result.channels[j];
+        const size_t carried = Carried(whole, j, match.sent - 1, sentChannels);
+        match.sent = static_cast<uint32_t>(carried + 1);
+        const double mean =
+            whole.receivedEnergy[j] / static_cast<double>(std::max<size_t>(1, cells.size()));
+        // Runs of seconds that carry the same SENT channel, 0 where RECEIVED is silent.
+        MapStretch run{0, 0, match.received, 0, 0};
+        CellSums runSums;
+        auto close = [&] {
+            if (run.endSeconds <= run.startSeconds) return;
+            run.correlation =
+                run.sent > 0 ? Correlation(runSums, j, run.sent - 1, sentChannels) : 0;
+            result.channelMap.push_back(run);
+        };
+        const double sentMean =
+            whole.sentEnergy[carried] / static_cast<double>(std::max<size_t>(1, cells.size()));
+        for (const auto& [index, c] : cells) {
+            // Silent where SENT's channel has sound; where both are silent, nothing changed.
+            const bool silent = c.receivedEnergy[j] < kSilentBelowMean * mean &&
+                                c.sentEnergy[carried] >= kSilentBelowMean * sentMean;
+            const uint32_t now =
+                silent ? 0 : static_cast<uint32_t>(Carried(c, j, carried, sentChannels) + 1);
+            const double from = static_cast<double>(index) * kCellSeconds;
+            if (now != run.sent || from > run.endSeconds + kCellSeconds / 2) {
+                close();
+                run = {from, from, match.received, now, 0};
+                runSums = CellSums();
+            }
+            run.endSeconds = from + kCellSeconds;
+            Add(runSums, c);
+        }
+        close();
+    }
+}
+
+}  // namespace tool
