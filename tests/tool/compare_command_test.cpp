@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "fixture_files.h"
 #include "tool_test_support.h"
@@ -331,6 +332,12 @@ TEST(CompareCommand, FollowsEachChannelAlongTheFile) {
         map.push_back({stretch["received"], stretch["sent"]});
     const std::vector<std::pair<uint32_t, uint32_t>> swapped = {{1, 1}, {1, 2}, {2, 2}, {2, 1}};
     EXPECT_EQ(swapped, map) << c.report["channel_map"].dump();
+    // Each pass says what it chose.
+    std::set<std::string> passes;
+    for (const json& d : c.report["decisions"]) passes.insert(d["pass"].get<std::string>());
+    for (const char* pass : {"latency search", "latency track", "channel map", "residual judge"}) {
+        EXPECT_EQ(1u, passes.count(pass)) << pass << ": " << c.report["decisions"].dump(1);
+    }
 
     Compared same = Compare(Sent(music, steps.seconds), Sent(music, steps.seconds));
     EXPECT_EQ(tool::kExitOk, same.status) << same.report.dump(1);

@@ -37,6 +37,8 @@ const CommandTable& CompareTable() {
             {"--partial", ValueType::kFlag, nullptr, nullptr,
              "RECEIVED was meant to hold a part of SENT: SENT missing at either end is no damage"},
             {"--json", ValueType::kFlag, nullptr, nullptr, "one JSON document instead"},
+            {"--verbose", ValueType::kFlag, nullptr, nullptr,
+             "also list what each pass chose and by what figures"},
             PlotOption("draw both, lined up, a lane per channel, with every\ndropout and glitch "
                        "marked; below, the latency along the\nfile, the residual's level and the "
                        "first events up close"),
@@ -127,8 +129,9 @@ int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
         }
     }
     progress.Clear();
-    out << (options.Flag("--json") ? Json(sent, received, c, reasons)
-                                   : Text(files[0], sent, files[1], received, c, reasons));
+    out << (options.Flag("--json")
+                ? Json(sent, received, c, reasons)
+                : Text(files[0], sent, files[1], received, c, reasons, options.Flag("--verbose")));
     return reasons.empty() ? kExitOk : kExitRejected;
 }
 

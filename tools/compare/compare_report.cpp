@@ -141,7 +141,7 @@ std::vector<std::string> Reasons(const Comparison& c, const Tolerances& allowed,
 
 std::string Text(const std::string& sentName, const Recording& sent,
                  const std::string& receivedName, const Recording& received, const Comparison& c,
-                 const std::vector<std::string>& reasons) {
+                 const std::vector<std::string>& reasons, bool decisions) {
     std::string text = "SENT:     " + sentName + " (" + sent.Describe() + ")\n";
     text += "RECEIVED: " + receivedName + " (" + received.Describe() + ")\n";
     if (c.ambiguous) {
@@ -215,6 +215,10 @@ std::string Text(const std::string& sentName, const Recording& sent,
     }
     text += "SNR:      " + Fixed(c.snrDb, 1) + " dB over " + Fixed(c.comparedSeconds, 3) +
             " s compared\n";
+    if (decisions) {
+        text += "decisions:\n";
+        for (const Decision& d : c.decisions) text += "  " + d.pass + ": " + d.chose + "\n";
+    }
     if (reasons.empty()) {
         text += "intact\n";
     } else {
@@ -368,6 +372,17 @@ std::string Json(const Recording& sent, const Recording& received, const Compari
         json.Number(stretch.endSeconds);
         json.Key("correlation");
         json.Number(stretch.correlation);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("decisions");
+    json.BeginArray();
+    for (const Decision& d : c.decisions) {
+        json.BeginObject();
+        json.Key("pass");
+        json.String(d.pass);
+        json.Key("chose");
+        json.String(d.chose);
         json.EndObject();
     }
     json.EndArray();

@@ -29,9 +29,11 @@ std::vector<uint32_t> MissingSentChannels(const Comparison& comparison, uint32_t
 std::vector<std::string> Reasons(const Comparison& comparison, const Tolerances& allowed,
                                  uint32_t sentChannels);
 
+// With `decisions`, what each pass chose is listed before the verdict.
 std::string Text(const std::string& sentName, const Recording& sent,
                  const std::string& receivedName, const Recording& received,
-                 const Comparison& comparison, const std::vector<std::string>& reasons);
+                 const Comparison& comparison, const std::vector<std::string>& reasons,
+                 bool decisions = false);
 std::string Json(const Recording& sent, const Recording& received, const Comparison& comparison,
                  const std::vector<std::string>& reasons);
 

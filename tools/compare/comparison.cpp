@@ -139,7 +139,14 @@ void RefineDrift(Recording& sent, Recording& received, const Comparison& unalign
         MissingEnds(sent, again);
         Filters refit = FitResponses(sent, received, again, settings.progress);
         const DriftLeft next = MeasureDriftLeft(sent, received, refit, again);
-        if (next.left >= now.left) return;
+        const bool kept = next.left < now.left;
+        result.decisions.push_back(
+            {"drift refinement",
+             Printed("a timing error of %.3g samples per frame: a drift of %+.4f ppm leaves "
+                     "%.3g of RECEIVED, against %.3g before: %s",
+                     now.slope, track.drift * 1e6, next.left, now.left, kept ? "kept" : "undone")});
+        if (!kept) return;
+        again.decisions = result.decisions;
         result = again;
         filters = refit;
         now = next;
@@ -193,6 +200,13 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
     }
     result.ambiguous = placement.ambiguous;
     result.alike = placement.alike;
+    std::string found = Printed("SENT's first sample at RECEIVED's %.2f%s", placement.latency,
+                                placement.ambiguous ? " (ambiguous: SENT is periodic)" : "");
+    for (const ChannelMatch& match : placement.channels) {
+        found += Printed("; RECEIVED %u carries SENT %u at a correlation of %.3f", match.received,
+                         match.sent, match.correlation);
+    }
+    result.decisions.push_back({"latency search", found});
     LatencyTrack track = FollowLatency(sent, received, settings, placement);
     if (track.anchored) result.ambiguous = false;
     if (result.ambiguous) {
@@ -204,6 +218,12 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
         // RECEIVED's timeline within the first search, not a SENT that repeats itself.
         result.ambiguous = !edges.placed && track.segments.size() == 1;
     }
+    result.decisions.push_back(
+        {"latency track",
+         Printed("a drift of %+.4f ppm, the track within %.3f samples of its line, "
+                 "%zu segments, %zu jumps%s",
+                 track.drift * 1e6, track.wanderSamples, track.segments.size(), track.jumps.size(),
+                 track.anchored ? ", anchored" : "")});
     const Comparison unaligned = result;
     Comparison aligned = result;
     if (!Overlap(sent, received, track, aligned)) return aligned;
@@ -220,15 +240,30 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
         }
         steady.drift = 0;
         Comparison oneClock = result;
-        if (Overlap(sent, received, steady, oneClock) &&
-            ShortFitLeft(sent, received, oneClock) < ShortFitLeft(sent, received, aligned)) {
-            aligned = oneClock;
-            track = steady;
+        if (Overlap(sent, received, steady, oneClock)) {
+            const double leftOne = ShortFitLeft(sent, received, oneClock);
+            const double leftDrift = ShortFitLeft(sent, received, aligned);
+            const bool one = leftOne < leftDrift;
+            if (one) {
+                aligned = oneClock;
+                track = steady;
+            }
+            aligned.decisions.push_back(
+                {"one clock", Printed("the short fit leaves %.3g of RECEIVED on one clock and %.3g "
+                                      "along the drift: %s",
+                                      leftOne, leftDrift, one ? "one clock" : "the drift")});
         }
     }
     result = aligned;
     MissingEnds(sent, result);
     MapChannels(sent, received, result);
+    for (const MapStretch& stretch : result.channelMap) {
+        result.decisions.push_back(
+            {"channel map", Printed("RECEIVED %u carries SENT %u from %.1f s to %.1f s at a "
+                                    "correlation of %.3f",
+                                    stretch.received, stretch.sent, stretch.startSeconds,
+                                    stretch.endSeconds, stretch.correlation)});
+    }
     Filters filters = FitResponses(sent, received, result, settings.progress);
     if (track.drift != 0) RefineDrift(sent, received, unaligned, track, result, filters, settings);
     const Comparison unjudged = result;
@@ -236,7 +271,15 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
         JudgeResidual(sent, received, filters, result, settings.progress);
     if (!departed.empty()) {
         // Fitted to where RECEIVED carries SENT alone, and judged again with that fit.
+        double seconds = 0;
+        for (const FrameRange& range : departed) {
+            seconds += static_cast<double>(range.end - range.first) / sent.Rate();
+        }
         result = unjudged;
+        result.decisions.push_back(
+            {"residual judge", Printed("%zu stretches, %.3f s, where RECEIVED departs from SENT "
+                                       "altogether: fitted again without them",
+                                       departed.size(), seconds)});
         result.channels = unaligned.channels;
         filters = FitResponses(sent, received, result, settings.progress, departed);
         JudgeResidual(sent, received, filters, result, settings.progress);

@@ -111,6 +111,12 @@ struct TrackPoint {
     double latencyMs;
 };
 
+// What a pass chose, and the figures it chose by, in words.
+struct Decision {
+    std::string pass;
+    std::string chose;
+};
+
 struct Comparison {
     bool aligned = false;
     std::string problem;        // why no comparison was made; empty when it was
@@ -146,6 +152,7 @@ struct Comparison {
     static constexpr size_t kMostLevelPoints = 2000;
     double levelSeconds = 0;
     std::vector<std::vector<float>> residualDb;
+    std::vector<Decision> decisions;  // in the order the passes ran
 };
 
 // The latency search (compare/latency_search.h), the latency track (compare/latency_track.h),

@@ -85,6 +85,9 @@ constexpr double kLoudPercentile = 0.9;
 constexpr double kSoundBelowLoud = 1e-4;
 // A gain this low (-60 dB) is a dead channel, reported as such.
 constexpr double kLeastAgreedGain = 1e-3;
+// Fewer chunks than this in a row depart only as a sound's onset does through a codec or a
+// filter the fit follows in part; a fault that short stands out of its neighbourhood.
+constexpr size_t kShortestDeparture = 3;
 // The stretches left out of the refit reach a chunk beyond the chunks that departed: a fault's
 // edges fall within a chunk, and the resamplers ring a little past them.
 constexpr size_t kLeftOutAside = 1;
@@ -367,6 +370,15 @@ class Judge {
         const double beyond =
             std::max(kDepartedShare, std::min(kDepartedRise * *middle, kDepartedCeiling));
         for (size_t k = 0; k < yy.size(); ++k) departed[k] = shares[k] >= beyond;
+        // A run of fewer chunks is judged as damage is within its neighbourhood.
+        for (size_t k = 0; k < departed.size();) {
+            size_t end = k;
+            while (end < departed.size() && departed[end]) ++end;
+            if (end - k < kShortestDeparture) {
+                for (size_t i = k; i < end; ++i) departed[i] = false;
+            }
+            k = end + 1;
+        }
         // Where the channel map found another SENT channel carried, every chunk departs, and so
         // do those before it, back to where the change began within the second before.
         for (const MapStretch& stretch : result_.channelMap) {
