@@ -104,7 +104,11 @@ int main(int argc, char** argv) {
     int wrong = 0, made = 0, unmade = 0;
     double compareSeconds = 0;
     for (const pairs::Row& row : extended ? pairs::ExtendedRows() : pairs::Rows()) {
-        if (!onlyRow.empty() && row.name.find(onlyRow) == std::string::npos) continue;
+        // "=NAME" is that row alone; any other text, every row whose name holds it.
+        if (!onlyRow.empty() && (onlyRow[0] == '=' ? row.name != onlyRow.substr(1)
+                                                   : row.name.find(onlyRow) == std::string::npos)) {
+            continue;
+        }
         for (Material m : kinds) {
             if (!onlyMaterial.empty() && pairs::NameOf(m) != onlyMaterial) continue;
             for (uint32_t seed = firstSeed; seed <= lastSeed; ++seed) {

@@ -30,6 +30,10 @@ constexpr double kEndMarginSeconds = 0.01;
 // effect, which holds the better the smaller the error.
 constexpr double kLeastTimingError = 0.005;
 constexpr int kMostRefinements = 3;
+// A pair on one clock is given a drift that moves its latency by 0.1 sample over the file and
+// leaves half as much of RECEIVED.
+constexpr double kLeastOneClockMove = 0.1;
+constexpr double kClearlyLess = 0.5;
 
 Comparison Refused(const std::string& why) {
     Comparison result;
@@ -121,6 +125,16 @@ void GapsAsDropouts(Recording& sent, Comparison& result) {
                      [](const Span& a, const Span& b) { return a.startMs < b.startMs; });
 }
 
+// `unaligned`, with `fitted`'s channel map and decisions, and no response.
+Comparison Unfitted(const Comparison& unaligned, const Comparison& fitted) {
+    Comparison c = unaligned;
+    c.channels = fitted.channels;
+    for (ChannelMatch& match : c.channels) match.response.clear();
+    c.channelMap = fitted.channelMap;
+    c.decisions = fitted.decisions;
+    return c;
+}
+
 // Up to kMostRefinements times, the drift the fitted pair still shows (compare/drift_refinement.h)
 // taken out of the track and the pair fitted again, kept where the fit then leaves less of
 // RECEIVED.
@@ -128,18 +142,30 @@ void RefineDrift(Recording& sent, Recording& received, const Comparison& unalign
                  LatencyTrack track, Comparison& result, Filters& filters,
                  const CompareSettings& settings) {
     DriftLeft now = MeasureDriftLeft(sent, received, filters, result);
+    const bool oneClock = track.drift == 0;
     for (int k = 0; k < kMostRefinements; ++k) {
         const double reach = static_cast<double>(result.endFrame - result.firstFrame) / 2;
-        if (std::fabs(now.slope) * reach < kLeastTimingError) return;
+        if (std::fabs(now.slope) * reach < kLeastTimingError ||
+            (oneClock && k == 0 && std::fabs(now.slope) * 2 * reach < kLeastOneClockMove)) {
+            result.decisions.push_back(
+                {"drift refinement", Printed("the drift left moves either end by %.4f samples: "
+                                             "none taken out",
+                                             now.slope * reach)});
+            return;
+        }
+        // A pair taken to run on one clock is given a drift only where it moves the latency
+        // over the file by more than it may be off, and explains RECEIVED clearly better: a
+        // codec's error leaves a little slope of its own.
+
         const double step = received.Rate() / sent.Rate() * (1 + track.drift);
         for (Segment& segment : track.segments) segment.latency += step * now.slope * now.pivot;
         track.drift = (1 + track.drift) * (1 - now.slope) - 1;
-        Comparison again = unaligned;
+        Comparison again = Unfitted(unaligned, result);
         if (!Overlap(sent, received, track, again)) return;
         MissingEnds(sent, again);
         Filters refit = FitResponses(sent, received, again, settings.progress);
         const DriftLeft next = MeasureDriftLeft(sent, received, refit, again);
-        const bool kept = next.left < now.left;
+        const bool kept = next.left < (oneClock && k == 0 ? kClearlyLess : 1) * now.left;
         result.decisions.push_back(
             {"drift refinement",
              Printed("a timing error of %.3g samples per frame: a drift of %+.4f ppm leaves "
@@ -265,7 +291,7 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
                                     stretch.endSeconds, stretch.correlation)});
     }
     Filters filters = FitResponses(sent, received, result, settings.progress);
-    if (track.drift != 0) RefineDrift(sent, received, unaligned, track, result, filters, settings);
+    RefineDrift(sent, received, unaligned, track, result, filters, settings);
     const Comparison unjudged = result;
     const std::vector<FrameRange> departed =
         JudgeResidual(sent, received, filters, result, settings.progress);
@@ -280,7 +306,7 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
             {"residual judge", Printed("%zu stretches, %.3f s, where RECEIVED departs from SENT "
                                        "altogether: fitted again without them",
                                        departed.size(), seconds)});
-        result.channels = unaligned.channels;
+        for (ChannelMatch& match : result.channels) match.response.clear();
         filters = FitResponses(sent, received, result, settings.progress, departed);
         JudgeResidual(sent, received, filters, result, settings.progress);
     }
