@@ -29,7 +29,7 @@ constexpr double kEndMarginSeconds = 0.01;
 // many samples, a few times at most: each step is a line through the timing error's first-order
 // effect, which holds the better the smaller the error.
 constexpr double kLeastTimingError = 0.005;
-constexpr int kMostRefinements = 3;
+constexpr int kMostRefinements = 6;
 // A pair on one clock is given a drift that moves its latency by 0.1 sample over the file and
 // leaves half as much of RECEIVED.
 constexpr double kLeastOneClockMove = 0.1;
@@ -142,41 +142,68 @@ void RefineDrift(Recording& sent, Recording& received, const Comparison& unalign
                  LatencyTrack track, Comparison& result, Filters& filters,
                  const CompareSettings& settings) {
     DriftLeft now = MeasureDriftLeft(sent, received, filters, result);
+    const double first = now.left;
     const bool oneClock = track.drift == 0;
+    Comparison best = result;
+    Filters bestFilters = filters;
+    const double reach = static_cast<double>(result.endFrame - result.firstFrame) / 2;
+    double lastSlope = 0;
     for (int k = 0; k < kMostRefinements; ++k) {
-        const double reach = static_cast<double>(result.endFrame - result.firstFrame) / 2;
+        // A pair taken to run on one clock is given a drift only where it moves the latency
+        // over the file by more than it may be off.
         if (std::fabs(now.slope) * reach < kLeastTimingError ||
             (oneClock && k == 0 && std::fabs(now.slope) * 2 * reach < kLeastOneClockMove)) {
-            result.decisions.push_back(
+            best.decisions.push_back(
                 {"drift refinement", Printed("the drift left moves either end by %.4f samples: "
                                              "none taken out",
                                              now.slope * reach)});
-            return;
+            break;
         }
-        // A pair taken to run on one clock is given a drift only where it moves the latency
-        // over the file by more than it may be off, and explains RECEIVED clearly better: a
-        // codec's error leaves a little slope of its own.
-
+        // Where the filter takes part of the timing error as phase (a sequence of notes, each
+        // its own pitch), each step takes the same share of what is left, and what is left is
+        // the step times q / (1 - q): taken at once.
+        double slope = now.slope;
+        const double q = k > 0 ? now.slope / lastSlope : 0;
+        if (q > 0 && q < 1) slope /= std::max(0.25, 1 - q);
+        lastSlope = now.slope;
+        const LatencyTrack before = track;
         const double step = received.Rate() / sent.Rate() * (1 + track.drift);
-        for (Segment& segment : track.segments) segment.latency += step * now.slope * now.pivot;
-        track.drift = (1 + track.drift) * (1 - now.slope) - 1;
-        Comparison again = Unfitted(unaligned, result);
-        if (!Overlap(sent, received, track, again)) return;
+        for (Segment& segment : track.segments) segment.latency += step * slope * now.pivot;
+        track.drift = (1 + track.drift) * (1 - slope) - 1;
+        Comparison again = Unfitted(unaligned, best);
+        if (!Overlap(sent, received, track, again)) break;
         MissingEnds(sent, again);
         Filters refit = FitResponses(sent, received, again, settings.progress);
         const DriftLeft next = MeasureDriftLeft(sent, received, refit, again);
-        const bool kept = next.left < (oneClock && k == 0 ? kClearlyLess : 1) * now.left;
-        result.decisions.push_back(
+        const bool better = next.left < now.left;
+        best.decisions.push_back(
             {"drift refinement",
              Printed("a timing error of %.3g samples per frame: a drift of %+.4f ppm leaves "
-                     "%.3g of RECEIVED, against %.3g before: %s",
-                     now.slope, track.drift * 1e6, next.left, now.left, kept ? "kept" : "undone")});
-        if (!kept) return;
-        again.decisions = result.decisions;
-        result = again;
-        filters = refit;
+                     "%.3g of RECEIVED, against %.3g before%s",
+                     slope, track.drift * 1e6, next.left, now.left, better ? "" : ": undone")});
+        if (!better) {
+            if (slope == now.slope) break;
+            track = before;  // taken too far at once: the plain step next
+            lastSlope = 0;
+            continue;
+        }
+        again.decisions = best.decisions;
+        best = again;
+        bestFilters = refit;
         now = next;
     }
+    // From one clock, the drift is kept only where it explains RECEIVED clearly better: a
+    // codec's error leaves a little slope of its own.
+    if (oneClock && now.left >= kClearlyLess * first) {
+        result.decisions = best.decisions;
+        if (now.left < first) {
+            result.decisions.push_back(
+                {"drift refinement", "less than half as much left as on one clock: one clock"});
+        }
+        return;
+    }
+    result = best;
+    filters = bestFilters;
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ void PlaceDropouts(Recording& sent, Recording& received, Comparison& result) {
     for (const Span& event : events) {
         const double frame = event.startMs / 1000 * sent.Rate();
         const Segment* segment = SegmentAt(result, frame);
-        if (segment == nullptr || event.channel == 0) continue;
+        if (segment == nullptr || event.channel == 0 || event.lengthMs <= 0) continue;
         const ChannelMatch& match = result.channels[event.channel - 1];
         const double quiet = std::min(kSilentLevel, kSilentOverFloor * match.floorRms);
         const double around = kAroundSeconds * received.Rate();

@@ -1,13 +1,14 @@
 #include "compare/residual_judge.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "compare/aligned_stream.h"
+#include "compare/block_sums.h"
+#include "compare/chunk_model.h"
+#include "compare/span_builder.h"
 #include "signal/block_filter.h"
 
 namespace tool {
@@ -37,8 +38,7 @@ constexpr double kClickDeviation = 0.025;
 constexpr double kGlitchOverSignal = 0.05;
 constexpr double kClickOverSignal = 0.1;
 constexpr double kLeastDeparture = 1e-6;
-// Events closer than this are one; a dropout is at least this long.
-constexpr double kMergeSeconds = 0.001;
+// A dropout is at least this long.
 constexpr double kShortestDropoutSeconds = 0.001;
 // A departure no longer than this is a click, a longer one a glitch.
 constexpr double kLongestClickSeconds = 0.0011;
@@ -56,38 +56,9 @@ constexpr double kClickOverPeaks = 4;
 constexpr double kChunkSeconds = 0.01;
 constexpr size_t kChunksAside = 10;
 constexpr double kQuietAround = 1e-4;
-// The level around a chunk is no higher than the channel's own steady departure explains there:
-// what its floor leaves plus what it leaves of the signal (the high percentile of the chunks'
-// residual against SENT through the filter: a codec's error follows the signal, a clean
-// channel's does not), with this much room. A fault longer than the chunks either side would
-// otherwise become its own reference.
-// Only a channel whose residual stays this far below the signal (30 dB) in most chunks is held
-// so: a codec's error rises and falls with the music by more than any room allows, and is
-// judged against its own level around it alone.
-constexpr double kSteadyPercentile = 0.9;
-constexpr double kSteadyRoom = 4;
-constexpr double kMostSteadyShare = 1e-3;
-// RECEIVED does not carry SENT in a chunk with sound where, at the gain most of the channel's
-// chunks agree on, the residual stands no more than 10 dB below SENT through the filter, and 20 dB
-// above the share of it the channel's median chunk leaves: a channel's steady departure, a
-// codec's included, is a share of the signal that varies within a few decibels from chunk to
-// chunk, and silence, other material or another channel put in its place is the signal's own
-// level of residual. A chunk has sound 40 dB below the channel's loud chunks (its 90th
-// percentile) and above the least noise. However the channel departs, a residual within 3 dB of
-// the signal is not the signal: a first fit drawn off by a long fault leaves a share of the
-// signal all along, and the fault no more than that share's rise above it.
-// Within such chunks a block is damage wherever it stands above the floor as a glitch does: the
-// chunk has already been judged, and its blocks place the damage's edges.
-constexpr double kDepartedShare = 0.1;
-constexpr double kDepartedRise = 100;
-constexpr double kDepartedCeiling = 0.5;
-constexpr double kLoudPercentile = 0.9;
-constexpr double kSoundBelowLoud = 1e-4;
-// A gain this low (-60 dB) is a dead channel, reported as such.
-constexpr double kLeastAgreedGain = 1e-3;
-// Fewer chunks than this in a row depart only as a sound's onset does through a codec or a
-// filter the fit follows in part; a fault that short stands out of its neighbourhood.
-constexpr size_t kShortestDeparture = 3;
+// Within chunks that depart altogether (compare/chunk_model.h) a block is damage wherever it
+// stands above the floor as a glitch does: the chunk has already been judged, and its blocks
+// place the damage's edges.
 // The stretches left out of the refit reach a chunk beyond the chunks that departed: a fault's
 // edges fall within a chunk, and the resamplers ring a little past them.
 constexpr size_t kLeftOutAside = 1;
@@ -104,69 +75,6 @@ constexpr double kFileEdgeSeconds = 0.001;
 constexpr double kJoinedSeconds = 1;
 // A chunk is judged where its figures come this near a threshold.
 constexpr double kNearly = 0.99;
-
-// 10 log10(x) for x > 0, within a millionth of a decibel, from x's binary exponent and a table
-// of its mantissa's logarithm: a call to the library's for every block of every channel was a
-// twentieth of the comparison's time, and the floor's histogram needs only tenths.
-double Decibels(double x) {
-    constexpr size_t kSteps = 2048;
-    static const std::vector<double> table = [] {
-        std::vector<double> t(kSteps + 1);
-        for (size_t i = 0; i <= kSteps; ++i) {
-            t[i] = 10 * std::log10(0.5 + 0.5 * static_cast<double>(i) / kSteps);
-        }
-        return t;
-    }();
-    int exponent = 0;
-    const double mantissa = std::frexp(x, &exponent);  // in [0.5, 1)
-    const double at = (mantissa - 0.5) * 2 * kSteps;
-    const auto i = std::min(static_cast<size_t>(at), kSteps - 1);
-    const double within = at - static_cast<double>(i);
-    return exponent * 3.0102999566398120 + table[i] + within * (table[i + 1] - table[i]);
-}
-
-// One channel's block of the aligned pair.
-struct BlockSums {
-    double expected = 0;  // energy of SENT through the fitted filter
-    double received = 0;
-    double residual = 0;
-    double largest = 0;  // the largest residual sample
-    double sent = 0;     // energy of SENT itself, at its own level
-};
-
-// Adds n frames to a block's sums: SENT through the filter y, RECEIVED r, SENT itself x. Two
-// frames at a time, in two lanes summed at the end.
-void AddToBlock(BlockSums& b, const double* y, const double* r, const double* x, size_t n) {
-    __m128d expected = _mm_setzero_pd(), received = _mm_setzero_pd();
-    __m128d residual = _mm_setzero_pd(), largest = _mm_setzero_pd(), sent = _mm_setzero_pd();
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
-    size_t t = 0;
-    for (; t + 2 <= n; t += 2) {
-        const __m128d fitted = _mm_loadu_pd(y + t), got = _mm_loadu_pd(r + t);
-        const __m128d own = _mm_loadu_pd(x + t);
-        const __m128d e = _mm_sub_pd(got, fitted);
-        expected = _mm_add_pd(expected, _mm_mul_pd(fitted, fitted));
-        received = _mm_add_pd(received, _mm_mul_pd(got, got));
-        residual = _mm_add_pd(residual, _mm_mul_pd(e, e));
-        largest = _mm_max_pd(largest, _mm_and_pd(e, magnitude));
-        sent = _mm_add_pd(sent, _mm_mul_pd(own, own));
-    }
-    auto both = [](__m128d v) { return _mm_cvtsd_f64(v) + _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); };
-    b.expected += both(expected);
-    b.received += both(received);
-    b.residual += both(residual);
-    b.sent += both(sent);
-    b.largest = std::max(
-        {b.largest, _mm_cvtsd_f64(largest), _mm_cvtsd_f64(_mm_unpackhi_pd(largest, largest))});
-    for (; t < n; ++t) {
-        const double e = r[t] - y[t];
-        b.expected += y[t] * y[t];
-        b.received += r[t] * r[t];
-        b.residual += e * e;
-        b.largest = std::max(b.largest, std::fabs(e));
-        b.sent += x[t] * x[t];
-    }
-}
 
 class Judge {
   public:
@@ -252,7 +160,8 @@ class Judge {
         LevelsAround();
         for (size_t j = 0; j < channels; ++j) {
             const double noise = std::max(floor[j], kLeastNoise * static_cast<double>(block));
-            KeepToSteadyDeparture(j, noise / static_cast<double>(block));
+            HoldToSteadyDeparture(chunks_[j], expected_[j], own_[j],
+                                  noise / static_cast<double>(block), kSoundOverNoise);
         }
         std::vector<SpanBuilder> dropouts(channels), glitches(channels);
         Residuals(
@@ -328,57 +237,10 @@ class Judge {
     // Which of channel j's chunks depart from SENT altogether (kDepartedShare).
     std::vector<bool> Departed(size_t j) const {
         const std::vector<float>& yy = expected_[j];
-        const std::vector<float>& rr = receivedLevel_[j];
-        const std::vector<float>& ee = chunks_[j];
-        std::vector<bool> departed(yy.size(), false);
-        std::vector<float> levels;
-        for (float level : yy) {
-            if (level > 0) levels.push_back(level);
-        }
-        if (levels.empty()) return departed;
-        const auto loudAt =
-            levels.begin() +
-            static_cast<long>(kLoudPercentile * static_cast<double>(levels.size() - 1));
-        std::nth_element(levels.begin(), loudAt, levels.end());
-        const double least = std::max(kSoundBelowLoud * *loudAt, kSoundOverNoise * kLeastNoise);
-        // The gain each chunk with sound asks of SENT through the filter: their median is the
-        // gain of the chunks that carry SENT, however far the fit was drawn off it by those
-        // that do not, as long as they are the more.
-        std::vector<double> gains;
-        for (size_t k = 0; k < yy.size(); ++k) {
-            if (yy[k] < least) continue;
-            const double crossed = (static_cast<double>(yy[k]) + rr[k] - ee[k]) / 2;
-            gains.push_back(crossed / yy[k]);
-        }
-        if (gains.empty()) return departed;
-        const auto half = gains.begin() + static_cast<long>(gains.size() / 2);
-        std::nth_element(gains.begin(), half, gains.end());
-        const double gain = *half;
-        if (gain < kLeastAgreedGain) return departed;
-        // Each chunk's residual at that gain, against SENT through the filter there.
-        std::vector<double> shares(yy.size(), -1);
-        std::vector<double> sounding;
-        for (size_t k = 0; k < yy.size(); ++k) {
-            if (yy[k] < least) continue;
-            const double crossed = (static_cast<double>(yy[k]) + rr[k] - ee[k]) / 2;
-            const double left = std::max(0.0, rr[k] - 2 * gain * crossed + gain * gain * yy[k]);
-            shares[k] = left / (gain * gain * yy[k]);
-            sounding.push_back(shares[k]);
-        }
-        const auto middle = sounding.begin() + static_cast<long>(sounding.size() / 2);
-        std::nth_element(sounding.begin(), middle, sounding.end());
-        const double beyond =
-            std::max(kDepartedShare, std::min(kDepartedRise * *middle, kDepartedCeiling));
-        for (size_t k = 0; k < yy.size(); ++k) departed[k] = shares[k] >= beyond;
-        // A run of fewer chunks is judged as damage is within its neighbourhood.
-        for (size_t k = 0; k < departed.size();) {
-            size_t end = k;
-            while (end < departed.size() && departed[end]) ++end;
-            if (end - k < kShortestDeparture) {
-                for (size_t i = k; i < end; ++i) departed[i] = false;
-            }
-            k = end + 1;
-        }
+        const ChunkShares model =
+            DepartedChunks(yy, receivedLevel_[j], chunks_[j], kSoundOverNoise * kLeastNoise);
+        std::vector<bool> departed = model.departed;
+        const std::vector<double>& shares = model.shares;
         // Where the channel map found another SENT channel carried, every chunk departs, and so
         // do those before it, back to where the change began within the second before.
         for (const MapStretch& stretch : result_.channelMap) {
@@ -503,61 +365,9 @@ class Judge {
     void LevelsAround() {
         own_ = chunks_;
         for (size_t j = 0; j < chunks_.size(); ++j) {
-            Around(chunks_[j], departed_[j]);
-            Around(peaks_[j], departed_[j]);
+            LevelAround(chunks_[j], departed_[j], kChunksAside);
+            LevelAround(peaks_[j], departed_[j], kChunksAside);
         }
-    }
-
-    // Channel j's levels around each chunk held to what its steady departure explains there:
-    // `noise` per sample, and the share of SENT through the filter that most chunks with sound
-    // leave.
-    void KeepToSteadyDeparture(size_t j, double noise) {
-        std::vector<float> ratios;
-        for (size_t k = 0; k < expected_[j].size(); ++k) {
-            if (expected_[j][k] >= kSoundOverNoise * noise && own_[j][k] > 0) {
-                ratios.push_back(own_[j][k] / expected_[j][k]);
-            }
-        }
-        if (ratios.empty()) return;
-        const auto at = ratios.begin() + static_cast<long>(kSteadyPercentile *
-                                                           static_cast<double>(ratios.size() - 1));
-        std::nth_element(ratios.begin(), at, ratios.end());
-        const double share = *at;
-        if (share > kMostSteadyShare) return;
-        for (size_t k = 0; k < chunks_[j].size(); ++k) {
-            const double steady = kSteadyRoom * (noise + share * expected_[j][k]);
-            chunks_[j][k] = std::min(chunks_[j][k], static_cast<float>(steady));
-        }
-    }
-
-    // The higher of the medians of the kChunksAside chunks either side of each chunk, of those
-    // not `left` out.
-    static void Around(std::vector<float>& c, const std::vector<bool>& leftOut) {
-        std::vector<float> kept;
-        std::vector<size_t> keptAt;
-        for (size_t k = 0; k < c.size(); ++k) {
-            if (leftOut[k]) continue;
-            kept.push_back(c[k]);
-            keptAt.push_back(k);
-        }
-        std::vector<float> side;
-        auto median = [&](size_t from, size_t to) {
-            side.assign(kept.begin() + static_cast<long>(from),
-                        kept.begin() + static_cast<long>(to));
-            if (side.empty()) return 0.0f;
-            std::nth_element(side.begin(), side.begin() + static_cast<long>(side.size() / 2),
-                             side.end());
-            return side[side.size() / 2];
-        };
-        std::vector<float> around(c.size());
-        size_t next = 0;  // the first kept chunk at or after k
-        for (size_t k = 0; k < c.size(); ++k) {
-            while (next < keptAt.size() && keptAt[next] < k) ++next;
-            const size_t after = next < keptAt.size() && keptAt[next] == k ? next + 1 : next;
-            around[k] = std::max(median(next > kChunksAside ? next - kChunksAside : 0, next),
-                                 median(after, std::min(kept.size(), after + kChunksAside)));
-        }
-        c = std::move(around);
     }
 
     // Whether the block of `frames` from SENT's frame `at` lies near an edge between segments.
@@ -636,61 +446,6 @@ class Judge {
             });
         }
     }
-
-    // Spans of consecutive blocks, joined across gaps shorter than kMergeSeconds.
-    class SpanBuilder {
-      public:
-        // `weight` is the block's residual: a span's ends are trimmed to where it stands near
-        // its strongest.
-        void Add(double start, double length, double weight = 1) {
-            if (!spans_.empty() &&
-                start - (spans_.back().first + spans_.back().second) <= kMergeSeconds) {
-                spans_.back().second = start + length - spans_.back().first;
-                if (open_) blocks_.push_back({start, length, weight});
-            } else if (spans_.size() < kMostSpans) {
-                Close();
-                spans_.push_back({start, length});
-                blocks_.assign(1, {start, length, weight});
-                open_ = true;
-            } else {
-                ++unlisted_;
-            }
-        }
-        // After the last Add: the spans, each without the blocks at either end far weaker than
-        // its strongest, where what the resamplers and the filter ring with around a burst of
-        // damage still stands above the residual around it.
-        const std::vector<std::pair<double, double>>& Spans() {
-            Close();
-            return spans_;
-        }
-        uint64_t Unlisted() const { return unlisted_; }
-
-      private:
-        struct Block {
-            double start, length, weight;
-        };
-
-        void Close() {
-            if (!open_) return;
-            open_ = false;
-            double strongest = 0;
-            for (const Block& b : blocks_) strongest = std::max(strongest, b.weight);
-            size_t first = 0, last = blocks_.size() - 1;
-            while (first < last && blocks_[first].weight < kTrimmed * strongest) ++first;
-            while (last > first && blocks_[last].weight < kTrimmed * strongest) --last;
-            spans_.back() = {blocks_[first].start,
-                             blocks_[last].start + blocks_[last].length - blocks_[first].start};
-        }
-
-        // A RECEIVED that is damaged all along has a span in every block: enough are listed.
-        static constexpr size_t kMostSpans = 10000;
-        // Blocks at a span's ends 30 dB below its strongest are left out of it.
-        static constexpr double kTrimmed = 1e-3;
-        std::vector<std::pair<double, double>> spans_;
-        std::vector<Block> blocks_;  // the last span's
-        bool open_ = false;
-        uint64_t unlisted_ = 0;
-    };
 
     std::vector<std::vector<float>> chunks_;
     std::vector<std::vector<float>> peaks_;  // each chunk's largest residual sample
