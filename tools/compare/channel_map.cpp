@@ -143,7 +143,9 @@ void MapChannels(Recording& sent, Recording& received, Comparison& result) {
             const uint32_t now =
                 silent ? 0 : static_cast<uint32_t>(Carried(c, j, carried, sentChannels) + 1);
             const double from = static_cast<double>(index) * kCellSeconds;
-            if (now != run.sent || from > run.endSeconds + kCellSeconds / 2) {
+            // A long file is read a second in so many (compare/response_fit.h): a run goes on
+            // across the seconds between.
+            if (now != run.sent) {
                 close();
                 run = {from, from, match.received, now, 0};
                 runSums = CellSums();

@@ -150,12 +150,13 @@ Filters FitResponses(Recording& sent, Recording& received, Comparison& result,
     // short one leaves next to nothing (a copy, a gain, a delay), the long one has nothing to add.
     if (anyLeft) {
         std::vector<LongFirFit> fits(channels);
-        PassProgress longFitting(progress, "fitting a long response",
-                                 result.comparedSeconds * sent.Rate());
+        // Over what the short fit read: a long file's steady response is told from a minute of
+        // it, and the drift's refinement fits the pair again at each of its steps.
+        PassProgress longFitting(progress, "fitting a long response", read * sent.Rate());
         std::vector<BlockFilter> through;
         for (const Filter& filter : filters) through.emplace_back(filter.taps, filter.centre);
         std::vector<double> left;
-        for (const Segment& segment : Without(result.segments, leftOut)) {
+        for (const Segment& segment : stretches) {
             AlignedStream stream = StreamOf(sent, received, result, segment);
             stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
                 for (size_t j = 0; j < channels; ++j) {

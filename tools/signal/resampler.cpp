@@ -1,5 +1,6 @@
 #include "signal/resampler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -38,6 +39,27 @@ uint64_t Gcd(uint64_t a, uint64_t b) {
         b = r;
     }
     return a;
+}
+
+// The filters last designed, at most kDesignsKept of them: a comparison needs two or three.
+struct DesignKey {
+    double stop;
+    size_t rows;
+    size_t taps;
+    bool operator==(const DesignKey& o) const {
+        return stop == o.stop && rows == o.rows && taps == o.taps;
+    }
+};
+struct Designed {
+    DesignKey key;
+    std::vector<float> rows;
+};
+constexpr size_t kDesignsKept = 8;
+
+// Each thread keeps its own, so that none waits on another.
+std::vector<Designed>& DesignedRows() {
+    thread_local std::vector<Designed> designed;
+    return designed;
 }
 
 }  // namespace
@@ -100,6 +122,15 @@ void ResamplingFilter::Design() {
     coefficients_.assign(rows * taps_ + 4, 0.0f);
     table_ = coefficients_.data();
     while (reinterpret_cast<uintptr_t>(table_) % 16 != 0) ++table_;
+    // A comparison lines up many stretches of one pair, each with a resampler of its own: the
+    // rows designed once for each band, ratio and length are copied thereafter.
+    const DesignKey key{stop, rows, taps_};
+    for (const Designed& d : DesignedRows()) {
+        if (d.key == key) {
+            std::copy(d.rows.begin(), d.rows.end(), table_);
+            return;
+        }
+    }
     std::vector<double> row(taps_);
     for (size_t p = 0; p < rows; ++p) {
         // Output at input position `base + offset`, offset in [0, 1); tap n reads input sample
@@ -121,6 +152,9 @@ void ResamplingFilter::Design() {
             table_[p * taps_ + n] = static_cast<float>(row[n] / sum);
         }
     }
+    std::vector<Designed>& designed = DesignedRows();
+    if (designed.size() >= kDesignsKept) designed.erase(designed.begin());
+    designed.push_back({key, std::vector<float>(table_, table_ + rows * taps_)});
 }
 
 uint64_t ResamplingFilter::OutputFrames(uint64_t inFrames) const {
