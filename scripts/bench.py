@@ -146,11 +146,19 @@ def comparisons():
                  str(60 * minutes), "pinknoise", "tremolo", "3", "80", "gain", "-8"])
             run(["sox", str(sent), str(received), "pad", "0.0321", "0", "vol", "0.7"])
         pairs[minutes] = (sent, received)
+        # The same SENT recorded on a clock 20 ppm fast, through a high-pass: what a lab records.
+        drifted = OUT / f"compare-received-{minutes}min-20ppm.wav"
+        if not drifted.exists():
+            run(["sox", str(sent), "-e", "float", "-b", "32", str(drifted), "pad", "0.0321", "0",
+                 "speed", "0.99998", "highpass", "100", "vol", "0.7"])
+        pairs[(minutes, "drift")] = (sent, drifted)
     rows = {}
     for _ in range(3):
         for minutes in COMPARED_MINUTES:
             for what, command in [
                 (f"compare, {minutes} min", [str(HOST), "compare", *map(str, pairs[minutes])]),
+                (f"compare, {minutes} min, +20 ppm, high-pass",
+                 [str(HOST), "compare", *map(str, pairs[(minutes, "drift")])]),
                 (f"check of the same {minutes}-min pair", [str(HOST), "check", *map(str, pairs[minutes])]),
             ]:
                 seconds, memory = measured(command)
@@ -272,8 +280,15 @@ def main():
         check = compared[f"check of the same {minutes}-min pair"][0]
         print(f"compare, {minutes} min: {60 * minutes / cpu:.0f} times real time, "
               f"{cpu / check:.1f} times check of the same pair")
+        drifted = compared[f"compare, {minutes} min, +20 ppm, high-pass"][0]
+        print(f"compare, {minutes} min, +20 ppm, high-pass: {60 * minutes / drifted:.0f} times "
+              f"real time, {drifted / cpu:.1f} times the pair on one clock")
     per = {m: compared[f"compare, {m} min"][0] / m for m in COMPARED_MINUTES}
     print(f"CPU per minute at 60 min against 10 min: {per[60] / per[10]:.2f}")
+    per_drifted = {m: compared[f"compare, {m} min, +20 ppm, high-pass"][0] / m
+                   for m in COMPARED_MINUTES}
+    print(f"CPU per minute at 60 min against 10 min, +20 ppm: "
+          f"{per_drifted[60] / per_drifted[10]:.2f}")
 
     print("\ncompare in bounded memory, pink noise, RECEIVED 12.5 ms late; whole process, one run")
     hostile_rows = hostile()
@@ -299,6 +314,9 @@ def main():
     checks.append(("compare: at least 300 times real time on a 60-min pair",
                    3600 / compared["compare, 60 min"][0] >= 300,
                    f"{3600 / compared['compare, 60 min'][0]:.0f}"))
+    checks.append(("compare: at least 300 times real time on a 60-min pair at +20 ppm",
+                   3600 / compared["compare, 60 min, +20 ppm, high-pass"][0] >= 300,
+                   f"{3600 / compared['compare, 60 min, +20 ppm, high-pass'][0]:.0f}"))
     checks += [(f"compare under 256 MiB: {what}", memory < 256, f"{memory:.1f} MiB")
                for what, _, memory in hostile_rows]
     print()
