@@ -741,6 +741,93 @@ void Lab(Random& random, double rate, Channels& out) {
     }
 }
 
+// Chords held on an organ, 0.8-2.5 s each, speaking and stopping within 20-60 ms and tied into
+// the next by a few tens of ms, over a pedal note, and now and then a breath of digital silence.
+// Each side plays its own registration, so that the channels' timbres differ while their notes
+// agree; a tremulant sways the pitch a few cents and the level a few per cent, each side's level
+// at its own phase, as the wind of a real instrument does.
+void Organ(Random& random, double rate, Channels& out) {
+    // The harmonics' weights of a few stops drawn together: flutes of 8', 4' and 2', a principal
+    // chorus, principals with a mixture, a stopped flute whose odd harmonics lead, and a reed.
+    constexpr size_t kHarmonics = 8;
+    constexpr double kStops[][kHarmonics] = {{1, 0.35, 0.1, 0.25, 0.03, 0.05, 0, 0.08},
+                                             {1, 0.5, 0.33, 0.25, 0.2, 0.17, 0.14, 0.12},
+                                             {0.6, 0.8, 0.4, 0.5, 0.15, 0.3, 0.05, 0.25},
+                                             {1, 0.05, 0.4, 0.03, 0.25, 0.02, 0.15, 0.02},
+                                             {1, 0.7, 0.6, 0.5, 0.45, 0.4, 0.35, 0.3}};
+    constexpr double kPedal[kHarmonics] = {1, 0.4, 0.1, 0.12, 0, 0.03, 0, 0};
+    constexpr int kChords[][4] = {{0, 4, 7, -1}, {0, 3, 7, -1}, {0, 4, 7, 12}, {0, 3, 7, 10},
+                                  {0, 4, 7, 10}, {0, 5, 7, -1}, {-5, 0, 4, 7}, {-8, -5, 0, 3}};
+    constexpr int kDegrees[] = {0, 5, 7, 9, 2, 4, 0, 7};
+    const size_t frames = out[0].size();
+    const double seconds = static_cast<double>(frames) / rate;
+    // No harmonic the rate cannot carry, so that a low rate does not fold them back.
+    const double highest = std::min(12000.0, 0.45 * rate);
+    const size_t left = static_cast<size_t>(random.Uniform() * 5);
+    const size_t right = (left + 1 + static_cast<size_t>(random.Uniform() * 4)) % 5;
+    const double* const manual[2] = {kStops[left], kStops[right]};
+    const double* const pedal[2] = {kPedal, kPedal};
+    const double pedalSide[2] = {random.Between(0.8, 1), random.Between(0.4, 0.7)};
+    const double key = random.Between(130, 200);
+    const double vibratoHz = random.Between(4, 6.5), vibrato = random.Between(0.001, 0.004);
+    const double tremoloHz = random.Between(3, 6), tremolo = random.Between(0.02, 0.08);
+    const double tremoloPhase[2] = {random.Uniform(), random.Uniform()};
+    std::vector<double> time, envelope[2];
+    // Adds a note of `hz` from frame `first` for as long as `time` runs, its phase taken on the
+    // time the tremulant warps, which keeps all its harmonics in tune as the pitch sways; the
+    // harmonics come of the fundamental's phasor raised to their powers, which keeps it cheap.
+    auto play = [&](double hz, const double* const weights[2], const double side[2], size_t first) {
+        const double phase = random.Uniform();
+        for (size_t i = 0; i < time.size(); ++i) {
+            double cycles = hz * time[i] + phase;
+            cycles -= std::floor(cycles);
+            const double re = std::cos(2 * kPi * cycles), im = std::sin(2 * kPi * cycles);
+            double hre = re, him = im, sum[2] = {0, 0};
+            for (size_t k = 0; k < kHarmonics && static_cast<double>(k + 1) * hz < highest; ++k) {
+                sum[0] += weights[0][k] * him;
+                sum[1] += weights[1][k] * him;
+                const double next = hre * re - him * im;
+                him = hre * im + him * re;
+                hre = next;
+            }
+            for (size_t c = 0; c < 2; ++c) out[c][first + i] += side[c] * envelope[c][i] * sum[c];
+        }
+    };
+    for (double t = random.Between(0.05, 0.3); t < seconds;) {
+        const double length = random.Between(0.8, 2.5);
+        const double attack = random.Between(0.02, 0.06), release = random.Between(0.02, 0.06);
+        const size_t first = static_cast<size_t>(t * rate);
+        if (first >= frames) break;
+        const size_t count = std::min(frames - first, static_cast<size_t>(length * rate));
+        time.resize(count);
+        for (size_t c = 0; c < 2; ++c) envelope[c].resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            const double at = static_cast<double>(first + i) / rate;
+            time[i] =
+                at + vibrato / (2 * kPi * vibratoHz) * (1 - std::cos(2 * kPi * vibratoHz * at));
+            const double shape = Envelope(static_cast<double>(i) / rate, length, attack, release);
+            for (size_t c = 0; c < 2; ++c) {
+                envelope[c][i] =
+                    shape * (1 + tremolo * std::sin(2 * kPi * (tremoloHz * at + tremoloPhase[c])));
+            }
+        }
+        const int* chord = kChords[static_cast<size_t>(random.Uniform() * 8)];
+        const double root =
+            key * std::pow(2.0, kDegrees[static_cast<size_t>(random.Uniform() * 8)] / 12.0);
+        const int notes = chord[3] < 0 ? 3 : 4;
+        for (int n = 0; n < notes; ++n) {
+            const double level = 0.1 / notes;
+            const double side[2] = {level * random.Between(0.8, 1), level * random.Between(0.8, 1)};
+            play(root * std::pow(2.0, chord[n] / 12.0), manual, side, first);
+        }
+        const double bass[2] = {0.06 * pedalSide[0], 0.06 * pedalSide[1]};
+        play(root / (root > 1.3 * key ? 4 : 2), pedal, bass, first);
+        // Mostly tied into the next chord; now and then a breath between.
+        t += length + (random.Uniform() < 0.2 ? random.Between(0.1, 0.4)
+                                              : -release * random.Between(0.3, 1));
+    }
+}
+
 }  // namespace
 
 std::string NameOf(Material material) {
@@ -779,13 +866,15 @@ std::string NameOf(Material material) {
             return "quiet";
         case Material::kLab:
             return "lab";
+        case Material::kOrgan:
+            return "organ";
     }
     return "?";
 }
 
 std::vector<Material> AllMaterials() {
     std::vector<Material> all;
-    for (int m = 0; m <= static_cast<int>(Material::kLab); ++m) {
+    for (int m = 0; m <= static_cast<int>(Material::kOrgan); ++m) {
         all.push_back(static_cast<Material>(m));
     }
     return all;
@@ -799,6 +888,7 @@ bool HeldOut(Material material) {
         case Material::kDialogue:
         case Material::kTelephone:
         case Material::kQuiet:
+        case Material::kOrgan:
             return true;
         default:
             return false;
@@ -884,6 +974,21 @@ Audio Make(Material material, uint32_t seed, double seconds, double rate) {
         case Material::kLab:
             Lab(random, rate, audio.channels);
             break;
+        case Material::kOrgan: {
+            Organ(random, rate, audio.channels);
+            ScaleTo(random.Between(-18, -12), audio.channels);
+            // Lower where a full chord would clip.
+            double peak = 0;
+            for (const std::vector<double>& channel : audio.channels) {
+                for (double x : channel) peak = std::max(peak, std::fabs(x));
+            }
+            if (peak > 0.8) {
+                for (std::vector<double>& channel : audio.channels) {
+                    for (double& x : channel) x *= 0.8 / peak;
+                }
+            }
+            break;
+        }
     }
     // As a 16-bit file holds it.
     for (std::vector<double>& channel : audio.channels) {

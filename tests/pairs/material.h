@@ -2,9 +2,9 @@
 // phrases with digital silence between them, music-like notes and chords, a sequence of tones, a
 // steady sine, pink noise, and passages with long silences; then voices of several speakers, a
 // voice in a cabin, over a telephone and in a dialogue from side to side, a piano in a room, a
-// pad of chords, drums, chimes and sweeps, music whose sides differ, material near silence and
-// what a lab generator plays. Each is 16-bit at heart (every sample a multiple of 1/32768) and
-// none comes from the tool's own tests.
+// pad of chords, drums, chimes and sweeps, music whose sides differ, material near silence, what
+// a lab generator plays and an organ's chords, each side its own stops. Each is 16-bit at heart
+// (every sample a multiple of 1/32768) and none comes from the tool's own tests.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,7 @@ enum class Material {
     kPanned,
     kQuiet,
     kLab,
+    kOrgan,
 };
 
 std::string NameOf(Material material);
