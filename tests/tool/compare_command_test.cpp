@@ -344,6 +344,36 @@ TEST(CompareCommand, FollowsEachChannelAlongTheFile) {
     EXPECT_EQ(2u, same.report["channel_map"].size()) << same.report["channel_map"].dump();
 }
 
+// SENT's channels alike in a mono intro are alike there alone: a RECEIVED that keeps channel 1 in
+// both after it has lost channel 2, and one that carries both is intact.
+TEST(CompareCommand, TellsAMonoIntroFromAMonoFile) {
+    Music music;
+    const double rate = 48000;
+    // The intro longer than the stretch the first search reads.
+    const size_t frames = static_cast<size_t>(10 * rate), intro = static_cast<size_t>(4.5 * rate);
+    const size_t delay = 1000;
+    std::vector<std::vector<float>> sent(2, std::vector<float>(frames));
+    for (size_t i = 0; i < frames; ++i) {
+        sent[0][i] = static_cast<float>(music.At(0, i / rate));
+        sent[1][i] = i < intro ? sent[0][i] : static_cast<float>(music.At(1, i / rate));
+    }
+    auto delayed = [&](std::vector<int> map) {
+        std::vector<std::vector<float>> received(2, std::vector<float>(frames + 2 * delay, 0));
+        for (size_t c = 0; c < 2; ++c) {
+            std::copy(sent[map[c]].begin(), sent[map[c]].end(), received[c].begin() + delay);
+        }
+        return FloatWav(received, rate);
+    };
+    Compared lost = Compare(FloatWav(sent, rate), delayed({0, 0}));
+    EXPECT_EQ(tool::kExitRejected, lost.status) << lost.report.dump(1);
+    EXPECT_NE(std::string::npos,
+              lost.report["reasons"].dump().find("SENT's channel 2 reaches no channel of RECEIVED"))
+        << lost.report["reasons"].dump();
+    Compared both = Compare(FloatWav(sent, rate), delayed({0, 1}));
+    EXPECT_EQ(tool::kExitOk, both.status) << both.report.dump(1);
+    EXPECT_TRUE(both.report["alike"].empty()) << both.report["alike"].dump();
+}
+
 // What RECEIVED leaves out is damage: a channel that carries nothing, a SENT channel no RECEIVED
 // channel carries, and SENT's sound before RECEIVED starts or after it ends, unless the capture
 // was meant to be a part.

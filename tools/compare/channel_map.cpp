@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "compare/aligned_stream.h"
 #include "compare/response_fit.h"
+#include "util/text_format.h"
 
 namespace tool {
 namespace {
@@ -25,9 +27,15 @@ constexpr double kLeastCarried = 0.7;
 // channel's is not, carries nothing there.
 constexpr double kSilentBelowMean = 1e-6;
 
-// One stretch's sums: RECEIVED j times SENT i, and each one's energy.
+// SENT channels alike in the stretch the first search read are alike only where they correlate
+// this well over the whole file: a mono intro is not a mono file.
+constexpr double kAlike = 0.9;
+
+// One stretch's sums: RECEIVED j times SENT i, each one's energy, and each pair of SENT channels
+// the first search took for alike, multiplied.
 struct CellSums {
-    std::vector<double> crossed;  // j * sentChannels + i
+    std::vector<double> alikeCrossed;  // in the order of the comparison's `alike`
+    std::vector<double> crossed;       // j * sentChannels + i
     std::vector<double> sentEnergy;
     std::vector<double> receivedEnergy;
 };
@@ -58,6 +66,7 @@ void Add(CellSums& into, const CellSums& c) {
         return;
     }
     for (size_t k = 0; k < c.crossed.size(); ++k) into.crossed[k] += c.crossed[k];
+    for (size_t k = 0; k < c.alikeCrossed.size(); ++k) into.alikeCrossed[k] += c.alikeCrossed[k];
     for (size_t k = 0; k < c.sentEnergy.size(); ++k) into.sentEnergy[k] += c.sentEnergy[k];
     for (size_t k = 0; k < c.receivedEnergy.size(); ++k) {
         into.receivedEnergy[k] += c.receivedEnergy[k];
@@ -83,6 +92,14 @@ std::map<int64_t, CellSums> SumCells(Recording& sent, Recording& received,
                     c.crossed.assign(sentChannels * receivedChannels, 0.0);
                     c.sentEnergy.assign(sentChannels, 0.0);
                     c.receivedEnergy.assign(receivedChannels, 0.0);
+                    c.alikeCrossed.assign(result.alike.size(), 0.0);
+                }
+                for (size_t k = 0; k < result.alike.size(); ++k) {
+                    const double* a = &s[result.alike[k].first - 1][margin + t];
+                    const double* b = &s[result.alike[k].second - 1][margin + t];
+                    double crossed = 0;
+                    for (size_t n = 0; n < take; ++n) crossed += a[n] * b[n];
+                    c.alikeCrossed[k] += crossed;
                 }
                 for (size_t i = 0; i < sentChannels; ++i) {
                     const double* x = &s[i][margin + t];
@@ -118,6 +135,21 @@ void MapChannels(Recording& sent, Recording& received, Comparison& result) {
     const size_t sentChannels = sent.Channels();
     CellSums whole;
     for (const auto& [index, c] : cells) Add(whole, c);
+    std::vector<std::pair<uint32_t, uint32_t>> alike;
+    for (size_t k = 0; k < result.alike.size(); ++k) {
+        const auto [a, b] = result.alike[k];
+        const double energy = whole.sentEnergy[a - 1] * whole.sentEnergy[b - 1];
+        const double c = energy > 0 ? whole.alikeCrossed[k] / std::sqrt(energy) : 1;
+        if (std::fabs(c) > kAlike) {
+            alike.push_back(result.alike[k]);
+        } else {
+            result.decisions.push_back(
+                {"channel map", Printed("SENT %u and %u, alike where the search read them, "
+                                        "correlate at %.3f over the file: told apart",
+                                        a, b, c)});
+        }
+    }
+    result.alike = alike;
     result.channelMap.clear();
     for (size_t j = 0; j < result.channels.size(); ++j) {
         ChannelMatch& match = result.channels[j];
