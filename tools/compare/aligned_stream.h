@@ -40,6 +40,10 @@ class AlignedStream {
     void RunEvery(Sink&& sink);
 
   private:
+    // Hands the sink sent[i] = SENT's channel sentChannels[i] and RECEIVED's first
+    // `receivedChannels` channels, block by block.
+    template <typename Sink>
+    void Stream(const Mapping& sentChannels, size_t receivedChannels, Sink& sink);
     // Moves more of SENT and RECEIVED through their resamplers.
     void Pump();
     // Frames resampled and not yet handed on.
@@ -68,36 +72,26 @@ class AlignedStream {
 
 template <typename Sink>
 void AlignedStream::Run(Sink&& sink) {
-    const size_t block = block_;
-    const size_t total = static_cast<size_t>(end_ - first_);
-    Planar sent(mapping_.size()), received(mapping_.size());
-    for (size_t done = 0; done < total;) {
-        const size_t frames = std::min(block, total - done);
-        while (SentHeld() < frames + 2 * kMargin || ReceivedHeld() < frames) Pump();
-        for (size_t j = 0; j < mapping_.size(); ++j) {
-            const auto s = sentOut_[mapping_[j]].begin() + static_cast<long>(sentHead_);
-            sent[j].assign(s, s + static_cast<long>(frames + 2 * kMargin));
-            const auto r = receivedOut_[j].begin() + static_cast<long>(receivedHead_);
-            received[j].assign(r, r + static_cast<long>(frames));
-        }
-        sink(sent, received, frames, kMargin);
-        sentHead_ += frames;
-        receivedHead_ += frames;
-        Compact();
-        done += frames;
-    }
+    Stream(mapping_, mapping_.size(), sink);
 }
 
 template <typename Sink>
 void AlignedStream::RunEvery(Sink&& sink) {
+    Mapping every(sentOut_.size());
+    for (size_t i = 0; i < every.size(); ++i) every[i] = static_cast<uint32_t>(i);
+    Stream(every, receivedOut_.size(), sink);
+}
+
+template <typename Sink>
+void AlignedStream::Stream(const Mapping& sentChannels, size_t receivedChannels, Sink& sink) {
     const size_t block = block_;
     const size_t total = static_cast<size_t>(end_ - first_);
-    Planar sent(sentOut_.size()), received(receivedOut_.size());
+    Planar sent(sentChannels.size()), received(receivedChannels);
     for (size_t done = 0; done < total;) {
         const size_t frames = std::min(block, total - done);
         while (SentHeld() < frames + 2 * kMargin || ReceivedHeld() < frames) Pump();
         for (size_t i = 0; i < sent.size(); ++i) {
-            const auto s = sentOut_[i].begin() + static_cast<long>(sentHead_);
+            const auto s = sentOut_[sentChannels[i]].begin() + static_cast<long>(sentHead_);
             sent[i].assign(s, s + static_cast<long>(frames + 2 * kMargin));
         }
         for (size_t j = 0; j < received.size(); ++j) {
