@@ -77,10 +77,7 @@ double Median(std::vector<double>& values) {
     return *middle;
 }
 
-struct Point {
-    double sent;      // SENT frame at the block's middle
-    double position;  // RECEIVED position it stands at
-};
+using Point = PlacedBlock;
 
 double Sq(double x) {
     return x * x;
@@ -156,6 +153,7 @@ class Follower {
             for (const auto& level : levels) all.insert(all.end(), level.begin(), level.end());
             levels = {all};
         }
+        track.placed = points_;
         if (levels[0].size() < kLeastSegmentPoints) {
             track.segments.push_back({0, static_cast<int64_t>(sent_.Frames()), placement_.latency});
             return track;

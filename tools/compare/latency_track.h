@@ -18,6 +18,13 @@
 
 namespace tool {
 
+// A block of SENT the track placed: the SENT frame at its middle, and the RECEIVED position that
+// frame stands at.
+struct PlacedBlock {
+    double sent;
+    double position;
+};
+
 struct LatencyTrack {
     double drift = 0;          // RECEIVED's clock runs 1 + drift times SENT's
     double wanderSamples = 0;  // the track's largest departure from its line
@@ -27,6 +34,7 @@ struct LatencyTrack {
     std::vector<Segment> segments;
     std::vector<TimelineJump> jumps;
     std::vector<TrackPoint> perSecond;
+    std::vector<PlacedBlock> placed;  // in SENT's order
 };
 
 // A file too short to follow keeps the placement's latency, one segment and no drift. A SENT
