@@ -173,6 +173,9 @@ std::vector<Row> Rows() {
     }
     rows.push_back(Faulty("256 frames lost", {Kind::kSkip, 0.45, 256}, false));
     rows.push_back(Faulty("256 frames played twice", {Kind::kRepeat, 0.45, 256}, false));
+    // Slips shorter than the latency track calls a jump, which the fitted pair tells.
+    rows.push_back(Faulty("1 frame lost", {Kind::kSkip, 0.45, 1}, false));
+    rows.push_back(Faulty("7 frames played twice", {Kind::kRepeat, 0.45, 7}, false));
     rows.push_back(Faulty("2 ms of garbage", {Kind::kGlitch, 0.5, 2}));
     rows.push_back(Faulty("3 ms byte-swapped", {Kind::kByteSwap, 0.5, 3}));
     rows.push_back(Faulty("click of 0.05", {Kind::kClick, 0.55, 0.05}));

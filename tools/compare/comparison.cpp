@@ -11,6 +11,7 @@
 #include "compare/period_edges.h"
 #include "compare/residual_judge.h"
 #include "compare/response_fit.h"
+#include "compare/slip_finder.h"
 #include "util/text_format.h"
 
 namespace tool {
@@ -206,6 +207,59 @@ void RefineDrift(Recording& sent, Recording& received, const Comparison& unalign
     filters = bestFilters;
 }
 
+// `unaligned` lined up along `track` (on one clock where that explains RECEIVED better than a
+// small drift), its channels mapped along the file, fitted and its drift refined: `result`, with
+// `filters` fitted to it. False, with `result` saying why, where RECEIVED covers none of SENT.
+bool AlignAndFit(Recording& sent, Recording& received, const CompareSettings& settings,
+                 const Comparison& unaligned, LatencyTrack& track, Comparison& result,
+                 Filters& filters) {
+    Comparison aligned = unaligned;
+    if (!Overlap(sent, received, track, aligned)) {
+        result = aligned;
+        return false;
+    }
+    const double moved = std::fabs(track.drift) * static_cast<double>(sent.Frames());
+    if (track.drift != 0 && moved <= kMostDoubtedDriftSamples) {
+        // A small drift may be the channel's own: a filter delays each note by its phase there,
+        // and the track's slope follows the notes. Both ends on one clock is taken where it
+        // explains RECEIVED better.
+        LatencyTrack steady = track;
+        const double ratio = received.Rate() / sent.Rate();
+        for (Segment& segment : steady.segments) {
+            segment.latency +=
+                ratio * track.drift * static_cast<double>(segment.first + segment.end) / 2;
+        }
+        steady.drift = 0;
+        Comparison oneClock = unaligned;
+        if (Overlap(sent, received, steady, oneClock)) {
+            const double leftOne = ShortFitLeft(sent, received, oneClock);
+            const double leftDrift = ShortFitLeft(sent, received, aligned);
+            const bool one = leftOne < leftDrift;
+            if (one) {
+                aligned = oneClock;
+                track = steady;
+            }
+            aligned.decisions.push_back(
+                {"one clock", Printed("the short fit leaves %.3g of RECEIVED on one clock and %.3g "
+                                      "along the drift: %s",
+                                      leftOne, leftDrift, one ? "one clock" : "the drift")});
+        }
+    }
+    result = aligned;
+    MissingEnds(sent, result);
+    MapChannels(sent, received, result);
+    for (const MapStretch& stretch : result.channelMap) {
+        result.decisions.push_back(
+            {"channel map", Printed("RECEIVED %u carries SENT %u from %.1f s to %.1f s at a "
+                                    "correlation of %.3f",
+                                    stretch.received, stretch.sent, stretch.startSeconds,
+                                    stretch.endSeconds, stretch.correlation)});
+    }
+    filters = FitResponses(sent, received, result, settings.progress);
+    RefineDrift(sent, received, unaligned, track, result, filters, settings);
+    return true;
+}
+
 }  // namespace
 
 AlignedStream StreamOf(Recording& sent, Recording& received, const Comparison& c,
@@ -278,47 +332,19 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
                  track.drift * 1e6, track.wanderSamples, track.segments.size(), track.jumps.size(),
                  track.anchored ? ", anchored" : "")});
     const Comparison unaligned = result;
-    Comparison aligned = result;
-    if (!Overlap(sent, received, track, aligned)) return aligned;
-    const double moved = std::fabs(track.drift) * static_cast<double>(sent.Frames());
-    if (track.drift != 0 && moved <= kMostDoubtedDriftSamples) {
-        // A small drift may be the channel's own: a filter delays each note by its phase there,
-        // and the track's slope follows the notes. Both ends on one clock is taken where it
-        // explains RECEIVED better.
-        LatencyTrack steady = track;
-        const double ratio = received.Rate() / sent.Rate();
-        for (Segment& segment : steady.segments) {
-            segment.latency +=
-                ratio * track.drift * static_cast<double>(segment.first + segment.end) / 2;
-        }
-        steady.drift = 0;
-        Comparison oneClock = result;
-        if (Overlap(sent, received, steady, oneClock)) {
-            const double leftOne = ShortFitLeft(sent, received, oneClock);
-            const double leftDrift = ShortFitLeft(sent, received, aligned);
-            const bool one = leftOne < leftDrift;
-            if (one) {
-                aligned = oneClock;
-                track = steady;
-            }
-            aligned.decisions.push_back(
-                {"one clock", Printed("the short fit leaves %.3g of RECEIVED on one clock and %.3g "
-                                      "along the drift: %s",
-                                      leftOne, leftDrift, one ? "one clock" : "the drift")});
+    Filters filters;
+    if (!AlignAndFit(sent, received, settings, unaligned, track, result, filters)) return result;
+    if (FindSlips(sent, received, filters, result, track, result.decisions)) {
+        // Lined up again along the track cut at each slip.
+        Comparison cut = unaligned;
+        cut.decisions = result.decisions;
+        Comparison again;
+        Filters refit;
+        if (AlignAndFit(sent, received, settings, cut, track, again, refit)) {
+            result = again;
+            filters = refit;
         }
     }
-    result = aligned;
-    MissingEnds(sent, result);
-    MapChannels(sent, received, result);
-    for (const MapStretch& stretch : result.channelMap) {
-        result.decisions.push_back(
-            {"channel map", Printed("RECEIVED %u carries SENT %u from %.1f s to %.1f s at a "
-                                    "correlation of %.3f",
-                                    stretch.received, stretch.sent, stretch.startSeconds,
-                                    stretch.endSeconds, stretch.correlation)});
-    }
-    Filters filters = FitResponses(sent, received, result, settings.progress);
-    RefineDrift(sent, received, unaligned, track, result, filters, settings);
     const Comparison unjudged = result;
     const std::vector<FrameRange> departed =
         JudgeResidual(sent, received, filters, result, settings.progress);
