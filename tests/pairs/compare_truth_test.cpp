@@ -133,6 +133,45 @@ TEST(CompareTruthOfTones, FollowsTheLatencyOfEveryTone) {
     std::remove(receivedPath.c_str());
 }
 
+// Where SENT changes fast (a tone's end, the kink between two tones, a chime's strike), a filter
+// and a clock a little off leave a burst of the fitted filter's own error that rings on for a
+// few milliseconds: once taken for clicks and glitches at every such place, though the pair is
+// intact. A click, garbage or other material at such a place stands out of it (the main rows).
+TEST(CompareTruthWhereSentChangesFast, TakesTheFittedFiltersErrorForNoDamage) {
+    struct Case {
+        const char* row;
+        Material material;
+    };
+    const Case cases[] = {
+        {"clock +1 ppm, high-pass 100 Hz", Material::kTones},
+        {"clock -20 ppm", Material::kLab},
+        {"clock +100 ppm, high-pass 100 Hz", Material::kChimes},
+    };
+    const std::string folder = testing::TempDir() + "sonaq-fast-" + std::to_string(getpid());
+    const std::string sentPath = folder + "-sent.wav", receivedPath = folder + "-received.wav";
+    const std::vector<pairs::Row> rows = pairs::ExtendedRows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " on " + pairs::NameOf(c.material));
+        const pairs::Row* row = nullptr;
+        for (const pairs::Row& r : rows) {
+            if (r.name == c.row) row = &r;
+        }
+        ASSERT_NE(nullptr, row);
+        const pairs::Pair pair = pairs::MakePair(*row, c.material, kSeed, 10);
+        ASSERT_TRUE(pair.why.empty()) << pair.why;
+        ASSERT_TRUE(pairs::WriteWav(sentPath, pair.sent, true));
+        ASSERT_TRUE(pairs::WriteWav(receivedPath, pair.received, false));
+        std::ostringstream out, err;
+        const int status = tool::CompareCommand({"--json", sentPath, receivedPath}, out, err);
+        ASSERT_NE(tool::kExitSystem, status) << err.str();
+        const pairs::Judgement j =
+            pairs::Judge(pair, status, nlohmann::json::parse(out.str(), nullptr, false));
+        EXPECT_TRUE(j.right) << Joined(j.wrong);
+    }
+    std::remove(sentPath.c_str());
+    std::remove(receivedPath.c_str());
+}
+
 INSTANTIATE_TEST_SUITE_P(Materials, CompareTruth,
                          testing::Values(Material::kSpeech, Material::kMusic, Material::kTones,
                                          Material::kSine, Material::kNoise, Material::kSilences),

@@ -12,6 +12,7 @@
 #include "compare/residual_judge.h"
 #include "compare/response_fit.h"
 #include "compare/slip_finder.h"
+#include "compare/standing_out.h"
 #include "util/text_format.h"
 
 namespace tool {
@@ -346,7 +347,7 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
         }
     }
     const Comparison unjudged = result;
-    const std::vector<FrameRange> departed =
+    std::vector<FrameRange> departed =
         JudgeResidual(sent, received, filters, result, settings.progress);
     if (!departed.empty()) {
         // Fitted to where RECEIVED carries SENT alone, and judged again with that fit.
@@ -361,10 +362,13 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
                                        departed.size(), seconds)});
         for (ChannelMatch& match : result.channels) match.response.clear();
         filters = FitResponses(sent, received, result, settings.progress, departed);
-        JudgeResidual(sent, received, filters, result, settings.progress);
+        const std::vector<FrameRange> again =
+            JudgeResidual(sent, received, filters, result, settings.progress);
+        departed.insert(departed.end(), again.begin(), again.end());
     }
     PlaceDropouts(sent, received, result);
     GapsAsDropouts(sent, result);
+    KeepWhatStandsOut(sent, received, filters, departed, result);
     return result;
 }
 
