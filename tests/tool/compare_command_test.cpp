@@ -451,8 +451,18 @@ TEST(CompareCommand, SaysWhatMakesAPairImpossibleToCompare) {
     fixtures::WavFields noRate;
     noRate.sampleRate = 0;
     noRate.samples = Bytes(400, 1);
+    // A recorder that ran at 48 kHz and wrote 44.1 kHz in the header.
+    Bytes misheaded = sent;
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (size_t k = 0; k < 4; ++k) misheaded[at + k] = static_cast<uint8_t>(v >> (8 * k));
+    };
+    const uint32_t blockAlign = misheaded[32] | (misheaded[33] << 8);
+    put32(24, 44100);
+    put32(28, 44100 * blockAlign);
     const Case cases[] = {
         {"nothing in common", sent, Sent(other, 3), "no alignment found"},
+        {"a header with another rate than the recording's", sent, misheaded,
+         "RECEIVED plays at another speed than its header says (about 48 000 against 44 100 Hz)"},
         {"more than 256 channels", fixtures::BuildWav(crowded), sent, "300 channels"},
         {"a rate no reader knows", sent, fixtures::BuildWav(noRate), "a sample rate of 0 Hz"},
         {"SENT silent", silent, sent, "SENT is silent"},

@@ -304,6 +304,13 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
     result.channels = placement.channels;
     if (!placement.found) {
         result.problem = placement.problem;
+        const double playedAt = RateReceivedPlaysAt(sent, received, settings, sound);
+        if (playedAt > 0) {
+            result.problem = Printed(
+                "RECEIVED plays at another speed than its header says (about %s against %s Hz)",
+                Grouped(static_cast<unsigned long long>(playedAt)).c_str(),
+                Grouped(static_cast<unsigned long long>(received.Rate())).c_str());
+        }
         return result;
     }
     result.ambiguous = placement.ambiguous;

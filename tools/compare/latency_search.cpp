@@ -171,4 +171,34 @@ Placement SearchLatency(Recording& sent, Recording& received, const CompareSetti
     return placement;
 }
 
+double RateReceivedPlaysAt(Recording& sent, Recording& received, const CompareSettings& settings,
+                           int64_t sound) {
+    // The rates recorders run at, within twice or half the header's: a header written for one
+    // of a family of rates (44.1 against 48 kHz, 96 against 48) or for a double rate. A match at
+    // another rate must be clear, as a file played a few per cent off correlates in part with
+    // itself over a short stretch; it is searched for in the longest stretch alone, which a
+    // rate a little off smears, so that a pair with nothing in common costs little more.
+    constexpr double kCommonRates[] = {8000,  11025, 16000, 22050, 24000,  32000,
+                                       44100, 48000, 88200, 96000, 176400, 192000};
+    constexpr double kClearMatch = 0.7;
+    const double header = received.Rate();
+    double best = 0, playedAt = 0;
+    for (double rate : kCommonRates) {
+        if (rate == header || rate < header / 2 || rate > header * 2) continue;
+        received.TakeRateAs(rate);
+        const Placement placement = SearchWith(sent, received, settings, sound, kSearchSeconds);
+        received.TakeRateAs(header);
+        if (!placement.found) continue;
+        double strongest = 0;
+        for (const ChannelMatch& match : placement.channels) {
+            strongest = std::max(strongest, match.correlation);
+        }
+        if (strongest >= kClearMatch && strongest > best) {
+            best = strongest;
+            playedAt = rate;
+        }
+    }
+    return playedAt;
+}
+
 }  // namespace tool

@@ -28,6 +28,12 @@ struct Placement {
 Placement SearchLatency(Recording& sent, Recording& received, const CompareSettings& settings,
                         int64_t sound);
 
+// Where no alignment is found at RECEIVED's own rate: the common rate, other than its header's,
+// at which RECEIVED carries SENT clearly (a recorder's header written for another rate than the
+// one it ran at), or 0 for none. RECEIVED is left at its header's rate.
+double RateReceivedPlaysAt(Recording& sent, Recording& received, const CompareSettings& settings,
+                           int64_t sound);
+
 // A sample counts as sound above this, in full scale (-60 dBFS).
 constexpr double kSoundLevel = 1e-3;
 

@@ -24,6 +24,9 @@ class Recording {
 
     uint32_t Channels() const { return channels_; }
     double Rate() const { return rate_; }
+    // Reads the file on as if its header gave `rate`: whether RECEIVED plays at another speed
+    // than its header says is told by searching it so.
+    void TakeRateAs(double rate) { rate_ = rate; }
     uint64_t Frames() const { return frames_; }
     // "WAV, 16-bit PCM", "raw big-endian 16-bit PCM"
     std::string Describe() const;
