@@ -9,6 +9,7 @@
 #include "compare/track_anchor.h"
 #include "signal/fft.h"
 #include "signal/lag_sums.h"
+#include "util/arithmetic.h"
 
 namespace tool {
 namespace {
@@ -70,18 +71,7 @@ constexpr double kSnapSamples = 0.05;
 // RECEIVED's region the jump is looked for in: this much beyond the blocks either side of it.
 constexpr double kSplitMarginSeconds = 0.005;
 
-// The middle of `values`, which it reorders; not empty.
-double Median(std::vector<double>& values) {
-    const auto middle = values.begin() + static_cast<long>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
 using Point = PlacedBlock;
-
-double Sq(double x) {
-    return x * x;
-}
 
 // c[l] = sum of a[t] b[l + t] for the lags l in [from, to). In floats, four to a register: the
 // sums' rounding, a few millionths of the peak, moves where it is placed between samples by as

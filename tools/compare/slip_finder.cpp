@@ -7,6 +7,7 @@
 
 #include "compare/pair_stretch.h"
 #include "signal/fir_fit.h"
+#include "util/arithmetic.h"
 #include "util/text_format.h"
 
 namespace tool {
@@ -44,16 +45,6 @@ constexpr double kExplains = 2;
 // lined up along one alignment is the resamplers', and a slip of a frame in sound changes it by
 // more, even where sound fills only a little of the stretch.
 constexpr double kLeastChange = 1e-7;
-
-double Sq(double x) {
-    return x * x;
-}
-
-double Median(std::vector<double> values) {
-    const auto middle = values.begin() + static_cast<long>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
 
 // A step of the track between two placed blocks: the SENT frames between the first's start and
 // the second's end, and how far the blocks after stand from those before.

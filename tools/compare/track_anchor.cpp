@@ -5,6 +5,7 @@
 
 #include "compare/correlation_peak.h"
 #include "signal/fft.h"
+#include "util/arithmetic.h"
 
 namespace tool {
 namespace {
@@ -17,10 +18,6 @@ constexpr double kUniqueRatio = 1.2589;
 constexpr size_t kOwnPeak = 2;
 // RECEIVED quieter than this part of the block's energy holds nothing of it.
 constexpr double kLeastHeard = 1e-6;
-
-double Sq(double x) {
-    return x * x;
-}
 
 }  // namespace
 
