@@ -1,0 +1,155 @@
+// The latency track's follower, whose passes live in files of their own: placing SENT's blocks
+// in RECEIVED (track_blocks.cpp), grouping them into levels and fitting their lines
+// (track_levels.cpp), and cutting the track into segments at its jumps (track_jumps.cpp); the
+// run that chains them is in latency_track.cpp. One class, as every pass reads the channel pair
+// the placement chose and the sign the anchor may turn.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "compare/comparison.h"
+#include "compare/latency_search.h"
+#include "compare/latency_track.h"
+#include "compare/recording.h"
+#include "compare/track_anchor.h"
+
+namespace tool {
+
+class TrackFollower {
+  public:
+    TrackFollower(Recording& sent, Recording& received, const CompareSettings& settings,
+                  const Placement& placement);
+
+    LatencyTrack Run();
+
+  private:
+    using Point = PlacedBlock;
+
+    // Lags of correlation computed beyond the reach, so that the peak is placed between samples
+    // from both sides of it.
+    static constexpr size_t kPlacingLags = 26;
+    // A wide search that fails waits this many blocks, doubling each time, before the next.
+    static constexpr int kFirstWideWait = 2;
+    static constexpr int kLongestWideWait = 64;
+    // A point this many RECEIVED samples off the track's prediction departs from it; three in a
+    // row at a new level are a jump, a single one is an outlier.
+    static constexpr double kDeparture = 1.5;
+    static constexpr size_t kConfirming = 2;
+    // A step smaller than this is no jump of RECEIVED's timeline but the channel's own: a filter
+    // delays each tone of a sequence by its phase at that tone, a few samples apart. It is
+    // wander.
+    static constexpr double kLeastJumpFrames = 32;
+    // A line's slope this many times the local slopes' uncertainty from their median is not
+    // theirs; and the median is read from no fewer than this many pairs of neighbouring blocks.
+    static constexpr double kSlopeDisagreement = 6;
+    static constexpr size_t kLeastLocalSlopes = 10;
+    // A walked track is lined up again from at most this many of its blocks, over lags as far as
+    // it walked and at least this far: a first search the clock's drift smeared may be a few
+    // tones' periods off. The track so lined up is kept where it places this part of the blocks.
+    static constexpr size_t kAnchorBlocks = 200;
+    static constexpr double kAnchorSeconds = 0.05;
+    static constexpr double kLeastAnchoredPart = 0.9;
+    // A segment with fewer points than this is part of a damaged stretch, not a level of its
+    // own.
+    static constexpr size_t kLeastSegmentPoints = 3;
+
+    // The line the blocks' middles stand on: RECEIVED's position at SENT frame t is
+    // intercept + slope * t, the slope within `spread`.
+    struct Line {
+        double intercept = 0;
+        double slope = 0;
+        double spread = 0;
+        double Position(double t) const { return intercept + slope * t; }
+    };
+
+    // Placing SENT's blocks, in track_blocks.cpp.
+
+    // SENT's block from `first`, at RECEIVED's rate, with one frame before for the differences.
+    std::vector<double> SentBlock(int64_t first);
+    // The correlation of the block's differences with RECEIVED's, around `predicted` (where the
+    // block's first frame stands) within `reach`; false when it is not placed there.
+    bool Place(const std::vector<double>& s, double predicted, double reach, bool wide,
+               double& position);
+    // Where a block is not near the last: a few buffers either way, then as far as the far
+    // search reaches, which waits longer after each time it fails.
+    bool PlaceFarther(const std::vector<double>& s, double predicted, double& position);
+    // Block by block along SENT from `from` to `to`, each searched for near where the last
+    // placed one stood, or, given a line, near the line; the blocks on the grid of the whole
+    // file's.
+    void Track(const Line* line, int64_t from, int64_t to, std::vector<Point>& points);
+    // `points`, from SENT frames `from` to `to`, followed again near `line`: kept where that
+    // places nearly as many blocks, as a jump of RECEIVED's timeline leaves the blocks beyond it
+    // off any one line. Whether they were.
+    bool TrackAgain(const Line& line, int64_t from, int64_t to, std::vector<Point>& points);
+    // Whether RECEIVED has sound where the block would stand: a silent stretch is a dropout, not
+    // a block gone elsewhere.
+    bool Heard(double at, size_t count);
+
+    // Levels and the lines through them, in track_levels.cpp.
+
+    // Whether the points stray from the line of their own slope through their median, which
+    // `line` then is, by more than kDeparture (`walk` the most): a walk from tone to tone, or a
+    // filter's phase at each.
+    bool Walked(const std::vector<Point>& points, Line& line, double& walk) const;
+    // The lag from the line at which the blocks, at most kAnchorBlocks of them spread along
+    // the points, line up best all at once.
+    AnchoredLine Anchor(const std::vector<Point>& points, const Line& line, double walk);
+    // A level that walked, lined up at the one lag its blocks agree on, where one does: after a
+    // jump of RECEIVED's timeline within a tone sequence each tone is placed a period off the
+    // last, and the step seems a fraction of its size.
+    void AnchorLevel(std::vector<Point>& level);
+    // The points split where they step to a new level and stay there; a point alone off its
+    // level is left out.
+    std::vector<std::vector<Point>> Levels();
+    // The slope of the track, in RECEIVED samples per SENT frame, as the median of the slopes
+    // between neighbouring points: a jump moves one of them only.
+    double MedianSlope() const;
+    // The slopes between neighbouring points at most `apart` SENT frames from each other.
+    static std::vector<double> NeighbourSlopes(const std::vector<Point>& points, double apart);
+    // The slope within sounds: one line through each run of blocks that follow each other along
+    // SENT, all at one slope, by least squares, and how far it may stand from the true one (its
+    // standard error); false where too few blocks follow each other to tell. A run breaks where
+    // a neighbour steps off the runs' median slope by more than a departure, so a jump or a
+    // tone placed a period off starts a run of its own. Not the median of neighbours' slopes: a
+    // peak placed between samples leans towards whole samples, and the median of slopes that
+    // stall and leap by turns stands a few per cent below the clock's.
+    bool LocalSlope(const std::vector<Point>& points, double& slope, double& spread) const;
+    // One slope for all the levels, an intercept for each, by least squares.
+    static double Fit(const std::vector<std::vector<Point>>& levels,
+                      std::vector<double>& intercepts);
+
+    // The jumps and the segments between them, in track_jumps.cpp.
+
+    // Where in RECEIVED, between positions `from` and `to`, the alignment along `a` gives way
+    // to the one along `b`: the split that leaves the least residual, each side by its own.
+    double Split(double a, double b, double step, double from, double to);
+    // Where, from `from` to `from + frames`, the quietest stretch of `frames` of RECEIVED
+    // begins.
+    double QuietestStart(double from, double frames);
+    // Whether RECEIVED's `frames` from `at` are silent beside the sound before them.
+    bool Silent(double at, double frames);
+    // The latency, in ms, of each second with points, from the points themselves.
+    void PerSecond(const std::vector<std::vector<Point>>& levels, LatencyTrack& track);
+
+    Recording& sent_;
+    Recording& received_;
+    const CompareSettings& settings_;
+    const Placement& placement_;
+    const double ratio_;
+    const size_t block_;
+    uint32_t sentChannel_ = 0;
+    uint32_t receivedChannel_ = 0;
+    double sign_ = 1;
+    std::vector<Point> points_;
+    std::vector<double> r_;
+    // The near correlation's floats: the block's differences, RECEIVED's and their sums.
+    std::vector<float> sentFloats_;
+    std::vector<float> receivedFloats_;
+    std::vector<float> sums_;
+    int wait_ = 0;  // blocks before the far search is tried again
+    int nextWait_ = kFirstWideWait;
+};
+
+}  // namespace tool
