@@ -41,29 +41,50 @@ TrackFollower::TrackFollower(Recording& sent, Recording& received, const Compare
 
 LatencyTrack TrackFollower::Run() {
     const auto frames = static_cast<int64_t>(sent_.Frames());
-    Track(nullptr, 0, frames, points_);
     LatencyTrack track;
+    track.anchored = Follow(frames);
+    LevelLines lines;
+    lines.levels = GroupLevels(track.anchored);
+    track.placed = points_;
+    if (lines.levels[0].size() < kLeastSegmentPoints) {
+        track.segments.push_back({0, static_cast<int64_t>(sent_.Frames()), placement_.latency});
+        return track;
+    }
+    JoinCloseLevels(lines);
+    const double strayed = LeaveOutStrays(lines);
+    ChooseSlope(lines, strayed, track.anchored);
+    track.drift = lines.step / ratio_ - 1;
+    track.wanderSamples = lines.Wander();
+    PerSecond(lines.levels, track);
+    AddSegments(lines, frames, track);
+    SnapToOneClock(sent_, received_, track);
+    return track;
+}
+
+bool TrackFollower::Follow(int64_t frames) {
+    Track(nullptr, 0, frames, points_);
     Line line;
     double walk = 0;
-    if (placement_.ambiguous && Walked(points_, line, walk)) {
-        // Followed once more, each block near the line that lines them all up, where one
-        // lag does.
-        const AnchoredLine anchored = Anchor(points_, line, walk);
-        if (anchored.unique) {
-            line.intercept += anchored.offset;
-            if (anchored.inverted) sign_ = -sign_;
-            track.anchored = TrackAgain(line, 0, frames, points_);
-            if (!track.anchored && anchored.inverted) sign_ = -sign_;
-        }
-    }
+    if (!placement_.ambiguous || !Walked(points_, line, walk)) return false;
+    // Followed once more, each block near the line that lines them all up, where one lag does.
+    const AnchoredLine anchored = Anchor(points_, line, walk);
+    if (!anchored.unique) return false;
+    line.intercept += anchored.offset;
+    if (anchored.inverted) sign_ = -sign_;
+    const bool again = TrackAgain(line, 0, frames, points_);
+    if (!again && anchored.inverted) sign_ = -sign_;
+    return again;
+}
+
+std::vector<std::vector<TrackFollower::Point>> TrackFollower::GroupLevels(bool anchored) {
     std::vector<std::vector<Point>> levels = Levels();
-    if (!track.anchored) {
+    if (!anchored) {
         for (std::vector<Point>& level : levels) AnchorLevel(level);
     }
-    // A SENT that repeats itself steps by its periods as a block after another is placed
-    // a period off; where it does not, two placements the first search found alike are
-    // the two sides of a jump.
-    const bool repeats = placement_.ambiguous && !track.anchored &&
+    // A SENT that repeats itself steps by its periods as a block after another is placed a
+    // period off; where it does not, two placements the first search found alike are the two
+    // sides of a jump.
+    const bool repeats = placement_.ambiguous && !anchored &&
                          RepeatPeriod(sent_, sentChannel_, FirstSound(sent_), LastSound(sent_)) > 0;
     if (repeats || levels.size() <= 1) {
         // One line through every point.
@@ -71,116 +92,68 @@ LatencyTrack TrackFollower::Run() {
         for (const auto& level : levels) all.insert(all.end(), level.begin(), level.end());
         levels = {all};
     }
-    track.placed = points_;
-    if (levels[0].size() < kLeastSegmentPoints) {
-        track.segments.push_back({0, static_cast<int64_t>(sent_.Frames()), placement_.latency});
-        return track;
-    }
-    std::vector<double> intercepts;
-    double step = Fit(levels, intercepts);
-    // Levels whose lines stand closer than a jump are one: a tone's phase, not a stretch
-    // lost or played again.
+    return levels;
+}
+
+void TrackFollower::JoinCloseLevels(LevelLines& lines) const {
+    std::vector<std::vector<Point>>& levels = lines.levels;
+    lines.Refit();
+    // Levels whose lines stand closer than a jump are one: a tone's phase, not a stretch lost or
+    // played again.
     for (size_t k = 0; k + 1 < levels.size();) {
-        if (std::fabs(intercepts[k + 1] - intercepts[k]) < kLeastJumpFrames * ratio_) {
+        if (std::fabs(lines.intercepts[k + 1] - lines.intercepts[k]) < kLeastJumpFrames * ratio_) {
             levels[k].insert(levels[k].end(), levels[k + 1].begin(), levels[k + 1].end());
             levels.erase(levels.begin() + static_cast<long>(k) + 1);
-            step = Fit(levels, intercepts);
+            lines.Refit();
             k = 0;
         } else {
             ++k;
         }
     }
-    // The fit once more without the points far off it.
+}
+
+double TrackFollower::LeaveOutStrays(LevelLines& lines) const {
     double strayed = 0;
-    for (size_t k = 0; k < levels.size(); ++k) {
+    for (size_t k = 0; k < lines.levels.size(); ++k) {
         std::vector<Point> kept;
-        for (const Point& p : levels[k]) {
-            const double off = std::fabs(p.position - intercepts[k] - step * p.sent);
+        for (const Point& p : lines.levels[k]) {
+            const double off = std::fabs(p.position - lines.intercepts[k] - lines.step * p.sent);
             strayed = std::max(strayed, off);
             if (off < kOutlier) {
                 kept.push_back(p);
             }
         }
-        if (kept.size() >= kLeastSegmentPoints) levels[k] = kept;
+        if (kept.size() >= kLeastSegmentPoints) lines.levels[k] = kept;
     }
-    step = Fit(levels, intercepts);
-    const double span = levels.back().back().sent - levels.front().front().sent;
-    // The line at a slope of its own: each level's mean offset from it.
-    auto slopeAt = [&](double slope) {
-        step = slope;
-        for (size_t k = 0; k < levels.size(); ++k) {
-            double sum = 0;
-            for (const Point& p : levels[k]) sum += p.position - step * p.sent;
-            intercepts[k] = sum / static_cast<double>(levels[k].size());
-        }
-    };
-    auto noDrift = [&] { slopeAt(ratio_); };
-    auto wander = [&] {
-        double most = 0;
-        for (size_t k = 0; k < levels.size(); ++k) {
-            for (const Point& p : levels[k]) {
-                most = std::max(most, std::fabs(p.position - intercepts[k] - step * p.sent));
-            }
-        }
-        return most;
-    };
+    lines.Refit();
+    return strayed;
+}
+
+void TrackFollower::ChooseSlope(LevelLines& lines, double strayed, bool anchored) const {
+    const double span = lines.levels.back().back().sent - lines.levels.front().front().sent;
     if (span < kLeastDriftSeconds * sent_.Rate()) {
         // Too short a track for a slope: its noise would pass for a drift.
-        noDrift();
-        // Where the track has no step, the first search's placement, over 4 s at once, is
-        // the finer.
-        if (levels.size() == 1 && !track.anchored) intercepts[0] = placement_.latency;
-    } else if (std::fabs(step - ratio_) * span < wander()) {
-        // A slope that moves the line less over the whole track than the points stray from
-        // it is theirs, not a clock's: a filter delays each tone of a sequence by its own
-        // phase.
-        noDrift();
+        lines.SlopeAt(ratio_);
+        // Where the track has no step, the first search's placement, over 4 s at once, is the
+        // finer.
+        if (lines.levels.size() == 1 && !anchored) lines.intercepts[0] = placement_.latency;
+    } else if (std::fabs(lines.step - ratio_) * span < lines.Wander()) {
+        // A slope that moves the line less over the whole track than the points stray from it
+        // is theirs, not a clock's: a filter delays each tone of a sequence by its own phase.
+        lines.SlopeAt(ratio_);
     } else {
-        // A clock moves the latency within every sound as it does between them; a line
-        // whose slope the blocks of one sound do not share comes from the steps between
-        // sounds: each tone of a sequence placed to the period nearest the last one's.
-        // Only where the points strayed from the line further than a block is placed: a
-        // clock's track lies on its line to a few hundredths of a sample, whatever its
-        // length.
+        // A clock moves the latency within every sound as it does between them; a line whose
+        // slope the blocks of one sound do not share comes from the steps between sounds: each
+        // tone of a sequence placed to the period nearest the last one's. Only where the points
+        // strayed from the line further than a block is placed: a clock's track lies on its
+        // line to a few hundredths of a sample, whatever its length.
         double local = 0, spread = 0;
         if (strayed > kDeparture && LocalSlope(points_, local, spread) &&
-            std::fabs(step - local) > kSlopeDisagreement * spread + 1 / span) {
-            slopeAt(std::fabs(local - ratio_) <= kSlopeDisagreement * spread ? ratio_ : local);
+            std::fabs(lines.step - local) > kSlopeDisagreement * spread + 1 / span) {
+            lines.SlopeAt(std::fabs(local - ratio_) <= kSlopeDisagreement * spread ? ratio_
+                                                                                   : local);
         }
     }
-    track.drift = step / ratio_ - 1;
-    track.wanderSamples = wander();
-    PerSecond(levels, track);
-    // The segments, each from where RECEIVED's timeline jumped to it.
-    int64_t first = 0;
-    for (size_t k = 0; k + 1 < levels.size(); ++k) {
-        const double from = levels[k].back().position;
-        const double to = levels[k + 1].front().position;
-        double split = Split(intercepts[k], intercepts[k + 1], step, from, to);
-        const double shift = intercepts[k + 1] - intercepts[k];
-        // Silence put in leaves as much residual with either alignment anywhere within it,
-        // so the split may stand at its end: the gap is the silent stretch on either side.
-        // The segment before ends where it begins, the one after starts where it ends.
-        bool gap = false;
-        if (shift > 0) {
-            const double start = QuietestStart(split - shift, shift);
-            gap = Silent(start, shift);
-            if (gap) split = start;
-        }
-        const int64_t end = static_cast<int64_t>(std::floor((split - intercepts[k]) / step));
-        track.segments.push_back({first, std::max(first, end), intercepts[k]});
-        first =
-            static_cast<int64_t>(std::ceil((split + (gap ? shift : 0) - intercepts[k + 1]) / step));
-        const double sentAt = (split - intercepts[k]) / step;
-        TimelineJump jump;
-        jump.startMs = 1000 * sentAt / sent_.Rate();
-        jump.frames = std::fabs(shift) / step;
-        jump.kind = shift < 0 ? "skip" : gap ? "gap" : "repeat";
-        track.jumps.push_back(jump);
-    }
-    track.segments.push_back({std::max<int64_t>(0, first), frames, intercepts.back()});
-    SnapToOneClock(sent_, received_, track);
-    return track;
 }
 
 void SnapToOneClock(Recording& sent, Recording& received, LatencyTrack& track) {

@@ -64,6 +64,38 @@ class TrackFollower {
         double Position(double t) const { return intercept + slope * t; }
     };
 
+    // The levels of the track and the lines through them: one slope, `step`, for all, and an
+    // intercept for each.
+    struct LevelLines {
+        std::vector<std::vector<Point>> levels;
+        std::vector<double> intercepts;
+        double step = 0;
+
+        // The slope and intercepts by least squares.
+        void Refit();
+        // The line at a slope of its own: each level's mean offset from it.
+        void SlopeAt(double slope);
+        // The points' largest departure from their level's line.
+        double Wander() const;
+    };
+
+    // The run's steps, in latency_track.cpp.
+
+    // The points placed along all of SENT's `frames`, and, where SENT is too periodic for the
+    // first search to have placed it and the track walked, placed again near the one lag that
+    // lines every block up. Whether they were.
+    bool Follow(int64_t frames);
+    // The points as levels, each lined up again on its own where the track as a whole was not;
+    // one level of them all where SENT repeats itself or no jump split them.
+    std::vector<std::vector<Point>> GroupLevels(bool anchored);
+    // The lines fitted, and levels whose lines stand closer than a jump joined.
+    void JoinCloseLevels(LevelLines& lines) const;
+    // The lines fitted once more without the points far off them; the farthest any point was.
+    double LeaveOutStrays(LevelLines& lines) const;
+    // The slope the track is given: no drift where the track is too short or the points stray
+    // more than a drift would move them, the slope within sounds where the line's is not theirs.
+    void ChooseSlope(LevelLines& lines, double strayed, bool anchored) const;
+
     // Placing SENT's blocks, in track_blocks.cpp.
 
     // SENT's block from `first`, at RECEIVED's rate, with one frame before for the differences.
@@ -132,6 +164,9 @@ class TrackFollower {
     bool Silent(double at, double frames);
     // The latency, in ms, of each second with points, from the points themselves.
     void PerSecond(const std::vector<std::vector<Point>>& levels, LatencyTrack& track);
+    // The segments along the lines, each from where RECEIVED's timeline jumped to it, the last
+    // to SENT's `frames`, and the jumps between them.
+    void AddSegments(const LevelLines& lines, int64_t frames, LatencyTrack& track);
 
     Recording& sent_;
     Recording& received_;

@@ -112,4 +112,37 @@ void TrackFollower::PerSecond(const std::vector<std::vector<Point>>& levels, Lat
     flush();
 }
 
+void TrackFollower::AddSegments(const LevelLines& lines, int64_t frames, LatencyTrack& track) {
+    const std::vector<std::vector<Point>>& levels = lines.levels;
+    const std::vector<double>& intercepts = lines.intercepts;
+    const double step = lines.step;
+    int64_t first = 0;
+    for (size_t k = 0; k + 1 < levels.size(); ++k) {
+        const double from = levels[k].back().position;
+        const double to = levels[k + 1].front().position;
+        double split = Split(intercepts[k], intercepts[k + 1], step, from, to);
+        const double shift = intercepts[k + 1] - intercepts[k];
+        // Silence put in leaves as much residual with either alignment anywhere within it,
+        // so the split may stand at its end: the gap is the silent stretch on either side.
+        // The segment before ends where it begins, the one after starts where it ends.
+        bool gap = false;
+        if (shift > 0) {
+            const double start = QuietestStart(split - shift, shift);
+            gap = Silent(start, shift);
+            if (gap) split = start;
+        }
+        const int64_t end = static_cast<int64_t>(std::floor((split - intercepts[k]) / step));
+        track.segments.push_back({first, std::max(first, end), intercepts[k]});
+        first =
+            static_cast<int64_t>(std::ceil((split + (gap ? shift : 0) - intercepts[k + 1]) / step));
+        const double sentAt = (split - intercepts[k]) / step;
+        TimelineJump jump;
+        jump.startMs = 1000 * sentAt / sent_.Rate();
+        jump.frames = std::fabs(shift) / step;
+        jump.kind = shift < 0 ? "skip" : gap ? "gap" : "repeat";
+        track.jumps.push_back(jump);
+    }
+    track.segments.push_back({std::max<int64_t>(0, first), frames, intercepts.back()});
+}
+
 }  // namespace tool

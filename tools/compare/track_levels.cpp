@@ -162,4 +162,27 @@ double TrackFollower::Fit(const std::vector<std::vector<Point>>& levels,
     return slope;
 }
 
+void TrackFollower::LevelLines::Refit() {
+    step = Fit(levels, intercepts);
+}
+
+void TrackFollower::LevelLines::SlopeAt(double slope) {
+    step = slope;
+    for (size_t k = 0; k < levels.size(); ++k) {
+        double sum = 0;
+        for (const Point& p : levels[k]) sum += p.position - step * p.sent;
+        intercepts[k] = sum / static_cast<double>(levels[k].size());
+    }
+}
+
+double TrackFollower::LevelLines::Wander() const {
+    double most = 0;
+    for (size_t k = 0; k < levels.size(); ++k) {
+        for (const Point& p : levels[k]) {
+            most = std::max(most, std::fabs(p.position - intercepts[k] - step * p.sent));
+        }
+    }
+    return most;
+}
+
 }  // namespace tool
