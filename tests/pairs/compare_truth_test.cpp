@@ -94,6 +94,30 @@ TEST_P(CompareTruth, JudgesEveryRowOfTheTable) {
     std::remove(receivedPath.c_str());
 }
 
+// One 10 s row of `rows`, named `name`, made on `material` and judged: every wrong thing said of
+// it, or none.
+void ExpectJudgedRight(const std::vector<pairs::Row>& rows, const std::string& name,
+                       Material material, uint32_t seed, const std::string& folder) {
+    const pairs::Row* row = nullptr;
+    for (const pairs::Row& r : rows) {
+        if (r.name == name) row = &r;
+    }
+    ASSERT_NE(nullptr, row);
+    const std::string sentPath = folder + "-sent.wav", receivedPath = folder + "-received.wav";
+    const pairs::Pair pair = pairs::MakePair(*row, material, seed, 10);
+    ASSERT_TRUE(pair.why.empty()) << pair.why;
+    ASSERT_TRUE(pairs::WriteWav(sentPath, pair.sent, true));
+    ASSERT_TRUE(pairs::WriteWav(receivedPath, pair.received, false));
+    std::ostringstream out, err;
+    const int status = tool::CompareCommand({"--json", sentPath, receivedPath}, out, err);
+    std::remove(sentPath.c_str());
+    std::remove(receivedPath.c_str());
+    ASSERT_NE(tool::kExitSystem, status) << err.str();
+    const pairs::Judgement j =
+        pairs::Judge(pair, status, nlohmann::json::parse(out.str(), nullptr, false));
+    EXPECT_TRUE(j.right) << Joined(j.wrong);
+}
+
 // Tone sequences whose first search is ambiguous or a period off, where the track once walked
 // from tone to tone (a period nearer the last tone's place each time) into a false drift and
 // damage at every onset; and a gap a periodic SENT once hid past its last sound.
@@ -109,28 +133,10 @@ TEST(CompareTruthOfTones, FollowsTheLatencyOfEveryTone) {
         {"play --next, the first file ending within a buffer", 104},
     };
     const std::string folder = testing::TempDir() + "sonaq-tones-" + std::to_string(getpid());
-    const std::string sentPath = folder + "-sent.wav", receivedPath = folder + "-received.wav";
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.row) + ", seed " + std::to_string(c.seed));
-        const pairs::Row* row = nullptr;
-        const std::vector<pairs::Row> rows = pairs::Rows();
-        for (const pairs::Row& r : rows) {
-            if (r.name == c.row) row = &r;
-        }
-        ASSERT_NE(nullptr, row);
-        const pairs::Pair pair = pairs::MakePair(*row, Material::kTones, c.seed, 10);
-        ASSERT_TRUE(pair.why.empty()) << pair.why;
-        ASSERT_TRUE(pairs::WriteWav(sentPath, pair.sent, true));
-        ASSERT_TRUE(pairs::WriteWav(receivedPath, pair.received, false));
-        std::ostringstream out, err;
-        const int status = tool::CompareCommand({"--json", sentPath, receivedPath}, out, err);
-        ASSERT_NE(tool::kExitSystem, status) << err.str();
-        const pairs::Judgement j =
-            pairs::Judge(pair, status, nlohmann::json::parse(out.str(), nullptr, false));
-        EXPECT_TRUE(j.right) << Joined(j.wrong);
+        ExpectJudgedRight(pairs::Rows(), c.row, Material::kTones, c.seed, folder);
     }
-    std::remove(sentPath.c_str());
-    std::remove(receivedPath.c_str());
 }
 
 // Where SENT changes fast (a tone's end, the kink between two tones, a chime's strike), a filter
@@ -148,28 +154,10 @@ TEST(CompareTruthWhereSentChangesFast, TakesTheFittedFiltersErrorForNoDamage) {
         {"clock +100 ppm, high-pass 100 Hz", Material::kChimes},
     };
     const std::string folder = testing::TempDir() + "sonaq-fast-" + std::to_string(getpid());
-    const std::string sentPath = folder + "-sent.wav", receivedPath = folder + "-received.wav";
-    const std::vector<pairs::Row> rows = pairs::ExtendedRows();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.row) + " on " + pairs::NameOf(c.material));
-        const pairs::Row* row = nullptr;
-        for (const pairs::Row& r : rows) {
-            if (r.name == c.row) row = &r;
-        }
-        ASSERT_NE(nullptr, row);
-        const pairs::Pair pair = pairs::MakePair(*row, c.material, kSeed, 10);
-        ASSERT_TRUE(pair.why.empty()) << pair.why;
-        ASSERT_TRUE(pairs::WriteWav(sentPath, pair.sent, true));
-        ASSERT_TRUE(pairs::WriteWav(receivedPath, pair.received, false));
-        std::ostringstream out, err;
-        const int status = tool::CompareCommand({"--json", sentPath, receivedPath}, out, err);
-        ASSERT_NE(tool::kExitSystem, status) << err.str();
-        const pairs::Judgement j =
-            pairs::Judge(pair, status, nlohmann::json::parse(out.str(), nullptr, false));
-        EXPECT_TRUE(j.right) << Joined(j.wrong);
+        ExpectJudgedRight(pairs::ExtendedRows(), c.row, c.material, kSeed, folder);
     }
-    std::remove(sentPath.c_str());
-    std::remove(receivedPath.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Materials, CompareTruth,
