@@ -344,6 +344,40 @@ TEST(CompareCommand, FollowsEachChannelAlongTheFile) {
     EXPECT_EQ(2u, same.report["channel_map"].size()) << same.report["channel_map"].dump();
 }
 
+// SENT's two channels alike to a thousandth (a wide microphone pair's), RECEIVED's second
+// carrying SENT's first from 60% on: each correlates with both within 0.001, yet one of them
+// explains it bit for bit and the other only to about 30 dB.
+TEST(CompareCommand, TellsWhichOfTwoNearlyAlikeChannelsIsCarried) {
+    constexpr double kRate = 48000;
+    constexpr size_t kFrames = 4 * 48000;
+    std::vector<std::vector<float>> sent(2, std::vector<float>(kFrames));
+    uint32_t state = 12345;
+    auto noise = [&] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / (1 << 24) - 0.5;
+    };
+    double low = 0;
+    for (size_t i = 0; i < kFrames; ++i) {
+        low = 0.95 * low + 0.05 * noise();
+        const double x = 0.25 * noise() + 2 * low;
+        sent[0][i] = static_cast<float>(x);
+        sent[1][i] = static_cast<float>(x + 0.008 * noise());
+    }
+    std::vector<std::vector<float>> received = sent;
+    const size_t from = kFrames * 6 / 10;
+    std::copy(sent[0].begin() + static_cast<long>(from), sent[0].end(),
+              received[1].begin() + static_cast<long>(from));
+    Compared c = Compare(FloatWav(sent, kRate), FloatWav(received, kRate));
+    ASSERT_EQ(tool::kExitRejected, c.status) << c.err << c.report.dump(1);
+    const std::string reasons = c.report["reasons"].dump();
+    EXPECT_NE(std::string::npos,
+              reasons.find("channel 2 of RECEIVED carries SENT's channel 1 from"))
+        << reasons;
+
+    Compared same = Compare(FloatWav(sent, kRate), FloatWav(sent, kRate));
+    EXPECT_EQ(tool::kExitOk, same.status) << same.report.dump(1);
+}
+
 // SENT's channels alike in a mono intro are alike there alone: a RECEIVED that keeps channel 1 in
 // both after it has lost channel 2, and one that carries both is intact.
 TEST(CompareCommand, TellsAMonoIntroFromAMonoFile) {

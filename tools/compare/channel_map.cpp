@@ -17,8 +17,13 @@ namespace {
 constexpr double kCellSeconds = 1;
 // Another SENT channel is carried instead only where it correlates this much better (in the
 // correlation's magnitude, as a filter may invert): SENT channels alike or nearly so correlate
-// as well with either, and the first search's choice stands between them.
+// as well with either, and the first search's choice stands between them. Or where the best
+// single gain from it leaves a tenth as much of RECEIVED unexplained (1 - c^2): two SENT
+// channels that correlate above 0.99 may still explain RECEIVED 100 dB apart, one to its last
+// bit and the other only to 20 dB, and a tenth is a difference no filter or codec makes between
+// channels that alike.
 constexpr double kClearlyBetter = 0.1;
+constexpr double kClearlyLessLeft = 0.1;
 // Nor where it correlates less than this: a filter that turns the phase of most of the
 // material's energy (a high-pass below a bass line) leaves every correlation low, and the
 // better of two low ones says nothing.
@@ -48,13 +53,17 @@ double Correlation(const CellSums& c, size_t j, size_t i, size_t sentChannels) {
 // The SENT channel (from 0) RECEIVED j carries best in `c`: `kept` unless another is clearly
 // better and well correlated.
 size_t Carried(const CellSums& c, size_t j, size_t kept, size_t sentChannels) {
+    auto left = [](double score) { return (1 - score) * (1 + score); };
     size_t best = kept;
-    double bestScore = std::fabs(Correlation(c, j, kept, sentChannels)) + kClearlyBetter;
+    const double keptScore = std::fabs(Correlation(c, j, kept, sentChannels));
+    double bestScore = keptScore + kClearlyBetter;
+    double bestLeft = kClearlyLessLeft * left(keptScore);
     for (size_t i = 0; i < sentChannels; ++i) {
         const double score = std::fabs(Correlation(c, j, i, sentChannels));
-        if (score > bestScore && score >= kLeastCarried) {
+        if (score >= kLeastCarried && (score > bestScore || left(score) < bestLeft)) {
             best = i;
             bestScore = score;
+            bestLeft = kClearlyLessLeft * left(score);
         }
     }
     return best;
