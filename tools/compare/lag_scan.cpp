@@ -89,9 +89,6 @@ LagScan ScanLags(const Planar& stretch, Recording& received, const std::vector<u
         size_t highest = 0;
         for (size_t k = 0; k < count; ++k) {
             if (total[k] > total[highest]) highest = k;
-            if (k > 0 && k + 1 < count && total[k] >= total[k - 1] && total[k] >= total[k + 1]) {
-                maxima.push_back({p0 + static_cast<int64_t>(k), total[k]});
-            }
         }
         if (!scan.found || total[highest] > scan.value) {
             scan.found = true;
@@ -100,8 +97,16 @@ LagScan ScanLags(const Planar& stretch, Recording& received, const std::vector<u
             best.assign(total.begin(), total.begin() + static_cast<long>(count));
             bestFirst = p0;
         }
+        // Only maxima near the highest so far can be near the highest of all, and a plateau is
+        // one maximum, at its start: a RECEIVED silent for minutes before SENT once made every
+        // lag of the silence a maximum, hundreds of megabytes of them.
+        const double floor = kAmbiguousPeak * scan.value;
+        for (size_t k = 1; k + 1 < count; ++k) {
+            if (total[k] >= floor && total[k] > total[k - 1] && total[k] >= total[k + 1]) {
+                maxima.push_back({p0 + static_cast<int64_t>(k), total[k]});
+            }
+        }
         if (maxima.size() > kMostMaxima) {
-            const double floor = kAmbiguousPeak * scan.value;
             maxima.erase(std::remove_if(maxima.begin(), maxima.end(),
                                         [floor](const auto& m) { return m.second < floor; }),
                          maxima.end());
