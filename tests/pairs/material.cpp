@@ -1,7 +1,9 @@
 #include "material.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <complex>
 
 #include "biquad.h"
 
@@ -828,6 +830,382 @@ void Organ(Random& random, double rate, Channels& out) {
     }
 }
 
+// Phase delay, in samples, of a filter's response `h` at `w` radians a sample.
+double PhaseDelay(std::complex<double> h, double w) {
+    return -std::arg(h) / w;
+}
+
+// A plucked string by Karplus and Strong's loop: a delay of one period read at a fraction by four
+// points of Lagrange, a one-zero loss that takes the highs sooner than the fundamental, scaled so
+// that the fundamental falls 60 dB in `t60`, and a first-order all-pass that lets the higher
+// partials round the loop a little sooner, as a stiff string's run sharp. The loop's length
+// follows the pitch, so that a hammer-on or a slide bends the ringing string rather than starting
+// a new one.
+struct StringNote {
+    double hz = 110;
+    double t60 = 4;
+    double loss = 0.35;        // the loss's weight on the sample before: more is darker
+    double stiffness = -0.08;  // the all-pass's coefficient
+    double toHz = 0, changeAt = 0, glide = 0;  // a later pitch, when and over how long
+    double vibrato = 0;                        // a finger's sway, as a fraction of the pitch
+    std::vector<double> pluck;                 // fed into the loop from the start
+    std::vector<double> hammer;                // fed in at changeAt, a hammer-on's fret striking
+};
+
+std::vector<double> Sound(const StringNote& note, size_t frames, double rate) {
+    // What the loss and the all-pass add to the loop's length at a pitch, for the delay to leave
+    // out, so that the note sounds in tune.
+    auto filters = [&](double hz) {
+        const double w = 2 * kPi * hz / rate;
+        const std::complex<double> z1 = std::polar(1.0, -w);
+        return PhaseDelay((1 - note.loss) + note.loss * z1, w) +
+               PhaseDelay((note.stiffness + z1) / (1.0 + note.stiffness * z1), w);
+    };
+    const double w = 2 * kPi * note.hz / rate;
+    const double lossGain = std::abs((1 - note.loss) + note.loss * std::polar(1.0, -w));
+    const double gain =
+        std::min(0.99995, std::pow(10.0, -3 / (note.hz * note.t60)) / std::max(lossGain, 0.5));
+    const double lowest = note.toHz > 0 ? std::min(note.hz, note.toHz) : note.hz;
+    size_t size = 16;
+    while (static_cast<double>(size) < 1.05 * rate / lowest + 8) size *= 2;
+    const size_t mask = size - 1;
+    std::vector<double> line(size, 0.0), y(frames, 0.0);
+    const double from = filters(note.hz), to = note.toHz > 0 ? filters(note.toHz) : from;
+    const size_t change = static_cast<size_t>(note.changeAt * rate);
+    const double glide = std::max(1.0, note.glide * rate);
+    double last = 0, apIn = 0, apOut = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        double u = 0;  // how far into the change of pitch
+        if (note.toHz > 0 && i >= change) {
+            u = std::min(1.0, static_cast<double>(i - change) / glide);
+        }
+        double hz = note.hz * std::pow(note.toHz > 0 ? note.toHz / note.hz : 1, u);
+        const double at = static_cast<double>(i) / rate;
+        if (note.vibrato > 0 && at > 0.25) {
+            hz *=
+                1 + note.vibrato * std::min(1.0, (at - 0.25) / 0.3) * std::sin(2 * kPi * 5.5 * at);
+        }
+        const double delay = std::max(3.0, rate / hz - (from + (to - from) * u));
+        const double back = static_cast<double>(i) + static_cast<double>(size) - delay;
+        const size_t k = static_cast<size_t>(back);
+        const double d = back - static_cast<double>(k);
+        const double xm = line[(k - 1) & mask], x0 = line[k & mask], x1 = line[(k + 1) & mask],
+                     x2 = line[(k + 2) & mask];
+        const double v = -d * (d - 1) * (d - 2) / 6 * xm + (d + 1) * (d - 1) * (d - 2) / 2 * x0 -
+                         (d + 1) * d * (d - 2) / 2 * x1 + (d + 1) * d * (d - 1) / 6 * x2;
+        const double lossy = gain * ((1 - note.loss) * v + note.loss * last);
+        last = v;
+        const double stiff = note.stiffness * lossy + apIn - note.stiffness * apOut;
+        apIn = lossy, apOut = stiff;
+        double in = i < note.pluck.size() ? note.pluck[i] : 0;
+        if (!note.hammer.empty() && i >= change && i - change < note.hammer.size()) {
+            in += note.hammer[i - change];
+        }
+        line[i & mask] = stiff + in;
+        y[i] = v;
+    }
+    return y;
+}
+
+// A pick's strike of one period: noise, darker the softer it is, and without the harmonics that
+// have a node where the pick meets the string, as a pluck a fifth of the way along has none of
+// the fifth's.
+std::vector<double> Strike(Random& random, double hz, double velocity, double brightness,
+                           double rate) {
+    const size_t period = std::max<size_t>(2, static_cast<size_t>(rate / hz));
+    std::vector<double> x(period + 64, 0.0);
+    double low = 0;
+    for (size_t i = 0; i < period; ++i) {
+        low += brightness * (random.Between(-1, 1) - low);
+        x[i] = low;
+    }
+    const size_t node = std::max<size_t>(
+        1, static_cast<size_t>(random.Between(0.08, 0.25) * static_cast<double>(period)));
+    for (size_t i = period; i-- > node;) x[i] -= x[i - node];
+    double mean = 0;
+    for (size_t i = 0; i < period; ++i) mean += x[i];
+    mean /= static_cast<double>(period);
+    for (size_t i = 0; i < period; ++i) x[i] = velocity * (x[i] - mean);
+    // None of the highs the rate cannot carry.
+    Butterworth4(Biquad::Kind::kLowPass, std::min(6000.0, 0.25 * rate), rate, x);
+    return x;
+}
+
+// An acoustic guitar in standard tuning before two microphones: strummed chords, the strings
+// struck a few ms apart downwards and upwards, melody lines of single notes with hammer-ons,
+// slides and a finger's vibrato now and then, and riffs of palm-muted notes on the low strings
+// that die at once. A string rings until it is struck again or a hand stops it; before the pauses
+// of 0.2-1 s the hand stops them all, and some pauses are edited out to digital silence where
+// the others keep the room's quiet tone. Each microphone hears the body's resonances in its own
+// mix: the one before the sound hole the air's low mode most, the one by the neck the top's
+// higher modes and the thin strings more, duller, quieter and a fraction of a ms to a few ms
+// later; each hears the floor's reflection at its own distance and the room's short tail from
+// its own side, so that the channels agree in their notes and timing but not in their waves.
+void Guitar(Random& random, double rate, Channels& out) {
+    constexpr int kOpen[6] = {40, 45, 50, 55, 59, 64};  // the strings' notes, E2 to E4
+    // Open chords by the fret of each string, low to high, -1 for one not played: E, A, D, G, C,
+    // Em, Am, Dm, E7 and a barred F.
+    constexpr int kShapes[][6] = {{0, 2, 2, 1, 0, 0},  {-1, 0, 2, 2, 2, 0},  {-1, -1, 0, 2, 3, 2},
+                                  {3, 2, 0, 0, 0, 3},  {-1, 3, 2, 0, 1, 0},  {0, 2, 2, 0, 0, 0},
+                                  {-1, 0, 2, 2, 1, 0}, {-1, -1, 0, 2, 3, 1}, {0, 2, 0, 1, 0, 0},
+                                  {1, 3, 3, 2, 1, 1}};
+    // Keys by their chords and the pentatonic scale a melody in them keeps to.
+    struct Key {
+        int chords[4];
+        int root;
+        bool minor;
+    };
+    constexpr Key kKeys[] = {{{3, 4, 2, 5}, 55, false}, {{6, 7, 8, 4}, 57, true},
+                             {{0, 1, 2, 1}, 52, false}, {{4, 6, 7, 3}, 48, false},
+                             {{5, 4, 2, 3}, 52, true},  {{9, 4, 3, 6}, 53, false}};
+    constexpr int kMinor[] = {0, 3, 5, 7, 10}, kMajor[] = {0, 2, 4, 7, 9};
+    // Which eighths of a bar a strum plays, the even ones down and the odd up.
+    constexpr bool kStrums[][8] = {{1, 0, 1, 1, 0, 1, 1, 1},
+                                   {1, 0, 1, 0, 1, 0, 1, 0},
+                                   {1, 1, 1, 1, 1, 1, 1, 1},
+                                   {1, 0, 0, 1, 1, 0, 1, 1},
+                                   {1, 0, 1, 1, 1, 0, 1, 0}};
+    struct Note {
+        size_t string;
+        double start, velocity;
+        bool muted;
+        StringNote sound;
+    };
+    const size_t frames = out[0].size();
+    const double seconds = static_cast<double>(frames) / rate;
+    const double tuning = std::pow(2.0, random.Between(-12, 12) / 1200);
+    double detune[6], t60[6], stiffness[6];
+    for (size_t s = 0; s < 6; ++s) {
+        detune[s] = std::pow(2.0, random.Between(-3, 3) / 1200);
+        // The wound strings ring longest; the thin ones lose their energy to the body sooner.
+        t60[s] = (6 - 0.6 * static_cast<double>(s)) * random.Between(0.75, 1.25);
+        stiffness[s] = -random.Between(0.03, 0.12);
+    }
+    auto pitch = [&](size_t s, int fret) {
+        return 440 * tuning * detune[s] * std::pow(2.0, (kOpen[s] + fret - 69) / 12.0);
+    };
+    std::vector<Note> notes;
+    std::vector<double> stops[6];  // when a hand stops a string
+    auto pluck = [&](size_t s, int fret, double t, double velocity, bool muted) -> Note& {
+        Note note{s, t, velocity, muted, {}};
+        StringNote& n = note.sound;
+        n.hz = pitch(s, fret);
+        n.t60 = muted ? random.Between(0.08, 0.25)
+                      : t60[s] * std::pow(0.97, fret) * random.Between(0.9, 1.1);
+        n.loss = muted ? 0.5 : random.Between(0.25, 0.45);
+        n.stiffness = stiffness[s];
+        n.pluck = Strike(random, n.hz, velocity,
+                         muted ? 0.12 : std::min(0.95, 0.25 + 0.6 * velocity), rate);
+        notes.push_back(std::move(note));
+        return notes.back();
+    };
+    const Key& key = kKeys[static_cast<size_t>(random.Uniform() * 6)];
+    const double eighth = 30 / random.Between(72, 128);
+    size_t chord = 0;
+    int degree = static_cast<int>(random.Uniform() * 5) + 5;  // in the scale, from its root down
+    std::vector<std::pair<double, double>> silences;
+    double t = random.Between(0.05, 0.3);
+    while (t < seconds) {
+        const double kind = random.Uniform();
+        if (kind < 0.4) {
+            // Strummed bars, a chord each.
+            const bool* strum = kStrums[static_cast<size_t>(random.Uniform() * 5)];
+            const int bars = 1 + static_cast<int>(random.Uniform() * 2);
+            for (int bar = 0; bar < bars; ++bar) {
+                const int* shape = kShapes[key.chords[chord++ % 4]];
+                for (size_t s = 0; s < 6; ++s) {
+                    if (shape[s] < 0) stops[s].push_back(t);
+                }
+                for (int e = 0; e < 8; ++e, t += eighth) {
+                    if (!strum[e] || random.Uniform() < 0.08) continue;
+                    const bool down = e % 2 == 0;
+                    const double velocity =
+                        (down ? random.Between(0.7, 1) : random.Between(0.4, 0.7)) *
+                        (e == 0 ? 1.1 : 1);
+                    const double spacing =
+                        down ? random.Between(0.006, 0.012) : random.Between(0.004, 0.008);
+                    // An up strum mostly catches the thin strings only.
+                    const size_t lowest = down ? 0 : 2 + static_cast<size_t>(random.Uniform() * 2);
+                    double at = t + random.Between(-0.004, 0.004);
+                    for (size_t i = 0; i < 6; ++i) {
+                        const size_t s = down ? i : 5 - i;
+                        if (shape[s] < 0 || s < lowest) continue;
+                        pluck(s, shape[s], at, velocity * random.Between(0.8, 1), false);
+                        at += spacing;
+                    }
+                }
+            }
+        } else if (kind < 0.75) {
+            // A melody of single notes.
+            const int* scale = key.minor ? kMinor : kMajor;
+            const int position =
+                std::array<int, 4>{0, 2, 5, 7}[static_cast<size_t>(random.Uniform() * 4)];
+            const int count = 4 + static_cast<int>(random.Uniform() * 9);
+            size_t previous = 0;  // the last note's index and one, or none
+            for (int n = 0; n < count && t < seconds; ++n) {
+                degree = std::clamp(degree + static_cast<int>(random.Uniform() * 5) - 2, 0, 14);
+                const int midi = key.root + 12 * (degree / 5) + scale[degree % 5] - 5;
+                size_t best = 6;
+                for (size_t s = 0; s < 6; ++s) {
+                    const int fret = midi - kOpen[s];
+                    if (fret < 0 || fret > 15) continue;
+                    if (best == 6 || std::abs(fret - position - 2) <
+                                         std::abs(midi - kOpen[best] - position - 2)) {
+                        best = s;
+                    }
+                }
+                if (best == 6) continue;
+                const int fret = midi - kOpen[best];
+                const double length =
+                    eighth *
+                    std::array<int, 6>{1, 1, 2, 2, 3, 4}[static_cast<size_t>(random.Uniform() * 6)];
+                Note* last = previous > 0 ? &notes[previous - 1] : nullptr;
+                const double step = last ? std::log2(pitch(best, fret) / last->sound.hz) * 12 : 0;
+                if (last && !last->muted && last->sound.toHz == 0 && last->sound.vibrato == 0 &&
+                    last->string == best && std::fabs(step) >= 0.5 && std::fabs(step) < 5.5 &&
+                    t < last->start + last->sound.t60 && random.Uniform() < 0.35) {
+                    // The same string again, a few frets away: hammered or slid to, not plucked.
+                    StringNote& s = last->sound;
+                    s.toHz = pitch(best, fret);
+                    s.changeAt = t - last->start;
+                    if (step > 0 && step < 2.5 && random.Uniform() < 0.7) {
+                        s.glide = 0.003;
+                        s.hammer = Strike(random, s.toHz, 0.3 * last->velocity, 0.3, rate);
+                    } else {
+                        s.glide = random.Between(0.04, 0.12);
+                    }
+                } else {
+                    if (last && random.Uniform() < 0.4) stops[last->string].push_back(t);
+                    const bool muted = best < 3 && random.Uniform() < 0.2;
+                    Note& note = pluck(best, fret, t + random.Between(-0.005, 0.005),
+                                       random.Between(0.5, 0.9), muted);
+                    if (!muted && length >= 3 * eighth && random.Uniform() < 0.4) {
+                        note.sound.vibrato = random.Between(0.002, 0.005);
+                    }
+                    previous = notes.size();
+                }
+                t += length;
+            }
+        } else {
+            // A riff of palm-muted fifths on the low strings, opening out now and then.
+            const int bars = 1 + static_cast<int>(random.Uniform() * 2);
+            for (int bar = 0; bar < bars; ++bar) {
+                const size_t s = random.Uniform() < 0.6 ? 0 : 1;
+                const int fret =
+                    std::array<int, 4>{0, 3, 5, 7}[static_cast<size_t>(random.Uniform() * 4)];
+                for (int e = 0; e < 8; ++e, t += eighth) {
+                    if (random.Uniform() < 0.15) continue;
+                    const bool open = e == 0 && random.Uniform() < 0.4;
+                    const double velocity = random.Between(0.6, 0.9) * (open ? 1.1 : 1);
+                    double at = t + random.Between(-0.003, 0.003);
+                    for (size_t i = 0; i < (open ? 3u : 2u); ++i, at += 0.003) {
+                        pluck(s + i, fret + (i == 0 ? 0 : 2), at, velocity, !open);
+                    }
+                }
+            }
+        }
+        if (random.Uniform() < 0.35) {
+            // A pause, every string stopped by the hand.
+            for (std::vector<double>& stop : stops) stop.push_back(t);
+            const double pause = random.Between(0.2, 1);
+            if (random.Uniform() < 0.5) silences.emplace_back(t + 0.05, t + pause);
+            t += pause;
+        }
+    }
+    // Each note ringing until its string is struck again or stopped, or it has fallen away.
+    for (size_t n = 0; n < notes.size(); ++n) {
+        const Note& note = notes[n];
+        const size_t first = static_cast<size_t>(std::max(0.0, note.start) * rate);
+        if (first >= frames) continue;
+        double end = note.start + std::min(8.0, 1.2 * note.sound.t60);
+        double fade = 0.01;
+        for (size_t m = n + 1; m < notes.size(); ++m) {
+            if (notes[m].string == note.string && notes[m].start > note.start) {
+                if (notes[m].start < end) end = notes[m].start + 0.002, fade = 0.004;
+                break;
+            }
+        }
+        for (double stop : stops[note.string]) {
+            if (stop > note.start && stop + 0.03 < end) end = stop + 0.03, fade = 0.03;
+        }
+        const size_t count =
+            std::min(frames - first, static_cast<size_t>((end - note.start) * rate));
+        if (count == 0) continue;
+        std::vector<double> x = Sound(note.sound, count, rate);
+        Fade(0, fade, rate, x);
+        // The microphone by the sound hole nearer the low strings, the one by the neck the high.
+        const double along = static_cast<double>(note.string) / 5;
+        AddAt(x, first, 1 - 0.3 * along, 0.6 + 0.4 * along, out);
+    }
+    // The body: the air's mode, the top's and a higher one, each microphone its own mix of them.
+    const double modes[3] = {random.Between(95, 115), random.Between(190, 230),
+                             random.Between(380, 470)};
+    const double mix[2][3] = {
+        {random.Between(0.8, 1.2), random.Between(0.5, 0.8), 0.3},
+        {random.Between(0.2, 0.4), random.Between(0.5, 0.8), random.Between(0.5, 0.8)}};
+    for (size_t c = 0; c < 2; ++c) {
+        const std::vector<double> dry = out[c];
+        for (size_t m = 0; m < 3; ++m) {
+            std::vector<double> mode = dry;
+            Biquad(Biquad::Kind::kBandPass, modes[m], 10 - 2.5 * static_cast<double>(m), rate)
+                .Run(mode);
+            for (size_t i = 0; i < frames; ++i) out[c][i] += mix[c][m] * mode[i];
+        }
+    }
+    // The floor's reflection, nearer the one microphone than the other, and a small room's tail.
+    const double t60Room = random.Between(0.4, 0.8), wet = random.Between(0.15, 0.3);
+    std::vector<double> both(frames);
+    for (size_t i = 0; i < frames; ++i) both[i] = (out[0][i] + out[1][i]) / 2;
+    for (size_t c = 0; c < 2; ++c) {
+        const size_t bounce = static_cast<size_t>(random.Between(0.0015, 0.0045) * rate);
+        const double floor = random.Between(0.3, 0.5);
+        for (size_t i = frames; i-- > bounce;) out[c][i] += floor * out[c][i - bounce];
+        const std::vector<double> tail = Tail(both, t60Room, static_cast<int>(c), rate);
+        for (size_t i = 0; i < frames; ++i) out[c][i] += wet * tail[i];
+    }
+    // The second microphone's colour, distance and level.
+    Biquad(Biquad::Kind::kLowPass, std::min(random.Between(3500, 6500), 0.3 * rate), 0.6, rate)
+        .Run(out[1]);
+    const double lag = random.Between(0.0004, 0.003) * rate;
+    const size_t whole = static_cast<size_t>(lag);
+    const double part = lag - static_cast<double>(whole);
+    const double level = random.Between(0.6, 0.85);
+    for (size_t i = frames; i-- > 0;) {
+        const double a = i >= whole ? out[1][i - whole] : 0;
+        const double b = i >= whole + 1 ? out[1][i - whole - 1] : 0;
+        out[1][i] = level * ((1 - part) * a + part * b);
+    }
+    for (std::vector<double>& channel : out) {
+        Butterworth4(Biquad::Kind::kLowPass, std::min(10000.0, 0.35 * rate), rate, channel);
+    }
+    // The room, some 40-50 dB under the playing, partly the same at both microphones.
+    const double playing = std::sqrt((MeanSquare(out[0], true) + MeanSquare(out[1], true)) / 2);
+    const double room = playing * std::pow(10.0, -random.Between(40, 50) / 20);
+    std::vector<double> common(frames);
+    PinkFilter pink;
+    for (double& v : common) v = pink.Step(random.Normal());
+    for (std::vector<double>& channel : out) {
+        PinkFilter own;
+        std::vector<double> tone(frames);
+        for (size_t i = 0; i < frames; ++i)
+            tone[i] = 0.6 * common[i] + 0.8 * own.Step(random.Normal());
+        Butterworth4(Biquad::Kind::kHighPass, 40, rate, tone);
+        Butterworth4(Biquad::Kind::kLowPass, std::min(4000.0, 0.35 * rate), rate, tone);
+        const double gain = room / std::max(1e-12, std::sqrt(MeanSquare(tone, false)));
+        for (size_t i = 0; i < frames; ++i) channel[i] += gain * tone[i];
+    }
+    // The edited pauses, ramped out and in over 10 ms.
+    for (const auto& [from, to] : silences) {
+        const double a = from * rate, b = to * rate, ramp = 0.01 * rate;
+        for (size_t i = static_cast<size_t>(a); i < frames && static_cast<double>(i) < b; ++i) {
+            const double at = static_cast<double>(i);
+            const double g =
+                std::clamp(std::max((a + ramp - at) / ramp, (at - (b - ramp)) / ramp), 0.0, 1.0);
+            for (std::vector<double>& channel : out) channel[i] *= g;
+        }
+    }
+}
+
 }  // namespace
 
 std::string NameOf(Material material) {
@@ -868,13 +1246,15 @@ std::string NameOf(Material material) {
             return "lab";
         case Material::kOrgan:
             return "organ";
+        case Material::kGuitar:
+            return "guitar";
     }
     return "?";
 }
 
 std::vector<Material> AllMaterials() {
     std::vector<Material> all;
-    for (int m = 0; m <= static_cast<int>(Material::kOrgan); ++m) {
+    for (int m = 0; m <= static_cast<int>(Material::kGuitar); ++m) {
         all.push_back(static_cast<Material>(m));
     }
     return all;
@@ -889,6 +1269,7 @@ bool HeldOut(Material material) {
         case Material::kTelephone:
         case Material::kQuiet:
         case Material::kOrgan:
+        case Material::kGuitar:
             return true;
         default:
             return false;
@@ -985,6 +1366,22 @@ Audio Make(Material material, uint32_t seed, double seconds, double rate) {
             if (peak > 0.8) {
                 for (std::vector<double>& channel : audio.channels) {
                     for (double& x : channel) x *= 0.8 / peak;
+                }
+            }
+            break;
+        }
+        case Material::kGuitar: {
+            Guitar(random, rate, audio.channels);
+            ScaleTo(random.Between(-21, -17), audio.channels);
+            // A pluck's attack stands well above the rest; no higher than -3 to -6 dBFS.
+            const double most = std::pow(10.0, random.Between(-6, -3) / 20);
+            double peak = 0;
+            for (const std::vector<double>& channel : audio.channels) {
+                for (double x : channel) peak = std::max(peak, std::fabs(x));
+            }
+            if (peak > most) {
+                for (std::vector<double>& channel : audio.channels) {
+                    for (double& x : channel) x *= most / peak;
                 }
             }
             break;

@@ -3,8 +3,10 @@
 // steady sine, pink noise, and passages with long silences; then voices of several speakers, a
 // voice in a cabin, over a telephone and in a dialogue from side to side, a piano in a room, a
 // pad of chords, drums, chimes and sweeps, music whose sides differ, material near silence, what
-// a lab generator plays and an organ's chords, each side its own stops. Each is 16-bit at heart
-// (every sample a multiple of 1/32768) and none comes from the tool's own tests.
+// a lab generator plays, an organ's chords, each side its own stops, and an acoustic guitar,
+// plucked, strummed and muted, before two microphones that each hear it in their own colour and
+// a little apart in time. Each is 16-bit at heart (every sample a multiple of 1/32768) and none
+// comes from the tool's own tests.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +42,7 @@ enum class Material {
     kQuiet,
     kLab,
     kOrgan,
+    kGuitar,
 };
 
 std::string NameOf(Material material);
