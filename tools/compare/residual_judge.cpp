@@ -5,11 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "compare/aligned_stream.h"
 #include "compare/block_sums.h"
 #include "compare/chunk_model.h"
+#include "compare/residual_blocks.h"
 #include "compare/span_builder.h"
-#include "signal/block_filter.h"
 
 namespace tool {
 namespace {
@@ -394,57 +393,11 @@ class Judge {
                static_cast<double>(at + frames) > static_cast<double>(sent_.Frames()) - guard;
     }
 
-    // Each channel's blocks within `stretches`, their sums handed to sink(channel, first frame,
-    // sums).
     template <typename Sink>
     void Residuals(size_t block, const std::vector<Segment>& stretches, const char* pass,
                    Sink sink) {
-        double frames = 0;
-        for (const Segment& stretch : stretches) {
-            frames += static_cast<double>(stretch.end - stretch.first);
-        }
-        PassProgress progress(progress_, pass, frames);
-        const size_t channels = result_.channels.size();
-        std::vector<BlockFilter> through;
-        for (const Filter& filter : filters_) through.emplace_back(filter.taps, filter.centre);
-        std::vector<BlockSums> sums(channels);
-        Planar fitted(channels);
-        for (const Segment& segment : stretches) {
-            size_t inBlock = 0;
-            uint64_t blockStart = static_cast<uint64_t>(segment.first);
-            AlignedStream stream = StreamOf(sent_, received_, result_, segment);
-            stream.Run([&](const Planar& sent, const Planar& got, size_t frames, size_t margin) {
-                // Channel by channel, each through its block's frames: every channel's blocks
-                // start at the same frames.
-                size_t in = inBlock;
-                uint64_t start = blockStart;
-                for (size_t j = 0; j < channels; ++j) {
-                    through[j].Apply(sent[j], frames, margin, fitted[j]);
-                    const double* y = fitted[j].data();
-                    const double* r = got[j].data();
-                    const double* x = &sent[j][margin];
-                    BlockSums b = sums[j];
-                    in = inBlock;
-                    start = blockStart;
-                    for (size_t t = 0; t < frames;) {
-                        const size_t take = std::min(block - in, frames - t);
-                        AddToBlock(b, y + t, r + t, x + t, take);
-                        t += take;
-                        in += take;
-                        if (in == block) {
-                            sink(j, static_cast<size_t>(start), b);
-                            b = BlockSums();
-                            in = 0;
-                            start += block;
-                        }
-                    }
-                    sums[j] = b;
-                }
-                inBlock = in;
-                blockStart = start;
-                progress.Add(frames);
-            });
-        }
+        ForEachResidualBlock(sent_, received_, filters_, result_, block, stretches, progress_, pass,
+                             sink);
     }
 
     std::vector<std::vector<float>> chunks_;
