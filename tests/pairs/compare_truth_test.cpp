@@ -160,6 +160,27 @@ TEST(CompareTruthWhereSentChangesFast, TakesTheFittedFiltersErrorForNoDamage) {
     }
 }
 
+// Where the channel filters and the clocks differ, each block of SENT alone was placed by the
+// filter's delay at what it held: on music through a high-pass the track wandered with the bass
+// into a drift of +137 ppm and four false jumps; on noise through the telephone band no block
+// was placed at all, and the pair was not lined up. Followed through the channel's filter, both
+// are intact at their clocks' drift.
+TEST(CompareTruthThroughAFilter, FollowsTheLatencyThroughTheChannelsFilter) {
+    struct Case {
+        const char* row;
+        Material material;
+    };
+    const Case cases[] = {
+        {"clock -1 ppm, high-pass 100 Hz", Material::kMusic},
+        {"clock -50 ppm, telephone band", Material::kNoise},
+    };
+    const std::string folder = testing::TempDir() + "sonaq-through-" + std::to_string(getpid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " on " + pairs::NameOf(c.material));
+        ExpectJudgedRight(pairs::ExtendedRows(), c.row, c.material, kSeed, folder);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Materials, CompareTruth,
                          testing::Values(Material::kSpeech, Material::kMusic, Material::kTones,
                                          Material::kSine, Material::kNoise, Material::kSilences),

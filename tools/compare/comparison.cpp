@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "compare/channel_map.h"
 #include "compare/drift_refinement.h"
@@ -13,6 +14,7 @@
 #include "compare/response_fit.h"
 #include "compare/slip_finder.h"
 #include "compare/standing_out.h"
+#include "compare/through_channel.h"
 #include "util/text_format.h"
 
 namespace tool {
@@ -261,6 +263,38 @@ bool AlignAndFit(Recording& sent, Recording& received, const CompareSettings& se
     return true;
 }
 
+// Where the channel filters more than a short filter tells, the track followed again through
+// its filter, and the pair lined up along that instead where it leaves less of RECEIVED.
+void FollowThroughChannel(Recording& sent, Recording& received, const CompareSettings& settings,
+                          const Placement& placement, const Comparison& unaligned,
+                          LatencyTrack& track, Comparison& result, Filters& filters) {
+    const std::optional<ChannelThrough> around =
+        ChannelFilterToFollow(sent, received, result, placement);
+    if (!around) return;
+    Placement moved = placement;
+    moved.latency = around->latency;
+    LatencyTrack again = FollowLatency(sent, received, settings, moved, &around->filter);
+    Comparison start = unaligned;
+    start.decisions = result.decisions;
+    Comparison through;
+    Filters refit;
+    if (!AlignAndFit(sent, received, settings, start, again, through, refit)) return;
+    const double before = MeasureDriftLeft(sent, received, filters, result).left;
+    const double now = MeasureDriftLeft(sent, received, refit, through).left;
+    const bool kept = now < before;
+    (kept ? through : result)
+        .decisions.push_back(
+            {"through the channel",
+             Printed("followed again through the filter fitted from %.1f s: a drift of %+.4f "
+                     "ppm, %zu segments, %zu jumps, leaving %.3g of RECEIVED against %.3g%s",
+                     around->fromSeconds, again.drift * 1e6, again.segments.size(),
+                     again.jumps.size(), now, before, kept ? "" : ": the first track kept")});
+    if (!kept) return;
+    result = through;
+    filters = refit;
+    track = again;
+}
+
 }  // namespace
 
 AlignedStream StreamOf(Recording& sent, Recording& received, const Comparison& c,
@@ -342,6 +376,7 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
     const Comparison unaligned = result;
     Filters filters;
     if (!AlignAndFit(sent, received, settings, unaligned, track, result, filters)) return result;
+    FollowThroughChannel(sent, received, settings, placement, unaligned, track, result, filters);
     if (FindSlips(sent, received, filters, result, track, result.decisions)) {
         // Lined up again along the track cut at each slip.
         Comparison cut = unaligned;

@@ -21,22 +21,47 @@ constexpr double kOutlier = 0.5;
 // then nothing rather than what resampling by a hundredth of a sample leaves.
 constexpr double kSnapSamples = 0.05;
 
+// SENT frames that, at RECEIVED's rate, make a whole number of its samples, and at least
+// `least` of them; 0 where the rates stand in no ratio of small numbers.
+int64_t WholeAtRate(double ratio, double least) {
+    constexpr int64_t kLargestDenominator = 1000;
+    for (int64_t q = 1; q <= kLargestDenominator; ++q) {
+        const double p = ratio * static_cast<double>(q);
+        if (std::fabs(p - std::round(p)) < 1e-9) {
+            return (static_cast<int64_t>(std::ceil(least / ratio)) + q - 1) / q * q;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
+ChannelMatch TrackedPair(const Placement& placement) {
+    return *std::max_element(
+        placement.channels.begin(), placement.channels.end(),
+        [](const ChannelMatch& a, const ChannelMatch& b) { return a.correlation < b.correlation; });
+}
+
 TrackFollower::TrackFollower(Recording& sent, Recording& received, const CompareSettings& settings,
-                             const Placement& placement)
+                             const Placement& placement, const Filter* through)
     : sent_(sent),
       received_(received),
       settings_(settings),
       placement_(placement),
       ratio_(received.Rate() / sent.Rate()),
       block_(static_cast<size_t>(kBlockSeconds * sent.Rate())) {
-    const ChannelMatch& strongest = *std::max_element(
-        placement.channels.begin(), placement.channels.end(),
-        [](const ChannelMatch& a, const ChannelMatch& b) { return a.correlation < b.correlation; });
+    const ChannelMatch strongest = TrackedPair(placement);
     sentChannel_ = strongest.sent - 1;
     receivedChannel_ = strongest.received - 1;
     sign_ = strongest.inverted ? -1 : 1;
+    if (through) {
+        const size_t reach = std::max(through->centre, through->taps.size() - 1 - through->centre);
+        throughMargin_ = WholeAtRate(ratio_, static_cast<double>(reach) + 1);
+        if (throughMargin_ > 0) {
+            through_.emplace(through->taps, through->centre);
+            sign_ = 1;  // the filter's own
+        }
+    }
 }
 
 LatencyTrack TrackFollower::Run() {
@@ -168,8 +193,8 @@ void SnapToOneClock(Recording& sent, Recording& received, LatencyTrack& track) {
 }
 
 LatencyTrack FollowLatency(Recording& sent, Recording& received, const CompareSettings& settings,
-                           const Placement& placement) {
-    return TrackFollower(sent, received, settings, placement).Run();
+                           const Placement& placement, const Filter* through) {
+    return TrackFollower(sent, received, settings, placement, through).Run();
 }
 
 }  // namespace tool

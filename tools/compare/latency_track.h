@@ -15,6 +15,7 @@
 #include "compare/comparison.h"
 #include "compare/latency_search.h"
 #include "compare/recording.h"
+#include "compare/residual_judge.h"
 
 namespace tool {
 
@@ -38,9 +39,15 @@ struct LatencyTrack {
 };
 
 // A file too short to follow keeps the placement's latency, one segment and no drift. A SENT
-// too periodic to place is followed along one line, its jumps its own repetitions.
+// too periodic to place is followed along one line, its jumps its own repetitions. Given
+// `through`, the filter fitted to the pair the track follows (TrackedPair), SENT is followed
+// through it: where the channel filters, a block alone is placed by the filter's delay at the
+// frequencies it holds, and through the filter every block at the channel's one delay.
 LatencyTrack FollowLatency(Recording& sent, Recording& received, const CompareSettings& settings,
-                           const Placement& placement);
+                           const Placement& placement, const Filter* through = nullptr);
+
+// The channels the track follows: of the placement's pairs, the best correlated.
+ChannelMatch TrackedPair(const Placement& placement);
 
 // No drift and whole samples of delay, where the track is within a twentieth of a sample of
 // that all along: on a synchronous bus both ends run on one clock.

@@ -21,10 +21,12 @@ struct AnchoredLine {
 
 // `firsts` are SENT's first frames of the blocks, `predicted` where each first frame stands in
 // RECEIVED along the line; `sentBlock(first)` is SENT's block from `first` at RECEIVED's rate
-// with one frame before it. Lags within `reach` samples either way are tried.
+// with one frame before it. Lags within `reach` samples either way are tried. The blocks are
+// correlated as the track places them: by their differences, or `plain` where SENT comes through
+// the channel's filter.
 AnchoredLine AnchorLine(Recording& received, uint32_t receivedChannel,
                         const std::function<std::vector<double>(int64_t)>& sentBlock,
                         const std::vector<int64_t>& firsts, const std::vector<double>& predicted,
-                        size_t reach);
+                        size_t reach, bool plain);
 
 }  // namespace tool

@@ -42,15 +42,24 @@ void Correlate(const std::vector<float>& a, const std::vector<float>& b, size_t 
     for (size_t l = from; l < to; ++l) c[l] = sums[l - from];
 }
 
-// The first difference of x from its second sample on, in floats, for Correlate.
-void FloatDifferences(const std::vector<double>& x, std::vector<float>& d) {
+// The first difference of x from its second sample on, in floats, for Correlate; or, `plain`,
+// x itself from its second sample on.
+void FloatDifferences(const std::vector<double>& x, bool plain, std::vector<float>& d) {
     d.resize(x.size() > 0 ? x.size() - 1 : 0);
-    for (size_t i = 0; i + 1 < x.size(); ++i) d[i] = static_cast<float>(x[i + 1] - x[i]);
+    for (size_t i = 0; i + 1 < x.size(); ++i) {
+        d[i] = static_cast<float>(plain ? x[i + 1] : x[i + 1] - x[i]);
+    }
+}
+
+// x from its second sample on, as Differences would give as many.
+std::vector<double> FromSecond(const std::vector<double>& x) {
+    return x.size() > 1 ? std::vector<double>(x.begin() + 1, x.end()) : std::vector<double>();
 }
 
 }  // namespace
 
 std::vector<double> TrackFollower::SentBlock(int64_t first) {
+    if (through_) return FilteredBlock(first);
     if (sent_.Rate() == received_.Rate()) {
         std::vector<double> s;
         sent_.ReadChannel(first - 1, block_ + 1, sentChannel_, s);
@@ -62,23 +71,45 @@ std::vector<double> TrackFollower::SentBlock(int64_t first) {
     return std::move(s[sentChannel_]);
 }
 
+std::vector<double> TrackFollower::FilteredBlock(int64_t first) {
+    const auto frames = static_cast<size_t>(throughMargin_) * 2 + block_ + 1;
+    std::vector<double> s;
+    if (sent_.Rate() == received_.Rate()) {
+        sent_.ReadChannel(first - 1 - throughMargin_, frames, sentChannel_, s);
+    } else {
+        s = std::move(StretchAtRate(sent_, first - 1 - throughMargin_, frames,
+                                    received_.Rate())[sentChannel_]);
+    }
+    const auto margin =
+        static_cast<size_t>(std::llround(static_cast<double>(throughMargin_) * ratio_));
+    std::vector<double> out;
+    if (s.size() <= 2 * margin) return out;
+    through_->Apply(s, s.size() - 2 * margin, margin, out);
+    for (double& v : out) v *= sign_;
+    return out;
+}
+
 bool TrackFollower::Place(const std::vector<double>& s, double predicted, double reach, bool wide,
                           double& position) {
-    const std::vector<double> ds = Differences(s);
+    // Differences whiten most sound, and place its peak sharply; through the channel's filter
+    // SENT stands as RECEIVED does, and differences would weigh most what the filter does not
+    // model: the band where the channel passes nothing but noise.
+    const bool plain = through_.has_value();
+    const std::vector<double> ds = plain ? FromSecond(s) : Differences(s);
     // Correlation samples beyond the reach either way, that place the peak between two.
     const double padded = reach + kPlacingLags;
     const int64_t from = static_cast<int64_t>(std::floor(predicted - padded));
     const size_t span = ds.size() + static_cast<size_t>(2 * padded) + 2;
     received_.ReadChannel(from - 1, span + 1, receivedChannel_, r_);
-    const std::vector<double> dr = Differences(r_);
+    const std::vector<double> dr = plain ? FromSecond(r_) : Differences(r_);
     const size_t lags = span - ds.size() + 1;
     std::vector<double> c(lags, 0.0);
     // Near, only the lags searched at first, and those that place the best between two
     // samples once it is known.
     const bool near = !wide && lags <= 160;
     if (near) {
-        FloatDifferences(s, sentFloats_);
-        FloatDifferences(r_, receivedFloats_);
+        FloatDifferences(s, plain, sentFloats_);
+        FloatDifferences(r_, plain, receivedFloats_);
         Correlate(sentFloats_, receivedFloats_, kPlacingLags, lags - kPlacingLags, sums_, c);
     } else {
         const std::vector<double> full = CrossCorrelation(ds, dr);

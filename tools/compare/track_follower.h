@@ -7,20 +7,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "compare/comparison.h"
 #include "compare/latency_search.h"
 #include "compare/latency_track.h"
 #include "compare/recording.h"
+#include "compare/residual_judge.h"
 #include "compare/track_anchor.h"
+#include "signal/block_filter.h"
 
 namespace tool {
 
 class TrackFollower {
   public:
     TrackFollower(Recording& sent, Recording& received, const CompareSettings& settings,
-                  const Placement& placement);
+                  const Placement& placement, const Filter* through);
 
     LatencyTrack Run();
 
@@ -98,8 +101,10 @@ class TrackFollower {
 
     // Placing SENT's blocks, in track_blocks.cpp.
 
-    // SENT's block from `first`, at RECEIVED's rate, with one frame before for the differences.
+    // SENT's block from `first`, at RECEIVED's rate, with one frame before for the differences;
+    // through the channel's filter where the track is followed through one.
     std::vector<double> SentBlock(int64_t first);
+    std::vector<double> FilteredBlock(int64_t first);
     // The correlation of the block's differences with RECEIVED's, around `predicted` (where the
     // block's first frame stands) within `reach`; false when it is not placed there.
     bool Place(const std::vector<double>& s, double predicted, double reach, bool wide,
@@ -183,6 +188,10 @@ class TrackFollower {
     std::vector<float> sentFloats_;
     std::vector<float> receivedFloats_;
     std::vector<float> sums_;
+    // The channel's fitted filter SENT is followed through, and the SENT frames read either
+    // side of a block for it: as many as make a whole number of RECEIVED's samples.
+    std::optional<BlockFilter> through_;
+    int64_t throughMargin_ = 0;
     int wait_ = 0;  // blocks before the far search is tried again
     int nextWait_ = kFirstWideWait;
 };

@@ -36,7 +36,7 @@ AnchoredLine TrackFollower::Anchor(const std::vector<Point>& points, const Line&
     const double most = std::max(walk, kAnchorSeconds * received_.Rate());
     return AnchorLine(
         received_, receivedChannel_, [this](int64_t first) { return SentBlock(first); }, firsts,
-        predicted, static_cast<size_t>(std::ceil(most)) + kPlacingLags);
+        predicted, static_cast<size_t>(std::ceil(most)) + kPlacingLags, through_.has_value());
 }
 
 void TrackFollower::AnchorLevel(std::vector<Point>& level) {
