@@ -1206,6 +1206,577 @@ void Guitar(Random& random, double rate, Channels& out) {
     }
 }
 
+// The correction a naive oscillator needs about each of its steps, which keeps most of what would
+// fold back from above half the rate out of a saw or a square.
+double PolyBlep(double phase, double step) {
+    if (phase < step) {
+        const double t = phase / step;
+        return t + t - t * t - 1;
+    }
+    if (phase > 1 - step) {
+        const double t = (phase - 1) / step;
+        return t * t + t + t + 1;
+    }
+    return 0;
+}
+
+// A saw and a square at `phase` in [0, 1), moving on by `step` a sample.
+double Saw(double phase, double step) {
+    return 2 * phase - 1 - PolyBlep(phase, step);
+}
+
+double Square(double phase, double step) {
+    double half = phase + 0.5;
+    half -= std::floor(half);
+    return (phase < 0.5 ? 1 : -1) + PolyBlep(phase, step) - PolyBlep(half, step);
+}
+
+// A resonant low-pass in the trapezoidal state-variable form, which stays well behaved while its
+// cutoff moves from one sample to the next, as a synthesiser's filter sweeps.
+class SweptLowPass {
+  public:
+    double Step(double x, double hz, double q, double rate) {
+        const double g = std::tan(kPi * std::min(hz, 0.45 * rate) / rate);
+        const double a1 = 1 / (1 + g * (g + 1 / q));
+        const double a2 = g * a1, a3 = g * a2;
+        const double v3 = x - ic2_;
+        const double v1 = a1 * ic1_ + a2 * v3;
+        const double v2 = ic2_ + a2 * ic1_ + a3 * v3;
+        ic1_ = 2 * v1 - ic1_;
+        ic2_ = 2 * v2 - ic2_;
+        return v2;
+    }
+
+  private:
+    double ic1_ = 0, ic2_ = 0;
+};
+
+// The peak of every channel together.
+double Peak(const Channels& x) {
+    double peak = 0;
+    for (const std::vector<double>& channel : x) {
+        for (double v : channel) peak = std::max(peak, std::fabs(v));
+    }
+    return peak;
+}
+
+// Dance music on a four-on-the-floor beat at 120-128 BPM, in a minor key: a kick on every beat
+// (a sine swept down to a body of 50-60 Hz, a click on top), a bass line of 40-120 Hz, saw or
+// square, through a resonant low-pass that opens with each note and slowly over the bars, hi-hats
+// on the off-beats and softer ticks between, and a pad of chords with a stab of them now and then,
+// ducking under every kick as a side-chained compressor makes it pump. Between runs of the full
+// groove the bass plays a few bars alone, and a breakdown of a bar or two leaves only the pad. The
+// kick and the bass sit in the centre; the hats, the stabs and the pad's detuned voices are
+// spread, so that the sides differ where a real mix's do. A limiter, as on a mastered track,
+// rounds the loudest kicks and bass notes together.
+void Electronic(Random& random, double rate, Channels& out) {
+    enum Section { kFull, kBassAlone, kBreakdown };
+    const size_t frames = out[0].size();
+    const double seconds = static_cast<double>(frames) / rate;
+    const double beat = 60 / random.Between(120, 128);
+    const double bar = 4 * beat, sixteenth = beat / 4;
+    const double start = random.Between(0.02, 0.15);
+    const size_t bars = static_cast<size_t>(std::max(1.0, std::ceil((seconds - start) / bar)));
+    // Runs of the full groove with the bass alone and a breakdown between; a short file gets a
+    // bar of the groove between them, so that all of it is heard in a few seconds.
+    const bool brief = bars < 16;
+    std::vector<Section> plan;
+    while (plan.size() < bars) {
+        plan.insert(plan.end(), brief ? 1 : random.Uniform() < 0.5 ? 4 : 8, kFull);
+        plan.insert(plan.end(), brief || random.Uniform() < 0.5 ? 2 : 3, kBassAlone);
+        plan.insert(plan.end(), brief ? 1 : random.Uniform() < 0.5 ? 4 : 8, kFull);
+        plan.insert(plan.end(), brief || random.Uniform() < 0.6 ? 1 : 2, kBreakdown);
+    }
+    plan.resize(bars);
+    auto padIn = [&](size_t b) { return b < bars && plan[b] != kBassAlone; };
+    auto barStart = [&](size_t b) { return start + static_cast<double>(b) * bar; };
+
+    // Four bars of chords, by their roots in semitones over the key's; the natural minor's
+    // triads on 0, 5 and 7 are minor, those on 3, 8 and 10 major.
+    constexpr int kProgressions[][4] = {{0, 8, 3, 10}, {0, 5, 8, 7}, {0, 10, 8, 10},
+                                        {0, 3, 8, 7},  {0, 8, 5, 7}, {0, 0, 8, 10}};
+    const int* progression = kProgressions[static_cast<size_t>(random.Uniform() * 6)];
+    const int key = 28 + static_cast<int>(random.Uniform() * 8);  // E1 to B1
+    auto third = [](int degree) { return degree == 0 || degree == 5 || degree == 7 ? 3 : 4; };
+    auto hz = [](double midi) { return 440 * std::pow(2.0, (midi - 69) / 12); };
+
+    // The kick, struck the same each time, as a sample is.
+    std::vector<double> kick(static_cast<size_t>(0.4 * rate));
+    {
+        const double body = random.Between(50, 60), top = random.Between(150, 230);
+        const double sweep = random.Between(0.02, 0.045), decay = random.Between(0.12, 0.22);
+        const std::vector<double> click =
+            Noise(random, kick.size(), Biquad::Kind::kHighPass, 2500, 0.7, rate);
+        double phase = 0;
+        for (size_t i = 0; i < kick.size(); ++i) {
+            const double u = static_cast<double>(i) / rate;
+            phase += (body + (top - body) * std::exp(-u / sweep)) / rate;
+            const double thump =
+                std::sin(2 * kPi * phase) * (u < 0.02 ? 1 : std::exp(-(u - 0.02) / decay));
+            kick[i] =
+                std::tanh(1.8 * thump) / std::tanh(1.8) + 0.3 * click[i] * std::exp(-u / 0.002);
+        }
+        Fade(0.0005, 0.03, rate, kick);
+    }
+    std::vector<double> kicks;
+    for (size_t b = 0; b < bars; ++b) {
+        if (plan[b] != kFull) continue;
+        for (int k = 0; k < 4; ++k) kicks.push_back(barStart(b) + k * beat);
+    }
+
+    // The bass: notes on the steps of a pattern, each to the next active step or a little short of
+    // it, the filter's cutoff following a slow sweep over the bars and a quick opening at each
+    // note.
+    constexpr bool kLines[][16] = {{0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0},
+                                   {0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1},
+                                   {1, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1, 0},
+                                   {0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 0}};
+    const bool* line = kLines[static_cast<size_t>(random.Uniform() * 4)];
+    const bool square = random.Uniform() < 0.4;
+    const double lowCut = random.Between(100, 180), highCut = random.Between(400, 900);
+    const double sweepBars = random.Uniform() < 0.5 ? 4 : 8;
+    const double resonance = random.Between(1.2, 3), opening = random.Between(1, 3);
+    const double filterDecay = random.Between(0.05, 0.15);
+    std::vector<double> bass(frames, 0.0), lift(frames, 0.0);
+    for (size_t b = 0; b < bars; ++b) {
+        if (plan[b] == kBreakdown) continue;
+        const int root = key + progression[b % 4];
+        for (size_t s = 0; s < 16; ++s) {
+            if (!line[s]) continue;
+            size_t next = s + 1;
+            while (next < 16 && !line[next]) ++next;
+            const double steps = std::min(2.0, static_cast<double>(next - s));
+            const double length = sixteenth * steps * random.Between(0.6, 0.9);
+            int midi = root;
+            const double choice = random.Uniform();
+            // 40-120 Hz: an octave or a fifth up only where it stays under.
+            if (choice < 0.15 && root + 12 <= 46) {
+                midi = root + 12;
+            } else if (choice < 0.25 && root + 7 <= 46) {
+                midi = root + 7;
+            }
+            const double f = hz(midi);
+            const double velocity = random.Between(0.8, 1) * (s % 4 == 2 ? 1.1 : 1);
+            const size_t first =
+                static_cast<size_t>((barStart(b) + static_cast<double>(s) * sixteenth) * rate);
+            const size_t count = static_cast<size_t>(length * rate);
+            double phase = random.Uniform();
+            const double step = f / rate;
+            for (size_t i = 0; i < count && first + i < frames; ++i) {
+                const double u = static_cast<double>(i) / rate;
+                const double env = std::min({1.0, u / 0.003, (length - u) / 0.008});
+                // The sub in phase with the wave's own fundamental, which a rising saw has
+                // upside down.
+                const double wave = square ? Square(phase, step) + std::sin(2 * kPi * phase)
+                                           : Saw(phase, step) - std::sin(2 * kPi * phase);
+                bass[first + i] += velocity * env * wave;
+                lift[first + i] = std::max(lift[first + i], velocity * std::exp(-u / filterDecay));
+                phase += step;
+                if (phase >= 1) phase -= 1;
+            }
+        }
+    }
+    {
+        SweptLowPass filter;
+        for (size_t i = 0; i < frames; ++i) {
+            const double t = static_cast<double>(i) / rate;
+            const double slow = 0.5 - 0.5 * std::cos(2 * kPi * t / (sweepBars * bar));
+            const double cutoff =
+                lowCut * std::pow(highCut / lowCut, slow) * (1 + opening * lift[i]);
+            bass[i] = 2 * std::tanh(0.5 * filter.Step(bass[i], cutoff, resonance, rate));
+        }
+    }
+
+    // The pad and the stabs, each side its own pair of detuned saws a note, and how the pad ducks.
+    std::vector<double> pad[2] = {std::vector<double>(frames, 0.0),
+                                  std::vector<double>(frames, 0.0)};
+    const double cents[2][2] = {{-random.Between(6, 14), random.Between(2, 5)},
+                                {random.Between(6, 14), -random.Between(2, 5)}};
+    const int extra = random.Uniform() < 0.5 ? 10 : 14;  // a seventh or a ninth over the triad
+    const double padPan = random.Between(0.3, 0.45);
+    const double padSide[2] = {std::cos(padPan * kPi / 2), std::sin(padPan * kPi / 2)};
+    constexpr size_t kStabSteps[][3] = {{3, 6, 16}, {14, 16, 16}, {6, 10, 16}, {2, 7, 11}};
+    const size_t* stabs = kStabSteps[static_cast<size_t>(random.Uniform() * 4)];
+    const double stabPan = random.Between(0.6, 0.8);
+    const double stabSide[2] = {std::cos(stabPan * kPi / 2), std::sin(stabPan * kPi / 2)};
+    for (size_t b = 0; b < bars; ++b) {
+        if (!padIn(b)) continue;
+        const int degree = progression[b % 4];
+        std::vector<int> notes;
+        for (int interval : {0, third(degree), 7, extra}) {
+            int midi = key + degree + interval;
+            while (midi < 56) midi += 12;
+            notes.push_back(midi);
+        }
+        const double attack = b > 0 && padIn(b - 1) ? 0.06 : random.Between(0.3, 0.6);
+        const double release = padIn(b + 1) ? 0.12 : random.Between(0.3, 0.6);
+        const size_t first = static_cast<size_t>(barStart(b) * rate);
+        const size_t count = static_cast<size_t>((bar + release) * rate);
+        for (int midi : notes) {
+            for (size_t c = 0; c < 2; ++c) {
+                for (double detune : cents[c]) {
+                    const double step = hz(midi + detune / 100) / rate;
+                    double phase = random.Uniform();
+                    for (size_t i = 0; i < count && first + i < frames; ++i) {
+                        const double u = static_cast<double>(i) / rate;
+                        const double env = u < bar ? std::min(1.0, u / attack)
+                                                   : std::max(0.0, 1 - (u - bar) / release);
+                        pad[c][first + i] += 0.05 * padSide[c] * env * Saw(phase, step);
+                        phase += step;
+                        if (phase >= 1) phase -= 1;
+                    }
+                }
+            }
+        }
+        if (plan[b] != kFull || random.Uniform() < 0.4) continue;
+        for (size_t k = 0; k < 3 && stabs[k] < 16; ++k) {
+            const double decay = random.Between(0.08, 0.15);
+            const size_t at = static_cast<size_t>(
+                (barStart(b) + static_cast<double>(stabs[k]) * sixteenth) * rate);
+            const size_t length = static_cast<size_t>(0.3 * rate);
+            for (int midi : notes) {
+                const double step = hz(midi + 12) / rate;
+                double phase = random.Uniform();
+                for (size_t i = 0; i < length && at + i < frames; ++i) {
+                    const double u = static_cast<double>(i) / rate;
+                    const double env = std::min(1.0, u / 0.002) * std::exp(-u / decay) *
+                                       std::min(1.0, (0.3 - u) / 0.01);
+                    const double v = 0.06 * env * Square(phase, step);
+                    for (size_t c = 0; c < 2; ++c) pad[c][at + i] += stabSide[c] * v;
+                    phase += step;
+                    if (phase >= 1) phase -= 1;
+                }
+            }
+        }
+    }
+    // The side-chain: down at each kick within a few ms, back over most of the beat.
+    std::vector<double> pump(frames, 1.0);
+    const double depth = random.Between(0.65, 0.85), recovery = random.Between(0.08, 0.14);
+    for (double k : kicks) {
+        const size_t first = static_cast<size_t>(k * rate);
+        for (size_t i = 0; i < static_cast<size_t>(beat * rate) && first + i < frames; ++i) {
+            const double u = static_cast<double>(i) / rate;
+            pump[first + i] = std::min(
+                pump[first + i], 1 - depth * std::min(1.0, u / 0.004) * std::exp(-u / recovery));
+        }
+    }
+    const double padCut = std::min(random.Between(1800, 3500), 0.4 * rate);
+    for (size_t c = 0; c < 2; ++c) {
+        Biquad(Biquad::Kind::kLowPass, padCut, 0.8, rate).Run(pad[c]);
+        Biquad(Biquad::Kind::kHighPass, 180, 0.7, rate).Run(pad[c]);
+    }
+
+    // The hats: a short burst of high noise on every off-beat, ticks between now and then on the
+    // other side.
+    const double hatPan =
+        random.Uniform() < 0.5 ? random.Between(0.2, 0.35) : random.Between(0.65, 0.8);
+    const double hatDecay = random.Between(0.03, 0.05);
+    const bool ticks = random.Uniform() < 0.7;
+    auto hat = [&](double t, double level, double decay, double pan) {
+        std::vector<double> x(static_cast<size_t>(6 * decay * rate));
+        for (double& v : x) v = random.Normal();
+        Butterworth4(Biquad::Kind::kHighPass, std::min(7500.0, 0.35 * rate), rate, x);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] *= level * std::exp(-static_cast<double>(i) / rate / decay);
+        Fade(0.0005, 0.005, rate, x);
+        AddAt(x, static_cast<size_t>(t * rate), std::cos(pan * kPi / 2), std::sin(pan * kPi / 2),
+              out);
+    };
+    for (size_t b = 0; b < bars; ++b) {
+        if (plan[b] != kFull) continue;
+        for (int k = 0; k < 4; ++k) {
+            const double t = barStart(b) + k * beat;
+            hat(t + beat / 2, 0.1 * random.Between(0.8, 1), hatDecay, hatPan);
+            if (!ticks) continue;
+            for (double at : {t + sixteenth, t + 3 * sixteenth}) {
+                if (random.Uniform() < 0.7)
+                    hat(at, 0.035 * random.Between(0.6, 1), 0.012, 1 - hatPan);
+            }
+        }
+    }
+
+    // The mix, and the limiter: the whole brought to a peak of one, then its peaks rounded over.
+    for (double k : kicks) AddAt(kick, static_cast<size_t>(k * rate), 0.8, 0.8, out);
+    for (size_t c = 0; c < 2; ++c) {
+        for (size_t i = 0; i < frames; ++i) out[c][i] += 0.3 * bass[i] + pump[i] * pad[c][i];
+    }
+    const double peak = Peak(out);
+    if (peak == 0) return;
+    const double drive = random.Between(1.2, 1.8);
+    for (std::vector<double>& channel : out) {
+        for (double& x : channel) x = std::tanh(drive * x / peak);
+    }
+}
+
+// A bowed string ensemble in a hall: first and second violins, violas and cellos, two players
+// each, holding chords and moving into the next by the nearest note, the first violins and now
+// and then the violas with a slow line of their own over them. A bowed string's motion is nearly
+// a saw, which its body colours by its resonances: the air's and the wood's lowest modes, then the
+// bridge's broad hill, all lower for the larger instruments. Each player bows in over 100-300 ms
+// and away over a little less, with a breath of noise at the hair's first grip and at each change
+// of bow, and sways the pitch by a few cents at 5-6 Hz once a note has settled; no two players are
+// quite together or in tune. Each microphone of a spaced pair hears the sections at its own
+// distance and level; the hall's tail follows, and at the pauses of 0.5-1.5 s between phrases it
+// dies alone, and at some of them is faded out to digital silence before the next, as an editor
+// closes a take.
+void Strings(Random& random, double rate, Channels& out) {
+    struct Resonance {
+        double hz, q, weight;
+    };
+    struct Section {
+        int low, high, first;  // the range and the note it starts near, MIDI
+        double level;
+        bool line;  // plays a line of its own over the chords now and then
+        Resonance body[5];
+    };
+    constexpr Section kSections[] = {
+        {55,
+         88,
+         76,
+         1,
+         true,
+         {{280, 8, 0.8}, {460, 6, 1}, {550, 6, 0.8}, {2500, 1.5, 1.1}, {4200, 2.5, 0.4}}},
+        {55,
+         81,
+         69,
+         0.8,
+         false,
+         {{275, 8, 0.8}, {450, 6, 1}, {540, 6, 0.8}, {2400, 1.5, 1}, {4000, 2.5, 0.4}}},
+        {48,
+         76,
+         62,
+         0.8,
+         true,
+         {{220, 8, 0.8}, {370, 6, 1}, {470, 6, 0.8}, {2000, 1.5, 1}, {3500, 2.5, 0.35}}},
+        {36,
+         60,
+         45,
+         0.95,
+         false,
+         {{100, 8, 0.8}, {185, 6, 1}, {290, 6, 0.8}, {1400, 1.5, 0.8}, {2600, 2.5, 0.3}}}};
+    constexpr size_t kCount = 4, kPlayers = 2;
+    constexpr int kMajor[7] = {0, 2, 4, 5, 7, 9, 11}, kMinor[7] = {0, 2, 3, 5, 7, 8, 10};
+    // Where a chord goes next, by the scale's degrees, keeping off the diminished triads.
+    constexpr int kNext[7][3] = {{3, 4, 5}, {4, 4, 0}, {5, 3, 0}, {4, 0, 2},
+                                 {0, 5, 3}, {3, 4, 2}, {0, 0, 0}};
+    const size_t frames = out[0].size();
+    const double seconds = static_cast<double>(frames) / rate;
+    const int* scale = random.Uniform() < 0.5 ? kMinor : kMajor;
+    const int tonic = 48 + static_cast<int>(random.Uniform() * 7);
+    auto inScale = [&](int midi) {
+        const int pc = ((midi - tonic) % 12 + 12) % 12;
+        return std::find(scale, scale + 7, pc) != scale + 7;
+    };
+
+    struct Change {
+        double t;
+        int midi;
+        bool bow, glide;  // a change of bow; a legato move from the note before
+    };
+    struct Phrase {
+        double start, end, pause;
+        bool silence;
+    };
+    std::vector<Phrase> phrases;
+    std::vector<Change> changes[kCount];
+    int previous[kCount];
+    for (size_t s = 0; s < kCount; ++s) previous[s] = kSections[s].first;
+    int degree = 0;
+    double t = random.Between(0.1, 0.4);
+    // The first phrase short enough that a short file has a pause in it, and that one silent.
+    for (bool first = true; t < seconds; first = false) {
+        const double length = first ? std::min(random.Between(4, 8), std::max(2.0, 0.35 * seconds))
+                                    : random.Between(5, 14);
+        const double end = t + length;
+        for (double c = t; c < end;) {
+            double hold = random.Between(1.5, 3.5);
+            if (end - (c + hold) < 1) hold = end - c;
+            if (c > t || !first) degree = kNext[degree][static_cast<size_t>(random.Uniform() * 3)];
+            int tones[3];
+            for (int k = 0; k < 3; ++k) {
+                const int d = degree + 2 * k;
+                tones[k] = scale[d % 7] + 12 * (d / 7);
+            }
+            auto chordal = [&](int midi) {
+                for (int tone : tones) {
+                    if (((midi - tonic - tone) % 12 + 12) % 12 == 0) return true;
+                }
+                return false;
+            };
+            // Each section from the top down to the chord's nearest note under the one above,
+            // the cellos to its root.
+            int above = 200;
+            for (size_t s = 0; s < kCount; ++s) {
+                const Section& section = kSections[s];
+                int best = -1;
+                for (int pass = 0; pass < 2 && best < 0; ++pass) {
+                    for (int m = section.low; m <= section.high; ++m) {
+                        const bool fits = s + 1 == kCount
+                                              ? ((m - tonic - tones[0]) % 12 + 12) % 12 == 0
+                                              : chordal(m);
+                        if (!fits || m > above || (pass == 0 && m == above)) continue;
+                        if (best < 0 || std::abs(m - previous[s]) < std::abs(best - previous[s])) {
+                            best = m;
+                        }
+                    }
+                }
+                if (best < 0) best = previous[s];
+                changes[s].push_back({c, best, c > t && random.Uniform() < 0.5, c > t});
+                previous[s] = above = best;
+                // A line: a step or two through the scale while the chord holds, and back.
+                if (section.line && hold >= 1.8 && random.Uniform() < (s == 0 ? 0.6 : 0.25)) {
+                    const int steps = 1 + static_cast<int>(random.Uniform() * 2);
+                    const int way = random.Uniform() < 0.5 ? -1 : 1;
+                    int m = best;
+                    for (int k = 0; k < steps; ++k) {
+                        do m += way;
+                        while (!inScale(m));
+                        if (m < section.low || m > section.high) break;
+                        const double at = c + hold * (0.35 + 0.25 * k) + random.Between(-0.1, 0.1);
+                        changes[s].push_back({at, m, random.Uniform() < 0.3, true});
+                    }
+                }
+            }
+            c += hold;
+        }
+        const double pause = random.Between(0.5, 1.5);
+        phrases.push_back({t, end, pause, first || random.Uniform() < 0.35});
+        t = end + pause;
+    }
+
+    std::vector<double> section(frames), noise(frames);
+    const bool antiphonal = random.Uniform() < 0.4;
+    const double seats[2][kCount] = {{0.15, 0.38, 0.62, 0.85}, {0.12, 0.88, 0.62, 0.4}};
+    const double spread = random.Between(0.001, 0.003);
+    for (size_t s = 0; s < kCount; ++s) {
+        std::fill(section.begin(), section.end(), 0.0);
+        std::fill(noise.begin(), noise.end(), 0.0);
+        for (size_t p = 0; p < kPlayers; ++p) {
+            const double late = random.Between(0, 0.04);
+            const double detune = random.Between(-5, 5);  // cents
+            const double vibratoHz = random.Between(5, 6), vibrato = random.Between(5, 12);
+            double vibratoPhase = random.Uniform();
+            const double wander = random.Uniform();
+            double phase = random.Uniform();
+            size_t next = 0;
+            for (const Phrase& phrase : phrases) {
+                const double on = phrase.start + late, off = phrase.end + late / 2;
+                const double attack = random.Between(0.1, 0.3);
+                double release = random.Between(0.15, 0.35);
+                if (phrase.silence) release = std::min(release, 0.35 * phrase.pause - 0.03);
+                const double dynamic = random.Between(0.6, 1);
+                const size_t first = static_cast<size_t>(on * rate);
+                const size_t last = std::min(frames, static_cast<size_t>((off + release) * rate));
+                while (next < changes[s].size() && changes[s][next].t < phrase.start) ++next;
+                if (next >= changes[s].size()) break;
+                double midi = changes[s][next].midi, from = midi, at = on;
+                size_t current = next;
+                for (size_t i = first; i < last; ++i) {
+                    const double now = static_cast<double>(i) / rate;
+                    while (current + 1 < changes[s].size() &&
+                           changes[s][current + 1].t < phrase.end &&
+                           changes[s][current + 1].t + late <= now) {
+                        from = midi;
+                        ++current;
+                        at = changes[s][current].t + late;
+                    }
+                    const Change& change = changes[s][current];
+                    const double since = now - at;
+                    // A legato move takes some 80 ms, easing in and out.
+                    const double u = std::clamp(since / 0.08, 0.0, 1.0);
+                    midi = change.glide && current != next
+                               ? from + (change.midi - from) * (3 - 2 * u) * u * u
+                               : change.midi;
+                    const double settle = std::clamp((since - 0.15) / 0.3, 0.0, 1.0);
+                    const double sway = vibrato * settle * std::sin(2 * kPi * vibratoPhase);
+                    vibratoPhase +=
+                        vibratoHz * (1 + 0.04 * std::sin(2 * kPi * (0.23 * now + wander))) / rate;
+                    vibratoPhase -= std::floor(vibratoPhase);
+                    const double step =
+                        440 * std::pow(2.0, (midi - 69 + (detune + sway) / 100) / 12) / rate;
+                    phase += step;
+                    phase -= std::floor(phase);
+                    double envelope = 1;
+                    if (now < on + attack)
+                        envelope = 0.5 - 0.5 * std::cos(kPi * (now - on) / attack);
+                    if (now > off)
+                        envelope *= std::max(
+                            0.0, 0.5 + 0.5 * std::cos(kPi * std::min(1.0, (now - off) / release)));
+                    double bow = 0;
+                    if (change.bow && current != next && since < 0.12) {
+                        bow = std::sin(kPi * since / 0.12);
+                    }
+                    const double swell =
+                        0.8 + 0.2 * std::sin(kPi * std::clamp((now - on) / (off - on), 0.0, 1.0));
+                    const double a =
+                        kSections[s].level * dynamic * swell * envelope * (1 - 0.3 * bow);
+                    section[i] += a * Saw(phase, step);
+                    noise[i] += a * (0.04 + 0.25 * std::exp(-(now - on) / 0.12) + 0.2 * bow) *
+                                random.Between(-1, 1);
+                }
+            }
+        }
+        // The hair's noise is high; the body colours it with the string.
+        Biquad(Biquad::Kind::kHighPass, 1800, 0.7, rate).Run(noise);
+        for (size_t i = 0; i < frames; ++i) section[i] += noise[i];
+        std::vector<double> body(frames);
+        for (size_t i = 0; i < frames; ++i) body[i] = 0.35 * section[i];
+        for (const Resonance& mode : kSections[s].body) {
+            if (mode.hz > 0.4 * rate) continue;
+            std::vector<double> x = section;
+            Biquad(Biquad::Kind::kBandPass, mode.hz, mode.q, rate).Run(x);
+            for (size_t i = 0; i < frames; ++i) body[i] += mode.weight * x[i];
+        }
+        Butterworth4(Biquad::Kind::kLowPass, std::min(9000.0, 0.4 * rate), rate, body);
+        // Each microphone nearer some desks than others: louder and sooner there.
+        const double seat = seats[antiphonal ? 1 : 0][s] + random.Between(-0.05, 0.05);
+        for (size_t c = 0; c < 2; ++c) {
+            const double near = c == 0 ? 1 - seat : seat;
+            const double gain = (0.3 + 0.7 * near) * random.Between(0.9, 1.1);
+            const double lag = spread * (1 - near) * rate;
+            const size_t whole = static_cast<size_t>(lag);
+            const double part = lag - static_cast<double>(whole);
+            for (size_t i = whole + 1; i < frames; ++i) {
+                out[c][i] += gain * ((1 - part) * body[i - whole] + part * body[i - whole - 1]);
+            }
+        }
+    }
+
+    // The hall, run afresh after each silence, so that no tail cut there comes back after it.
+    const double t60 = random.Between(1.6, 2.6), wet = random.Between(0.3, 0.45);
+    const size_t predelay = static_cast<size_t>(random.Between(0.012, 0.03) * rate);
+    std::vector<std::array<size_t, 3>> cuts;  // fading from, silent from, sounding again from
+    for (const Phrase& phrase : phrases) {
+        if (!phrase.silence) continue;
+        cuts.push_back({static_cast<size_t>((phrase.end + 0.35 * phrase.pause) * rate),
+                        static_cast<size_t>((phrase.end + 0.7 * phrase.pause) * rate),
+                        static_cast<size_t>((phrase.end + phrase.pause) * rate)});
+    }
+    const Channels dry = out;
+    size_t from = 0;
+    for (size_t k = 0; k <= cuts.size() && from < frames; ++k) {
+        const size_t to = k < cuts.size() ? std::min(frames, cuts[k][1]) : frames;
+        if (to <= from) continue;
+        std::vector<double> both(to - from);
+        for (size_t i = from; i < to; ++i) both[i - from] = (dry[0][i] + dry[1][i]) / 2;
+        for (size_t c = 0; c < 2; ++c) {
+            const std::vector<double> tail = Tail(both, t60, static_cast<int>(c), rate);
+            for (size_t i = 0; i + predelay < tail.size(); ++i) {
+                out[c][from + predelay + i] += wet * tail[i];
+            }
+        }
+        from = to;
+    }
+    for (const std::array<size_t, 3>& cut : cuts) {
+        for (size_t i = cut[0]; i < std::min(frames, cut[2]); ++i) {
+            const double u =
+                i < cut[1] ? static_cast<double>(i - cut[0]) / static_cast<double>(cut[1] - cut[0])
+                           : 1;
+            for (std::vector<double>& channel : out) channel[i] *= 0.5 + 0.5 * std::cos(kPi * u);
+        }
+    }
+}
+
 }  // namespace
 
 std::string NameOf(Material material) {
@@ -1248,13 +1819,17 @@ std::string NameOf(Material material) {
             return "organ";
         case Material::kGuitar:
             return "guitar";
+        case Material::kElectronic:
+            return "electronic";
+        case Material::kStrings:
+            return "strings";
     }
     return "?";
 }
 
 std::vector<Material> AllMaterials() {
     std::vector<Material> all;
-    for (int m = 0; m <= static_cast<int>(Material::kGuitar); ++m) {
+    for (int m = 0; m <= static_cast<int>(Material::kStrings); ++m) {
         all.push_back(static_cast<Material>(m));
     }
     return all;
@@ -1270,6 +1845,8 @@ bool HeldOut(Material material) {
         case Material::kQuiet:
         case Material::kOrgan:
         case Material::kGuitar:
+        case Material::kElectronic:
+        case Material::kStrings:
             return true;
         default:
             return false;
@@ -1379,6 +1956,31 @@ Audio Make(Material material, uint32_t seed, double seconds, double rate) {
             for (const std::vector<double>& channel : audio.channels) {
                 for (double x : channel) peak = std::max(peak, std::fabs(x));
             }
+            if (peak > most) {
+                for (std::vector<double>& channel : audio.channels) {
+                    for (double& x : channel) x *= most / peak;
+                }
+            }
+            break;
+        }
+        case Material::kElectronic: {
+            Electronic(random, rate, audio.channels);
+            // Mastered loud, its peaks a little under -3 dBFS.
+            const double peak = Peak(audio.channels);
+            if (peak > 0) {
+                const double most = std::pow(10.0, random.Between(-3.4, -2.8) / 20);
+                for (std::vector<double>& channel : audio.channels) {
+                    for (double& x : channel) x *= most / peak;
+                }
+            }
+            break;
+        }
+        case Material::kStrings: {
+            Strings(random, rate, audio.channels);
+            ScaleTo(random.Between(-22, -18), audio.channels);
+            // A chord's swell stands above the rest; no higher than -3 to -6 dBFS.
+            const double most = std::pow(10.0, random.Between(-6, -3) / 20);
+            const double peak = Peak(audio.channels);
             if (peak > most) {
                 for (std::vector<double>& channel : audio.channels) {
                     for (double& x : channel) x *= most / peak;
