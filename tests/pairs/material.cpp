@@ -1777,6 +1777,650 @@ void Strings(Random& random, double rate, Channels& out) {
     }
 }
 
+// Vowels of conversation as a man's formants, F1-F3 in Hz where each starts and where it ends, so
+// that a diphthong glides where a plain vowel holds.
+constexpr double kSpokenVowels[][6] = {
+    {270, 2290, 3010, 270, 2290, 3010},  // beet
+    {390, 1990, 2550, 390, 1990, 2550},  // bit
+    {530, 1840, 2480, 530, 1840, 2480},  // bet
+    {660, 1720, 2410, 660, 1720, 2410},  // bat
+    {730, 1090, 2440, 730, 1090, 2440},  // father
+    {570, 840, 2410, 570, 840, 2410},    // bought
+    {440, 1020, 2240, 440, 1020, 2240},  // book
+    {300, 870, 2240, 300, 870, 2240},    // boot
+    {640, 1190, 2390, 640, 1190, 2390},  // but
+    {490, 1350, 1690, 490, 1350, 1690},  // bird
+    {500, 1500, 2500, 500, 1500, 2500},  // the schwa of an unstressed syllable
+    {730, 1090, 2440, 400, 1900, 2550},  // bite
+    {480, 1900, 2500, 300, 2200, 2900},  // bait
+    {550, 900, 2400, 420, 950, 2250},    // boat
+    {730, 1090, 2440, 450, 1000, 2250},  // bout
+};
+constexpr size_t kSpokenVowelCount = sizeof kSpokenVowels / sizeof kSpokenVowels[0], kSchwa = 10;
+
+enum class Manner { kStop, kFricative, kBreath, kNasal, kApproximant };
+
+// A consonant: how it is made, whether the voice goes on through it, where it draws the formants
+// (a man's, Hz; a velar's F2 and F3 meet near the vowel's own F2, so it gives none), the band of
+// its hiss or its burst (a q of 0 for a broad high-pass), their level against the vowels', how
+// long it lasts, and whether a syllable may end in it.
+struct Consonant {
+    Manner manner;
+    bool voiced;
+    double f1, f2, f3;
+    double hz, q, level;
+    double shortest, longest;
+    bool closes;
+};
+
+constexpr Consonant kConsonants[] = {
+    {Manner::kStop, false, 250, 800, 2200, 1200, 0.8, 0.3, 0.05, 0.08, true},         // p
+    {Manner::kStop, true, 250, 800, 2200, 1200, 0.8, 0.15, 0.04, 0.07, false},        // b
+    {Manner::kStop, false, 250, 1800, 2700, 4000, 0, 0.5, 0.05, 0.08, true},          // t
+    {Manner::kStop, true, 250, 1800, 2700, 4000, 0, 0.25, 0.04, 0.07, true},          // d
+    {Manner::kStop, false, 250, 0, 0, 2200, 1.5, 0.5, 0.05, 0.08, true},              // k
+    {Manner::kStop, true, 250, 0, 0, 2200, 1.5, 0.25, 0.04, 0.07, false},             // g
+    {Manner::kFricative, false, 300, 1800, 2700, 5500, 2.5, 0.3, 0.09, 0.16, true},   // s
+    {Manner::kFricative, true, 300, 1800, 2700, 5500, 2.5, 0.15, 0.07, 0.12, true},   // z
+    {Manner::kFricative, false, 300, 2000, 2500, 3000, 1.5, 0.32, 0.09, 0.15, true},  // sh
+    {Manner::kFricative, false, 300, 900, 2200, 1500, 0, 0.07, 0.08, 0.14, true},     // f
+    {Manner::kFricative, true, 300, 900, 2200, 1500, 0, 0.04, 0.06, 0.1, true},       // v
+    {Manner::kFricative, false, 300, 1400, 2600, 1800, 0, 0.05, 0.07, 0.12, false},   // th
+    {Manner::kBreath, false, 0, 0, 0, 0, 0, 0, 0.05, 0.09, false},                    // h
+    {Manner::kNasal, true, 280, 1000, 2200, 0, 0, 0, 0.05, 0.1, true},                // m
+    {Manner::kNasal, true, 280, 1500, 2500, 0, 0, 0, 0.05, 0.1, true},                // n
+    {Manner::kApproximant, true, 360, 1050, 2650, 0, 0, 0, 0.04, 0.08, true},         // l
+    {Manner::kApproximant, true, 380, 1100, 1550, 0, 0, 0, 0.04, 0.08, true},         // r
+    {Manner::kApproximant, true, 300, 700, 2200, 0, 0, 0, 0.04, 0.07, false},         // w
+    {Manner::kApproximant, true, 280, 2200, 2950, 0, 0, 0, 0.04, 0.07, false},        // y
+};
+constexpr size_t kConsonantCount = sizeof kConsonants / sizeof kConsonants[0], kEss = 6;
+
+// A talker: the pitch it speaks around, its formants as a multiple of a man's, the open and the
+// closing phase of its glottis as fractions of a period (a lighter voice closes longer and softer,
+// with fewer highs), and how much breath passes with its voice.
+struct Talker {
+    double pitch, formants, open, closing, breathiness;
+};
+
+constexpr double kGestureRate = 1000;  // a step a millisecond
+
+// A talker's gestures a step at a time, smoothed afterwards so that one sound moves into the next:
+// the pitch, how strongly the folds vibrate, how much breath passes the glottis on its own, where
+// the first three formants sit and the first's width; and at the audio rate the hiss of its
+// fricatives, bursts and breaths, in units of its vowels' level.
+struct Gestures {
+    std::vector<double> f0, voicing, breath, f1, f2, f3, b1;
+    std::vector<double> hiss;
+
+    Gestures(const Talker& talker, size_t frames, double rate) : hiss(frames, 0.0) {
+        const size_t size =
+            static_cast<size_t>(static_cast<double>(frames) / rate * kGestureRate) + 2;
+        f0.assign(size, talker.pitch);
+        voicing.assign(size, 0.0);
+        breath.assign(size, 0.0);
+        f1.assign(size, 500 * talker.formants);
+        f2.assign(size, 1500 * talker.formants);
+        f3.assign(size, 2500 * talker.formants);
+        b1.assign(size, 80.0);
+    }
+
+    static size_t Index(double seconds) {
+        return static_cast<size_t>(std::max(0.0, seconds) * kGestureRate);
+    }
+
+    // `x` at `seconds`, between its steps.
+    static double At(const std::vector<double>& x, double seconds) {
+        const double at = seconds * kGestureRate;
+        const size_t k = std::min(static_cast<size_t>(at), x.size() - 2);
+        const double u = std::min(1.0, at - static_cast<double>(k));
+        return x[k] + u * (x[k + 1] - x[k]);
+    }
+};
+
+// Runs a one-pole low-pass of time constant `steps` over `x` forwards and then back, so that it
+// moves smoothly and yet on time.
+void Smooth(double steps, std::vector<double>& x) {
+    if (x.empty()) return;
+    const double a = 1 - std::exp(-1 / steps);
+    for (size_t k = 1; k < x.size(); ++k) x[k] += a * (x[k - 1] - x[k]);
+    for (size_t k = x.size() - 1; k > 0; --k) x[k - 1] += a * (x[k] - x[k - 1]);
+}
+
+// Adds to `hiss` band noise of `length` s from `start`, of RMS `level` under an envelope that
+// rises over `rise` and falls over `fall`: a high-pass cuts under the band and a low-pass over it,
+// so that a sibilant keeps its lows out and dies away above 10 kHz or so as a real one does, and
+// a q of 0 leaves it broad up to 9 kHz.
+void Hiss(Random& random, double start, double length, double hz, double q, double level,
+          double rise, double fall, double rate, std::vector<double>& hiss) {
+    const size_t first = static_cast<size_t>(std::max(0.0, start) * rate);
+    const size_t count = static_cast<size_t>(length * rate);
+    if (count < 2 || first >= hiss.size()) return;
+    std::vector<double> x(count);
+    for (double& v : x) v = random.Normal();
+    if (q > 0) {
+        const double centre = std::min(hz, 0.4 * rate);
+        Butterworth4(Biquad::Kind::kHighPass, 0.6 * centre, rate, x);
+        Biquad(Biquad::Kind::kBandPass, centre, q, rate).Run(x);
+        Butterworth4(Biquad::Kind::kLowPass, std::min({2.2 * centre, 11000.0, 0.4 * rate}), rate,
+                     x);
+    } else {
+        Butterworth4(Biquad::Kind::kHighPass, std::min(hz, 0.3 * rate), rate, x);
+        Butterworth4(Biquad::Kind::kLowPass, std::min(9000.0, 0.4 * rate), rate, x);
+    }
+    const double rms = std::sqrt(MeanSquare(x, false));
+    if (rms == 0) return;
+    for (size_t i = 0; i < count && first + i < hiss.size(); ++i) {
+        hiss[first + i] +=
+            level / rms * x[i] * Envelope(static_cast<double>(i) / rate, length, rise, fall);
+    }
+}
+
+// One phrase of `length` s or a syllable more from `start`: syllables of a consonant or none, a
+// vowel and now and then a closing consonant, a third of them stressed, louder, longer and lifted
+// in pitch. The pitch drifts down through the phrase as the breath runs out and ends in a fall or,
+// for a question, a rise; the last syllable is drawn out and dies away. Returns where it ends.
+double Say(Random& random, const Talker& talker, double start, double length, double level,
+           double rate, Gestures& g) {
+    using Formants = std::array<double, 3>;
+    const double fs = talker.formants;
+    const size_t size = g.f1.size();
+    auto hold = [&](double from, double to, const Formants& a, const Formants& b, double width,
+                    double voicing, double breath) {
+        const size_t first = Gestures::Index(from), last = std::min(Gestures::Index(to), size);
+        for (size_t k = first; k < last; ++k) {
+            const double u = last > first + 1 ? static_cast<double>(k - first) /
+                                                    static_cast<double>(last - 1 - first)
+                                              : 0;
+            g.f1[k] = a[0] + u * (b[0] - a[0]);
+            g.f2[k] = a[1] + u * (b[1] - a[1]);
+            g.f3[k] = a[2] + u * (b[2] - a[2]);
+            g.b1[k] = width;
+            g.voicing[k] = voicing;
+            g.breath[k] = breath;
+        }
+    };
+    // A consonant from `t` beside a vowel of `vowel`, before it when `onset`; returns its end.
+    auto articulate = [&](const Consonant& c, double t, const Formants& vowel, double loud,
+                          bool onset, bool aspirated) {
+        const double d = random.Between(c.shortest, c.longest);
+        Formants locus = {c.f1 * fs, c.f2 * fs, c.f3 * fs};
+        if (c.f2 == 0) {
+            locus[1] = std::clamp(1.1 * vowel[1], 1300 * fs, 2300 * fs);
+            locus[2] = locus[1] + 250 * fs;
+        }
+        const double band = c.hz * std::sqrt(fs);
+        switch (c.manner) {
+            case Manner::kStop: {
+                // The closure: silence, or the voice's low murmur behind it.
+                hold(t, t + d, locus, locus, 90, c.voiced ? 0.08 * loud : 0, 0);
+                t += d;
+                if (!onset && random.Uniform() < 0.5) return t;  // left unreleased
+                const double burst = random.Between(0.006, 0.015);
+                Hiss(random, t, burst, band, c.q, c.level * loud, 0.0005, 0.8 * burst, rate,
+                     g.hiss);
+                if (onset && aspirated) {
+                    const double lag = random.Between(0.035, 0.065);
+                    hold(t, t + lag, vowel, vowel, 120, 0, 0.5 * loud);
+                    return t + lag;
+                }
+                return t + (c.voiced ? 0.005 : 0.015);
+            }
+            case Manner::kFricative:
+                hold(t, t + d, locus, locus, 100, c.voiced ? 0.3 * loud : 0, 0);
+                Hiss(random, t, d, band, c.q, c.level * loud * (c.voiced ? 0.6 : 1), 0.025, 0.025,
+                     rate, g.hiss);
+                return t + d;
+            case Manner::kBreath:
+                hold(t, t + d, vowel, vowel, 150, 0, 0.6 * loud);
+                return t + d;
+            case Manner::kNasal:
+                hold(t, t + d, locus, locus, 180, 0.35 * loud, 0);
+                return t + d;
+            case Manner::kApproximant:
+                hold(t, t + d, locus, locus, 80, 0.6 * loud, 0);
+                return t + d;
+        }
+        return t + d;
+    };
+
+    std::vector<std::array<double, 2>> accents;  // where, and how far up or down
+    const double end = start + length;
+    double t = start;
+    for (bool first = true; t < end; first = false) {
+        const bool stressed = random.Uniform() < (first ? 0.5 : 0.33);
+        const size_t which = !stressed && random.Uniform() < 0.4
+                                 ? kSchwa
+                                 : static_cast<size_t>(random.Uniform() * kSpokenVowelCount);
+        const double* v = kSpokenVowels[which];
+        const Formants from = {v[0] * fs, v[1] * fs, v[2] * fs};
+        const Formants to = {v[3] * fs, v[4] * fs, v[5] * fs};
+        const double loud = level * (stressed ? 1 : random.Between(0.5, 0.75));
+        if (random.Uniform() < 0.75) {
+            const Consonant& c =
+                kConsonants[static_cast<size_t>(random.Uniform() * kConsonantCount)];
+            bool aspirated = c.manner == Manner::kStop && !c.voiced;
+            // An /s/ before a voiceless stop takes its breath, as in "speak".
+            if (aspirated && random.Uniform() < 0.2) {
+                t = articulate(kConsonants[kEss], t, from, loud, true, false);
+                aspirated = false;
+            }
+            t = articulate(c, t, from, loud, true, aspirated);
+        }
+        double vowel = stressed ? random.Between(0.12, 0.24) : random.Between(0.06, 0.13);
+        if (t + vowel >= end) vowel *= 1.4;
+        hold(t, t + vowel, from, to, random.Between(60, 90), loud, 0);
+        {
+            // A vowel swells a little through its middle.
+            const size_t first = Gestures::Index(t),
+                         last = std::min(Gestures::Index(t + vowel), size);
+            for (size_t k = first; k < last; ++k) {
+                const double u = static_cast<double>(k - first) / static_cast<double>(last - first);
+                g.voicing[k] *= 0.8 + 0.2 * std::sin(kPi * u);
+            }
+        }
+        // Each syllable its own step of pitch, a stressed one a clear lift.
+        accents.push_back(
+            {t + 0.4 * vowel, stressed ? random.Between(0.08, 0.22) : random.Between(-0.08, 0.08)});
+        t += vowel;
+        if (random.Uniform() < 0.45) {
+            const Consonant* c = nullptr;
+            do {
+                c = &kConsonants[static_cast<size_t>(random.Uniform() * kConsonantCount)];
+            } while (!c->closes);
+            t = articulate(*c, t, to, loud, false, false);
+        }
+        if (random.Uniform() < 0.12) t += random.Between(0.03, 0.09);  // between two words
+    }
+    {
+        const size_t first = Gestures::Index(t - 0.25), last = std::min(Gestures::Index(t), size);
+        for (size_t k = first; k < last; ++k) {
+            g.voicing[k] *=
+                1 - 0.4 * static_cast<double>(k - first) / static_cast<double>(last - first);
+        }
+    }
+    const double base = talker.pitch * random.Between(0.94, 1.06);
+    const bool question = random.Uniform() < 0.15;
+    const double span = std::max(t - start, 0.1);
+    for (size_t k = Gestures::Index(start - 0.05); k < std::min(Gestures::Index(t + 0.05), size);
+         ++k) {
+        const double s = static_cast<double>(k) / kGestureRate;
+        double f = base * (1.08 - 0.18 * std::clamp((s - start) / span, 0.0, 1.0));
+        for (const std::array<double, 2>& accent : accents) {
+            const double d = (s - accent[0]) / 0.09;
+            f *= 1 + accent[1] * std::exp(-d * d);
+        }
+        const double close = std::clamp((s - (t - 0.3)) / 0.3, 0.0, 1.0);
+        f *= question ? 1 + 0.25 * close * close : 1 - 0.12 * close;
+        g.f0[k] = f;
+    }
+    return t;
+}
+
+// The derivative of the glottal flow over a period, by Rosenberg's shape: a rounded opening, a
+// steeper closing and a closed phase; the step where the folds shut is rounded over a sample as a
+// band-limited one, so that the highs it makes do not fold back. Its lowest point is -1.
+double Glottal(double phase, double step, double open, double closing) {
+    const double shut = open + closing;
+    double v = 0;
+    if (phase < open) {
+        v = closing / open * std::sin(kPi * phase / open);
+    } else if (phase < shut) {
+        v = -std::sin(kPi * (phase - open) / (2 * closing));
+    }
+    double since = phase - shut;
+    if (since < 0) since += 1;
+    return v + 0.5 * PolyBlep(since, step);
+}
+
+// A talker's voice from its gestures: the glottal pulse, each period a little off the last in
+// length and strength as a real one is, and a breath of noise strongest while the glottis is open,
+// through eight formants in cascade, as Klatt's synthesiser has them, the first three moving. The
+// five above them stand for the tract's higher resonances, and a little of the source in the band
+// of 3-8 kHz for the rest, without which the cascade would fall away far more steeply above 5 kHz
+// than a voice does. Then the hiss of the fricatives and bursts, at its level against the vowels'.
+std::vector<double> Speak(Random& random, const Talker& talker, const Gestures& g, size_t frames,
+                          double rate) {
+    class Formant {
+      public:
+        void Tune(double hz, double width, double rate) {
+            const double r = std::exp(-kPi * width / rate);
+            c_ = -r * r;
+            b_ = 2 * r * std::cos(2 * kPi * hz / rate);
+            a_ = 1 - b_ - c_;
+        }
+        double Step(double x) {
+            const double y = a_ * x + b_ * y1_ + c_ * y2_;
+            y2_ = y1_, y1_ = y;
+            return y;
+        }
+
+      private:
+        double a_ = 1, b_ = 0, c_ = 0, y1_ = 0, y2_ = 0;
+    };
+    std::vector<double> out(frames, 0.0);
+    Formant tract[8];
+    const double top = 0.45 * rate;
+    constexpr double kHigher[5][2] = {
+        {3500, 250}, {4500, 320}, {5500, 350}, {6500, 450}, {7600, 550}};
+    for (size_t k = 0; k < 5; ++k) {
+        tract[3 + k].Tune(std::min(kHigher[k][0] * talker.formants, top), kHigher[k][1], rate);
+    }
+    const double shut = talker.open + talker.closing;
+    Biquad over(Biquad::Kind::kHighPass, std::min(3000.0, top), 0.6, rate);
+    Biquad under(Biquad::Kind::kLowPass, std::min(8000.0, top), 0.6, rate);
+    double phase = 0, jitter = 1, shimmer = 1, wander = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        const double s = static_cast<double>(i) / rate;
+        if (i % 16 == 0) {
+            tract[0].Tune(std::min(Gestures::At(g.f1, s), top), Gestures::At(g.b1, s), rate);
+            tract[1].Tune(std::min(Gestures::At(g.f2, s), top), 90, rate);
+            tract[2].Tune(std::min(Gestures::At(g.f3, s), top), 150, rate);
+        }
+        const double step = Gestures::At(g.f0, s) * jitter * (1 + 0.06 * wander) / rate;
+        phase += step;
+        if (phase >= 1) {
+            phase -= 1;
+            jitter = 1 + 0.005 * random.Normal();
+            shimmer = 1 + 0.04 * random.Normal();
+            wander = 0.95 * wander + 0.05 * random.Normal();
+        }
+        const double voicing = Gestures::At(g.voicing, s);
+        const double breath =
+            Gestures::At(g.breath, s) + voicing * talker.breathiness * (phase < shut ? 1 : 0.3);
+        double x = voicing * shimmer * Glottal(phase, step, talker.open, talker.closing) +
+                   breath * random.Normal();
+        const double source = x;
+        for (Formant& formant : tract) x = formant.Step(x);
+        out[i] = x + 0.06 * under.Step(over.Step(source));
+    }
+    double sum = 0;
+    size_t count = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        if (Gestures::At(g.voicing, static_cast<double>(i) / rate) < 0.3) continue;
+        sum += out[i] * out[i];
+        ++count;
+    }
+    const double vowels = count == 0 ? 0 : std::sqrt(sum / static_cast<double>(count));
+    for (size_t i = 0; i < frames; ++i) out[i] += vowels * g.hiss[i];
+    return out;
+}
+
+// The RMS of `x` where `speaking` says a voice is on, 0 if it never is.
+double SpeakingLevel(const Channels& x, const std::vector<char>& speaking) {
+    double sum = 0;
+    size_t count = 0;
+    for (const std::vector<double>& channel : x) {
+        for (size_t i = 0; i < channel.size(); ++i) {
+            if (!speaking[i]) continue;
+            sum += channel[i] * channel[i];
+            ++count;
+        }
+    }
+    return count == 0 ? 0 : std::sqrt(sum / static_cast<double>(count));
+}
+
+// A broadcast compressor: a peak detector that catches a syllable within a few ms and lets go
+// over a couple of hundred, a soft knee and a gentle ratio, so that loud and soft words come out
+// nearer alike without the voice pumping between them.
+void Compress(double thresholdDb, double ratio, double attack, double release, double rate,
+              std::vector<double>& x) {
+    const double up = 1 - std::exp(-1 / (attack * rate));
+    const double down = 1 - std::exp(-1 / (release * rate));
+    constexpr double kKnee = 6;
+    const double slope = 1 - 1 / ratio;
+    double envelope = 0;
+    for (double& v : x) {
+        const double level = std::fabs(v);
+        envelope += (level > envelope ? up : down) * (level - envelope);
+        const double over = 20 * std::log10(envelope + 1e-12) - thresholdDb;
+        double reduce = 0;
+        if (over >= kKnee / 2) {
+            reduce = slope * over;
+        } else if (over > -kKnee / 2) {
+            reduce = slope * (over + kKnee / 2) * (over + kKnee / 2) / (2 * kKnee);
+        }
+        v *= std::pow(10.0, -reduce / 20);
+    }
+}
+
+// A look-ahead limiter: the gain each frame needs to stay under `ceiling`, drawn down over about
+// `ahead` s before a peak so that it is there in time, and let back up over `release` after; the
+// same for both channels, so that the image holds still.
+void Limit(double ceiling, double ahead, double release, double rate, Channels& x) {
+    const size_t frames = x[0].size();
+    if (frames == 0) return;
+    std::vector<double> gain(frames, 1.0);
+    for (size_t i = 0; i < frames; ++i) {
+        const double peak = std::max(std::fabs(x[0][i]), std::fabs(x[1][i]));
+        if (peak > ceiling) gain[i] = ceiling / peak;
+    }
+    const double back = 1 - std::exp(-1 / (release * rate));
+    const double forth = 1 - std::exp(-1 / (ahead * rate));
+    for (size_t i = 1; i < frames; ++i) {
+        gain[i] = std::min(gain[i], gain[i - 1] + back * (1 - gain[i - 1]));
+    }
+    for (size_t i = frames - 1; i > 0; --i) {
+        gain[i - 1] = std::min(gain[i - 1], gain[i] + forth * (1 - gain[i]));
+    }
+    for (std::vector<double>& channel : x) {
+        for (size_t i = 0; i < frames; ++i) channel[i] *= gain[i];
+    }
+}
+
+// A music bed: chords of four notes in a major key, a bar each at 60-84 BPM, each note a few soft
+// partials, a little sharp on one side and flat on the other and placed across the stereo,
+// swelling in and fading into the next; under them a slow bass on the root and now and then its
+// fifth. Darkened and given a hall's tail, so that it sits well behind the voices.
+void Bed(Random& random, double rate, Channels& out) {
+    const size_t frames = out[0].size();
+    const double seconds = static_cast<double>(frames) / rate;
+    const double bar = 4 * 60 / random.Between(60, 84);
+    constexpr int kScale[7] = {0, 2, 4, 5, 7, 9, 11};
+    // By the scale's degrees from 0: I-V-vi-IV, I-vi-IV-V, vi-IV-I-V, I-IV-vi-V, I-iii-IV-V.
+    constexpr int kProgressions[][4] = {
+        {0, 4, 5, 3}, {0, 5, 3, 4}, {5, 3, 0, 4}, {0, 3, 5, 4}, {0, 2, 3, 4}};
+    const int* progression = kProgressions[static_cast<size_t>(random.Uniform() * 5)];
+    const int key = static_cast<int>(random.Uniform() * 12);
+    auto pitch = [&](int degree) { return key + kScale[degree % 7] + 12 * (degree / 7); };
+    auto within = [](int pitchClass, int low) { return low + ((pitchClass - low) % 12 + 12) % 12; };
+    auto hz = [](double midi) { return 440 * std::pow(2.0, (midi - 69) / 12); };
+    const int colour = random.Uniform() < 0.5 ? 6 : 8;  // a seventh or a ninth over the triad
+    const double cents = random.Between(3, 7);
+    auto bass = [&](int midi, double at, double length) {
+        std::vector<double> x(static_cast<size_t>(length * rate), 0.0);
+        for (int k = 1; k <= 3; ++k) {
+            Ring(k * hz(midi), 0.3 / (k * k * k), random.Between(2, 3.5) / k, 0, rate, x);
+        }
+        Fade(0.03, 0.3, rate, x);
+        AddAt(x, static_cast<size_t>(at * rate), 0.7, 0.7, out);
+    };
+    for (size_t b = 0; static_cast<double>(b) * bar < seconds; ++b) {
+        const int degree = progression[b % 4];
+        const double start = static_cast<double>(b) * bar;
+        const double length = bar + random.Between(0.6, 1);
+        const double rise = random.Between(0.4, 0.8), fall = random.Between(0.6, 1);
+        for (int n : {0, 2, 4, colour}) {
+            const int midi = within(pitch(degree + n), 57);
+            const double pan = random.Between(0.2, 0.8);
+            for (size_t c = 0; c < 2; ++c) {
+                const double detune = (c == 0 ? -cents : cents) * random.Between(0.6, 1.4);
+                const double f = hz(midi + detune / 100);
+                std::vector<double> x(static_cast<size_t>(length * rate), 0.0);
+                for (int k = 1; k <= 3; ++k) {
+                    Ring(k * f, 0.1 / (k * k), random.Between(4, 8) / k, random.Uniform(), rate, x);
+                }
+                Fade(rise, fall, rate, x);
+                const double side = c == 0 ? std::cos(pan * kPi / 2) : std::sin(pan * kPi / 2);
+                const size_t first = static_cast<size_t>(start * rate);
+                for (size_t i = 0; i < x.size() && first + i < frames; ++i) {
+                    out[c][first + i] += side * x[i];
+                }
+            }
+        }
+        const int root = within(pitch(degree), 36);
+        if (random.Uniform() < 0.4) {
+            bass(root, start, bar / 2 + 0.2);
+            bass(random.Uniform() < 0.5 ? root + 7 : root + 12, start + bar / 2, bar / 2 + 0.3);
+        } else {
+            bass(root, start, bar + 0.3);
+        }
+    }
+    const double dark = std::min(random.Between(3500, 5500), 0.4 * rate);
+    const double t60 = random.Between(1.6, 2.4), wet = random.Between(0.25, 0.4);
+    for (size_t c = 0; c < 2; ++c) {
+        Biquad(Biquad::Kind::kLowPass, dark, 0.7, rate).Run(out[c]);
+        Biquad(Biquad::Kind::kHighPass, 40, 0.7, rate).Run(out[c]);
+        const std::vector<double> tail = Tail(out[c], t60, static_cast<int>(c), rate);
+        for (size_t i = 0; i < frames; ++i) out[c][i] += wet * tail[i];
+    }
+}
+
+// Two people talking in a studio over a quiet bed of music, as a podcast or a programme of talk is
+// mixed. One voice is low, one high, each its own shape of tract and glottis; they take turns of a
+// phrase to three, with pauses of 0.2-0.8 s, a breath before many phrases, and now and then one
+// cuts in before the other has finished or puts a word in under the other's turn. Each microphone
+// hears a little of a treated room and its own quiet floor, a low cut and a broadcast compressor
+// that evens the words out; the two sit a little left and a little right. The bed fades in over
+// the first second 20-25 dB under the voices and ducks a few dB more under them, keyed from them
+// and held over the gaps between words; a limiter over the whole catches the last peaks.
+void Podcast(Random& random, double rate, Channels& out) {
+    const size_t frames = out[0].size();
+    if (frames == 0) return;
+    const double seconds = static_cast<double>(frames) / rate;
+    const Talker talkers[2] = {{random.Between(105, 125), random.Between(0.96, 1.04), 0.4, 0.16,
+                                random.Between(0.02, 0.04)},
+                               {random.Between(185, 220), random.Between(1.12, 1.2), 0.46, 0.22,
+                                random.Between(0.04, 0.07)}};
+    Gestures gestures[2] = {Gestures(talkers[0], frames, rate), Gestures(talkers[1], frames, rate)};
+
+    // The conversation. The first turn is a single phrase, so that a short file hears both.
+    double last[2] = {-1, -1};
+    auto say = [&](int who, double at, double length, double level) {
+        Gestures& g = gestures[who];
+        at = std::max(at, last[who] + 0.15);
+        // A breath in before a phrase that follows a pause.
+        if (at - last[who] > 0.35 && random.Uniform() < 0.6) {
+            const double to = at - random.Between(0.04, 0.1);
+            const double from = std::max({to - random.Between(0.15, 0.35), last[who] + 0.05, 0.0});
+            if (to - from > 0.1) {
+                Hiss(random, from, to - from, random.Between(900, 1600), 0.7,
+                     random.Between(0.025, 0.05), 0.4 * (to - from), 0.3 * (to - from), rate,
+                     g.hiss);
+            }
+        }
+        last[who] = Say(random, talkers[who], at, length, level, rate, g);
+        return last[who];
+    };
+    int who = random.Uniform() < 0.5 ? 0 : 1;
+    double t = random.Between(0.3, 0.7);
+    for (bool opening = true; t < seconds; opening = false) {
+        const int phrases = opening ? 1 : 1 + static_cast<int>(random.Uniform() * 3);
+        const double turn = t;
+        for (int p = 0; p < phrases && t < seconds; ++p) {
+            if (p > 0) t += random.Between(0.2, 0.8);
+            t = say(who, t, random.Between(1, 4), random.Between(0.75, 1));
+        }
+        if (t - turn > 2.5 && random.Uniform() < 0.35) {
+            say(1 - who, random.Between(turn + 0.8, t - 1.2), random.Between(0.2, 0.4),
+                random.Between(0.45, 0.65));
+        }
+        t = random.Uniform() < 0.25 ? t - random.Between(0.1, 0.4) : t + random.Between(0.2, 0.8);
+        who = 1 - who;
+    }
+
+    // Each microphone's chain, the voice brought to an RMS of 0.1 where it speaks.
+    constexpr double kLevel = 0.1;
+    std::vector<char> speaking(frames, 0);
+    Channels voices(2, std::vector<double>(frames, 0.0));
+    const double pans[2] = {random.Between(0.36, 0.44), random.Between(0.56, 0.64)};
+    for (size_t w = 0; w < 2; ++w) {
+        Gestures& g = gestures[w];
+        Smooth(20, g.f0);
+        Smooth(3, g.voicing);
+        Smooth(3, g.breath);
+        for (std::vector<double>* x : {&g.f1, &g.f2, &g.f3, &g.b1}) Smooth(15, *x);
+        std::vector<double> voice = Speak(random, talkers[w], g, frames, rate);
+        std::vector<char> on(frames, 0);
+        for (size_t i = 0; i < frames; ++i) {
+            on[i] = Gestures::At(g.voicing, static_cast<double>(i) / rate) > 0.2;
+            speaking[i] = speaking[i] || on[i];
+        }
+        auto bring = [&](double to) {
+            const double level = SpeakingLevel({voice}, on);
+            if (level == 0) return;
+            for (double& x : voice) x *= to / level;
+        };
+        bring(kLevel);
+        const std::vector<double> room =
+            Tail(voice, random.Between(0.2, 0.35), static_cast<int>(w), rate);
+        const double wet = random.Between(0.06, 0.12);
+        PinkFilter pink;
+        std::vector<double> hush(frames);
+        for (double& x : hush) x = pink.Step(random.Normal());
+        const double hum = std::sqrt(MeanSquare(hush, false));
+        const double quiet = kLevel * std::pow(10.0, -random.Between(58, 64) / 20) / hum;
+        for (size_t i = 0; i < frames; ++i) voice[i] += wet * room[i] + quiet * hush[i];
+        Biquad(Biquad::Kind::kHighPass, random.Between(70, 90), 0.7, rate).Run(voice);
+        Compress(20 * std::log10(kLevel) + random.Between(0, 3), random.Between(2.2, 3.2),
+                 random.Between(0.002, 0.005), random.Between(0.12, 0.25), rate, voice);
+        bring(kLevel * std::pow(10.0, random.Between(-1, 1) / 20));
+        AddAt(voice, 0, std::cos(pans[w] * kPi / 2), std::sin(pans[w] * kPi / 2), voices);
+    }
+    double level = SpeakingLevel(voices, speaking);
+    if (level == 0) level = kLevel * std::sqrt(0.5);
+
+    // The bed, set under the voices and faded in.
+    Channels bed(2, std::vector<double>(frames, 0.0));
+    Bed(random, rate, bed);
+    {
+        const size_t from = std::min(frames - 1, static_cast<size_t>(rate));
+        double sum = 0;
+        for (const std::vector<double>& channel : bed) {
+            for (size_t i = from; i < frames; ++i) sum += channel[i] * channel[i];
+        }
+        const double rms = std::sqrt(sum / static_cast<double>(2 * (frames - from)));
+        const double gain =
+            rms == 0 ? 0 : level * std::pow(10.0, -random.Between(20, 25) / 20) / rms;
+        for (std::vector<double>& channel : bed) {
+            for (size_t i = 0; i < frames; ++i) {
+                const double u = std::min(1.0, static_cast<double>(i) / rate);
+                channel[i] *= gain * (0.5 - 0.5 * std::cos(kPi * u));
+            }
+        }
+    }
+    // The ducker: a detector quick to hear a word and slow to let go, held over the gaps
+    // between words so that the bed stays down through a phrase and comes back up in a pause.
+    {
+        const double key = level * std::pow(10.0, -16.0 / 20);
+        const double depth = random.Between(4, 8);
+        const double hear = 1 - std::exp(-1 / (0.005 * rate));
+        const double forget = 1 - std::exp(-1 / (0.08 * rate));
+        const double down = 1 - std::exp(-1 / (0.1 * rate));
+        const double up = 1 - std::exp(-1 / (random.Between(0.5, 0.8) * rate));
+        const size_t held = static_cast<size_t>(0.35 * rate);
+        double envelope = 0, db = 0;
+        size_t since = held;
+        for (size_t i = 0; i < frames; ++i) {
+            const double x = std::max(std::fabs(voices[0][i]), std::fabs(voices[1][i]));
+            envelope += (x > envelope ? hear : forget) * (x - envelope);
+            since = envelope > key ? 0 : since + 1;
+            const double target = since < held ? -depth : 0;
+            db += (target < db ? down : up) * (target - db);
+            const double gain = std::pow(10.0, db / 20);
+            for (size_t c = 0; c < 2; ++c) out[c][i] = voices[c][i] + gain * bed[c][i];
+        }
+    }
+    // Mastered for broadcast: the limiter's ceiling at about -1 dBFS, where the loudest syllables
+    // meet it. A file too short for a word keeps the level it would have had.
+    const double ceiling = level * std::pow(10.0, random.Between(13, 15) / 20);
+    Limit(ceiling, 0.0015, 0.08, rate, out);
+    const double gain = std::pow(10.0, random.Between(-1.2, -0.9) / 20) / ceiling;
+    for (std::vector<double>& channel : out) {
+        for (double& x : channel) x *= gain;
+    }
+}
+
 }  // namespace
 
 std::string NameOf(Material material) {
@@ -1823,13 +2467,15 @@ std::string NameOf(Material material) {
             return "electronic";
         case Material::kStrings:
             return "strings";
+        case Material::kPodcast:
+            return "podcast";
     }
     return "?";
 }
 
 std::vector<Material> AllMaterials() {
     std::vector<Material> all;
-    for (int m = 0; m <= static_cast<int>(Material::kStrings); ++m) {
+    for (int m = 0; m <= static_cast<int>(Material::kPodcast); ++m) {
         all.push_back(static_cast<Material>(m));
     }
     return all;
@@ -1847,6 +2493,7 @@ bool HeldOut(Material material) {
         case Material::kGuitar:
         case Material::kElectronic:
         case Material::kStrings:
+        case Material::kPodcast:
             return true;
         default:
             return false;
@@ -1988,6 +2635,9 @@ Audio Make(Material material, uint32_t seed, double seconds, double rate) {
             }
             break;
         }
+        case Material::kPodcast:
+            Podcast(random, rate, audio.channels);
+            break;
     }
     // As a 16-bit file holds it.
     for (std::vector<double>& channel : audio.channels) {

@@ -5,9 +5,10 @@
 // pad of chords, drums, chimes and sweeps, music whose sides differ, material near silence, what
 // a lab generator plays, an organ's chords, each side its own stops, and an acoustic guitar,
 // plucked, strummed and muted, before two microphones that each hear it in their own colour and
-// a little apart in time, bass-heavy dance music whose pad pumps under the kick, and a bowed
-// string ensemble in a hall, falling silent between its phrases. Each is 16-bit at heart (every
-// sample a multiple of 1/32768) and none comes from the tool's own tests.
+// a little apart in time, bass-heavy dance music whose pad pumps under the kick, a bowed string
+// ensemble in a hall, falling silent between its phrases, and two people talking in a studio over
+// a quiet bed of music that ducks under them, as a podcast is mixed. Each is 16-bit at heart
+// (every sample a multiple of 1/32768) and none comes from the tool's own tests.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,7 @@ enum class Material {
     kGuitar,
     kElectronic,
     kStrings,
+    kPodcast,
 };
 
 std::string NameOf(Material material);
