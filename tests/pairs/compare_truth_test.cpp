@@ -164,7 +164,8 @@ TEST(CompareTruthWhereSentChangesFast, TakesTheFittedFiltersErrorForNoDamage) {
 // filter's delay at what it held: on music through a high-pass the track wandered with the bass
 // into a drift of +137 ppm and four false jumps; on noise through the telephone band no block
 // was placed at all, and the pair was not lined up. Followed through the channel's filter, both
-// are intact at their clocks' drift.
+// are intact at their clocks' drift; at 500 ppm, where no block is placed either, the drift is
+// read from the filter's peak at two places first.
 TEST(CompareTruthThroughAFilter, FollowsTheLatencyThroughTheChannelsFilter) {
     struct Case {
         const char* row;
@@ -173,12 +174,22 @@ TEST(CompareTruthThroughAFilter, FollowsTheLatencyThroughTheChannelsFilter) {
     const Case cases[] = {
         {"clock -1 ppm, high-pass 100 Hz", Material::kMusic},
         {"clock -50 ppm, telephone band", Material::kNoise},
+        {"clock +500 ppm, telephone band", Material::kNoise},
     };
     const std::string folder = testing::TempDir() + "sonaq-through-" + std::to_string(getpid());
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.row) + " on " + pairs::NameOf(c.material));
         ExpectJudgedRight(pairs::ExtendedRows(), c.row, c.material, kSeed, folder);
     }
+}
+
+// A drum loop repeats itself bar after bar, and the first search's stretch lined up as well a bar
+// late: the whole pair was then followed along the wrong bar, at a drift of -65 ppm, and judged
+// damaged throughout. SENT's edges tell the bars apart.
+TEST(CompareTruthOfLoops, PlacesTheBarWhereSentsEdgesLineUp) {
+    const std::string folder = testing::TempDir() + "sonaq-loops-" + std::to_string(getpid());
+    ExpectJudgedRight(pairs::ExtendedRows(), "clock +1 ppm, high-pass 100 Hz", Material::kDrums,
+                      kSeed, folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Materials, CompareTruth,

@@ -38,6 +38,9 @@ constexpr int kMostRefinements = 6;
 // leaves half as much of RECEIVED.
 constexpr double kLeastOneClockMove = 0.1;
 constexpr double kClearlyLess = 0.5;
+// A pair whose fit leaves no more than this of RECEIVED (-60 dB) is followed once only: what is
+// left is the resamplers' and the noise's, as where the long filter is not fitted.
+constexpr double kLeftAlready = 1e-6;
 
 Comparison Refused(const std::string& why) {
     Comparison result;
@@ -268,8 +271,11 @@ bool AlignAndFit(Recording& sent, Recording& received, const CompareSettings& se
 void FollowThroughChannel(Recording& sent, Recording& received, const CompareSettings& settings,
                           const Placement& placement, const Comparison& unaligned,
                           LatencyTrack& track, Comparison& result, Filters& filters) {
+    // Where the fitted pair leaves next to nothing, there is nothing to follow again for.
+    const double before = MeasureDriftLeft(sent, received, filters, result).left;
+    if (before <= kLeftAlready) return;
     const std::optional<ChannelThrough> around =
-        ChannelFilterToFollow(sent, received, result, placement);
+        ChannelFilterToFollow(sent, received, result, placement, track.placed.size());
     if (!around) return;
     Placement moved = placement;
     moved.latency = around->latency;
@@ -279,7 +285,6 @@ void FollowThroughChannel(Recording& sent, Recording& received, const CompareSet
     Comparison through;
     Filters refit;
     if (!AlignAndFit(sent, received, settings, start, again, through, refit)) return;
-    const double before = MeasureDriftLeft(sent, received, filters, result).left;
     const double now = MeasureDriftLeft(sent, received, refit, through).left;
     const bool kept = now < before;
     (kept ? through : result)
@@ -293,6 +298,39 @@ void FollowThroughChannel(Recording& sent, Recording& received, const CompareSet
     result = through;
     filters = refit;
     track = again;
+}
+
+// Of a SENT that repeats itself only after a while (a drum loop, bar after bar), the first
+// search's stretch lines up nearly as well at another repetition: the placement, among those
+// the search found nearly as good, whose edges explain RECEIVED clearly best; the track followed
+// again from it where that is another.
+void FollowAnotherPlacement(Recording& sent, Recording& received, const CompareSettings& settings,
+                            const Placement& placement, Comparison& result, LatencyTrack& track) {
+    std::vector<double> shifts;
+    for (double alternative : placement.alternatives) {
+        shifts.push_back(alternative - placement.latency);
+    }
+    const EdgePlacement among =
+        PlaceAmong(sent, received, result.channels, placement.latency, shifts);
+    if (!among.placed) return;
+    result.ambiguous = false;
+    if (among.shift == 0) {
+        result.decisions.push_back(
+            {"latency search", Printed("of %zu placements nearly as good, SENT's edges line up "
+                                       "clearly best at the first",
+                                       placement.alternatives.size() + 1)});
+        return;
+    }
+    Placement moved = placement;
+    moved.latency += among.shift;
+    track = FollowLatency(sent, received, settings, moved);
+    result.decisions.push_back(
+        {"latency search",
+         Printed("of %zu placements nearly as good, SENT's edges line up clearly best with "
+                 "its first sample at RECEIVED's %.2f, %.1f ms from the first: followed from "
+                 "there",
+                 placement.alternatives.size() + 1, moved.latency,
+                 1000 * among.shift / received.Rate())});
 }
 
 }  // namespace
@@ -366,6 +404,9 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
         // Two placements as good, the track stepping from one to the other, are a jump of
         // RECEIVED's timeline within the first search, not a SENT that repeats itself.
         result.ambiguous = !edges.placed && track.segments.size() == 1;
+        if (result.ambiguous && !edges.periodic && !placement.alternatives.empty()) {
+            FollowAnotherPlacement(sent, received, settings, placement, result, track);
+        }
     }
     result.decisions.push_back(
         {"latency track",

@@ -19,6 +19,15 @@ constexpr double kLobe = 0.5;
 constexpr double kTiedPeak = 0.999999;
 // Local maxima kept before those too low to matter are dropped.
 constexpr size_t kMostMaxima = 1024;
+// Other placements nearly as good told to the caller, at most.
+constexpr size_t kMostOthers = 16;
+
+double ValueAt(const std::vector<std::pair<int64_t, double>>& maxima, int64_t position) {
+    for (const auto& [at, value] : maxima) {
+        if (at == position) return value;
+    }
+    return 0;
+}
 
 using Spectrum = std::vector<std::complex<double>>;
 
@@ -124,8 +133,15 @@ LagScan ScanLags(const Planar& stretch, Recording& received, const std::vector<u
     for (const auto& [position, value] : maxima) {
         const bool inLobe = position >= bestFirst + static_cast<int64_t>(left) &&
                             position <= bestFirst + static_cast<int64_t>(right);
-        if (!inLobe && value >= kAmbiguousPeak * scan.value) scan.ambiguous = true;
+        if (!inLobe && value >= kAmbiguousPeak * scan.value) {
+            scan.ambiguous = true;
+            scan.others.push_back(position);
+        }
     }
+    // The highest of them, as a steady tone has one a period after another.
+    std::sort(scan.others.begin(), scan.others.end(),
+              [&](int64_t a, int64_t b) { return ValueAt(maxima, a) > ValueAt(maxima, b); });
+    if (scan.others.size() > kMostOthers) scan.others.resize(kMostOthers);
     if (!scan.ambiguous) return scan;
     // Peaks tied with the highest explain RECEIVED as well: the nearest to `prefer` is taken,
     // placed between samples from the correlation around it.
@@ -138,6 +154,7 @@ LagScan ScanLags(const Planar& stretch, Recording& received, const std::vector<u
     }
     if (chosen == scan.index) return scan;
     constexpr int64_t kReach = 32;
+    std::replace(scan.others.begin(), scan.others.end(), chosen, scan.index);
     std::vector<double> around =
         Around(stretch, received, channels, chosen - kReach, 2 * kReach + 1);
     Peak near = HighestPeak(around, kReach, kReach + 1);

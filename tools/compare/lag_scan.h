@@ -17,6 +17,9 @@ struct LagScan {
     double position = 0;  // the same between samples
     double value = 0;     // the summed correlation there
     bool ambiguous = false;
+    // Where ambiguous, the other maxima nearly as high, outside the highest's lobe: the
+    // placements a SENT that repeats itself after a while (a drum loop's bars) may have instead.
+    std::vector<int64_t> others;
 };
 
 // `stretch` holds the SENT channels searched with, all of one length at RECEIVED's rate;

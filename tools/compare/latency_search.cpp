@@ -141,6 +141,9 @@ Placement SearchWith(Recording& sent, Recording& received, const CompareSettings
     placement.found = true;
     placement.ambiguous = scan.ambiguous;
     placement.latency = scan.position - expected;
+    for (int64_t other : scan.others) {
+        placement.alternatives.push_back(static_cast<double>(other) - expected);
+    }
     // One lag for the stretch lines its middle up best.
     placement.locatedAt = static_cast<double>(start) + static_cast<double>(length) / 2;
     for (size_t i = 0; i < s.size(); ++i) {

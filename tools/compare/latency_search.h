@@ -18,8 +18,10 @@ struct Placement {
     bool found = false;
     std::string problem;     // why nothing was placed
     bool ambiguous = false;  // SENT too periodic to place
-    double latency = 0;      // RECEIVED position of SENT's first sample
-    double locatedAt = 0;    // the SENT frame the search lined up best: its stretch's middle
+    // Where ambiguous, the latencies of other placements nearly as good, best first.
+    std::vector<double> alternatives;
+    double latency = 0;    // RECEIVED position of SENT's first sample
+    double locatedAt = 0;  // the SENT frame the search lined up best: its stretch's middle
     std::vector<ChannelMatch> channels;
     std::vector<std::pair<uint32_t, uint32_t>> alike;  // SENT channels that look the same
 };

@@ -18,6 +18,8 @@ constexpr double kMostReachSeconds = 10;
 constexpr double kMostHeldSamples = 1 << 22;
 // The best count must leave this much less residual than the next best (1 dB).
 constexpr double kClearlyBest = 1.26;
+// Of the placements a search found nearly as good, each is judged with this many channels.
+constexpr size_t kMostJudgedChannels = 4;
 
 // How little a single gain per channel explains of RECEIVED around SENT's edges, with SENT's
 // frame t at RECEIVED's position latency + t * step: one less the squared correlation
@@ -106,6 +108,7 @@ EdgePlacement PlaceByEdges(Recording& sent, Recording& received,
     if (first < 0 || last <= first) return placement;
     const double period = RepeatPeriod(sent, channels[0].sent - 1, first, last);
     if (period <= 0) return placement;
+    placement.periodic = true;
     const double step = received.Rate() / sent.Rate() * (1 + track.drift);
     const double latency = track.segments[0].latency;
     // RECEIVED is held around both edges over the whole reach, every channel: within a budget.
@@ -135,6 +138,56 @@ EdgePlacement PlaceByEdges(Recording& sent, Recording& received,
     }
     placement.shift = bestCount * shift;
     placement.placed = next > kClearlyBest * best;
+    return placement;
+}
+
+EdgePlacement PlaceAmong(Recording& sent, Recording& received,
+                         const std::vector<ChannelMatch>& channels, double latency,
+                         const std::vector<double>& shifts) {
+    EdgePlacement placement;
+    if (channels.empty() || shifts.empty()) return placement;
+    const int64_t first = FirstSound(sent);
+    const int64_t last = LastSound(sent);
+    if (first < 0 || last <= first) return placement;
+    // A few channels tell a repetition from another as well as all of them, at a part of the
+    // cost: each placement is judged at every lag within 10 ms of it.
+    const std::vector<ChannelMatch> judged(
+        channels.begin(),
+        channels.begin() + static_cast<long>(std::min(channels.size(), kMostJudgedChannels)));
+    // On one clock from where the search placed SENT, each edge at its best within half an
+    // edge's span of it: the clocks' drift moves the line by that much at most between the
+    // search's stretch and an edge seconds away.
+    const double step = received.Rate() / sent.Rate();
+    const double apart = kEdgeSeconds * received.Rate() / 2;
+    std::vector<double> tried = {0};
+    tried.insert(tried.end(), shifts.begin(), shifts.end());
+    std::vector<double> lefts;
+    for (double shift : tried) {
+        double left = 0;
+        for (int64_t edge : {first, last + 1}) {
+            EdgeResidual residual(sent, received, judged, step, {edge});
+            residual.Load(latency + shift - apart, latency + shift + apart);
+            double least = -1;
+            for (double d = -std::floor(apart); d <= apart; ++d) {
+                const double at = residual.At(latency + shift + d);
+                if (least < 0 || at < least) least = at;
+            }
+            left += least;
+        }
+        lefts.push_back(left);
+    }
+    const size_t chosen =
+        static_cast<size_t>(std::min_element(lefts.begin(), lefts.end()) - lefts.begin());
+    const double best = lefts[chosen];
+    // The next best another placement: a maximum beside the best one's, a few samples off, is
+    // the same placement.
+    double next = -1;
+    for (size_t k = 0; k < tried.size(); ++k) {
+        if (std::fabs(tried[k] - tried[chosen]) <= apart) continue;
+        if (next < 0 || lefts[k] < next) next = lefts[k];
+    }
+    placement.placed = next < 0 || next > kClearlyBest * best;
+    if (placement.placed) placement.shift = tried[chosen];
     return placement;
 }
 

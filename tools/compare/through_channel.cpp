@@ -9,6 +9,7 @@
 #include "signal/band_limit.h"
 #include "signal/fft.h"
 #include "signal/fir_fit.h"
+#include "signal/long_fir_fit.h"
 
 namespace tool {
 namespace {
@@ -25,6 +26,13 @@ constexpr double kEmptyBand = 1e-9;
 // own, and the largest of them would not be the response's peak.
 constexpr double kBandFrom = 0.8;
 constexpr double kBandTo = 0.9;
+
+// Of a pair whose first track placed fewer blocks than this, the drift is read from the
+// channel's filter fitted over kPeakSeconds at two places kPeaksApartSeconds apart.
+constexpr size_t kLeastPlaced = 10;
+constexpr double kPeakSeconds = 0.25;
+constexpr double kPeaksApartSeconds = 2;
+constexpr size_t kCentre = LongFirFit::kCentre;
 
 // How evenly SENT's `channel` spreads its power over the third-octave bands from the lowest to
 // 0.8 of the Nyquist frequency over the second from `first`: the mean of each band's log share.
@@ -64,18 +72,28 @@ double Broadness(Recording& sent, uint32_t channel, int64_t first, size_t frames
     return bands > 0 ? score / static_cast<double>(bands) : -1e300;
 }
 
-// The second of `aligned`'s segments, among those with sound, where SENT is broadest; the
-// longest segment's middle where none has a whole second.
+// The second of `aligned`'s segments, among those the track placed SENT in (or, where it placed
+// none, seconds spread over the segments), where SENT is broadest; the longest segment's middle
+// where none has sound.
 Segment BroadestSecond(Recording& sent, const Comparison& aligned, uint32_t channel) {
     const auto frames = static_cast<int64_t>(kWindowSeconds * sent.Rate());
-    const std::vector<TrackPoint>& heard = aligned.track;
+    std::vector<int64_t> firsts;
+    for (const TrackPoint& point : aligned.track) {
+        firsts.push_back(static_cast<int64_t>(point.seconds * sent.Rate()));
+    }
+    if (firsts.empty()) {
+        for (const Segment& segment : aligned.segments) {
+            for (int64_t at = segment.first; at + frames <= segment.end; at += frames) {
+                firsts.push_back(at);
+            }
+        }
+    }
     const double every =
-        std::max(1.0, static_cast<double>(heard.size()) / static_cast<double>(kMostCandidates));
+        std::max(1.0, static_cast<double>(firsts.size()) / static_cast<double>(kMostCandidates));
     Segment best{};
     double broadest = -1e300;
-    for (double k = 0; k < static_cast<double>(heard.size()); k += every) {
-        const auto first =
-            static_cast<int64_t>(heard[static_cast<size_t>(k)].seconds * sent.Rate());
+    for (double k = 0; k < static_cast<double>(firsts.size()); k += every) {
+        const int64_t first = firsts[static_cast<size_t>(k)];
         for (const Segment& segment : aligned.segments) {
             if (first < segment.first || first + frames > segment.end) continue;
             const double score = Broadness(sent, channel, first, static_cast<size_t>(frames));
@@ -97,11 +115,78 @@ Segment BroadestSecond(Recording& sent, const Comparison& aligned, uint32_t chan
     return best;
 }
 
+// The long filter of `aligned`'s channel `j` fitted over `window` alone, rolled off above the
+// band it can be told in; none where the short filter alone explains the pair there.
+std::optional<std::vector<double>> FilterOver(Recording& sent, Recording& received,
+                                              const Comparison& aligned, size_t j,
+                                              const Segment& window) {
+    Comparison part = aligned;
+    part.segments = {window};
+    part.comparedSeconds = static_cast<double>(window.end - window.first) / sent.Rate();
+    for (ChannelMatch& match : part.channels) match.response.clear();
+    const Filter fitted = FitResponses(sent, received, part)[j];
+    if (fitted.taps.size() <= FirFit::kTaps) return {};
+    return BandLimited(fitted.taps, kBandFrom, kBandTo);
+}
+
+size_t PeakOf(const std::vector<double>& taps) {
+    size_t peak = 0;
+    for (size_t k = 0; k < taps.size(); ++k) {
+        if (std::fabs(taps[k]) > std::fabs(taps[peak])) peak = k;
+    }
+    return peak;
+}
+
+// Where the first track placed next to no block (a band-limited channel spreads each block's
+// correlation over its band's delays), `along` given the drift its peaks tell: the filter fitted
+// over a short stretch either side of where the first search placed SENT, each on that
+// placement's one clock, its largest tap where the channel's delay stands there. Short, so that a
+// drift of 1 000 ppm smears each little. False where either stretch tells none.
+bool DriftFromTwoPeaks(Recording& sent, Recording& received, size_t j, double locatedAt,
+                       Comparison& along) {
+    const auto half = static_cast<int64_t>(kPeakSeconds * sent.Rate() / 2);
+    const auto apart = static_cast<int64_t>(kPeaksApartSeconds * sent.Rate() / 2);
+    const auto frames = static_cast<int64_t>(sent.Frames());
+    const auto at = static_cast<int64_t>(locatedAt);
+    const int64_t early = std::max<int64_t>(half, at - apart);
+    const int64_t late = std::min<int64_t>(frames - half, at + apart);
+    if (late - early < apart) return false;
+    Segment line = along.segments.front();
+    for (const Segment& segment : along.segments) {
+        if (segment.first <= at && at < segment.end) line = segment;
+    }
+    double peaks[2];
+    const int64_t middles[2] = {early, late};
+    for (int k = 0; k < 2; ++k) {
+        Segment window = line;
+        window.first = middles[k] - half;
+        window.end = middles[k] + half;
+        const std::optional<std::vector<double>> fitted =
+            FilterOver(sent, received, along, j, window);
+        if (!fitted) return false;
+        peaks[k] = static_cast<double>(PeakOf(*fitted)) - static_cast<double>(kCentre);
+    }
+    const double ratio = received.Rate() / sent.Rate();
+    const double step = ratio * (1 + along.drift);
+    const double drift = (1 + along.drift) * (1 + (peaks[1] - peaks[0]) /
+                                                      (step * static_cast<double>(late - early))) -
+                         1;
+    // The line through the first peak at that drift.
+    line.latency += peaks[0] + (step - ratio * (1 + drift)) * static_cast<double>(early);
+    line.first = 0;
+    line.end = frames;
+    along.segments = {line};
+    along.drift = drift;
+    along.track.clear();
+    return true;
+}
+
 }  // namespace
 
 std::optional<ChannelThrough> ChannelFilterToFollow(Recording& sent, Recording& received,
                                                     const Comparison& aligned,
-                                                    const Placement& placement) {
+                                                    const Placement& placement,
+                                                    size_t blocksPlaced) {
     const ChannelMatch pair = TrackedPair(placement);
     size_t j = 0;
     while (j < aligned.channels.size() && (aligned.channels[j].received != pair.received ||
@@ -109,31 +194,39 @@ std::optional<ChannelThrough> ChannelFilterToFollow(Recording& sent, Recording& 
         ++j;
     }
     if (j == aligned.channels.size() || aligned.segments.empty()) return {};
-    const Segment window = BroadestSecond(sent, aligned, pair.sent - 1);
-    Comparison second = aligned;
-    second.segments = {window};
-    second.comparedSeconds = static_cast<double>(window.end - window.first) / sent.Rate();
-    for (ChannelMatch& match : second.channels) match.response.clear();
-    const Filter fitted = FitResponses(sent, received, second)[j];
-    if (fitted.taps.size() <= FirFit::kTaps) return {};
-    const std::vector<double> limited = BandLimited(fitted.taps, kBandFrom, kBandTo);
-    size_t peak = 0;
-    for (size_t k = 0; k < limited.size(); ++k) {
-        if (std::fabs(limited[k]) > std::fabs(limited[peak])) peak = k;
+    // The alignments the second is fitted along: where the first track placed next to no
+    // block, first the drift its peaks tell; then the fitted pair's own, refined.
+    std::vector<Comparison> alignments;
+    Comparison peaks = aligned;
+    if (blocksPlaced < kLeastPlaced &&
+        DriftFromTwoPeaks(sent, received, j, placement.locatedAt, peaks)) {
+        alignments.push_back(peaks);
     }
+    alignments.push_back(aligned);
+    std::optional<std::vector<double>> fitted;
+    Comparison along;
+    Segment window{};
+    for (const Comparison& alignment : alignments) {
+        window = BroadestSecond(sent, alignment, pair.sent - 1);
+        fitted = FilterOver(sent, received, alignment, j, window);
+        along = alignment;
+        if (fitted) break;
+    }
+    if (!fitted) return {};
+    const size_t peak = PeakOf(*fitted);
     ChannelThrough through;
-    through.filter = {std::vector<double>(limited.size(), 0.0), fitted.centre};
-    for (size_t k = 0; k < limited.size(); ++k) {
-        const auto from = static_cast<int64_t>(k + peak) - static_cast<int64_t>(fitted.centre);
-        if (from >= 0 && from < static_cast<int64_t>(limited.size())) {
-            through.filter.taps[k] = limited[static_cast<size_t>(from)];
+    through.filter = {std::vector<double>(fitted->size(), 0.0), LongFirFit::kCentre};
+    for (size_t k = 0; k < fitted->size(); ++k) {
+        const auto from = static_cast<int64_t>(k + peak) - static_cast<int64_t>(kCentre);
+        if (from >= 0 && from < static_cast<int64_t>(fitted->size())) {
+            through.filter.taps[k] = (*fitted)[static_cast<size_t>(from)];
         }
     }
     // Where the window's line, moved by the peak, puts the first search's frame, less that frame
     // on one clock: the track follows from there.
     const double ratio = received.Rate() / sent.Rate();
-    through.latency = window.latency + ratio * aligned.drift * placement.locatedAt +
-                      (static_cast<double>(peak) - static_cast<double>(fitted.centre));
+    through.latency = window.latency + ratio * along.drift * placement.locatedAt +
+                      (static_cast<double>(peak) - static_cast<double>(kCentre));
     through.fromSeconds = static_cast<double>(window.first) / sent.Rate();
     return through;
 }

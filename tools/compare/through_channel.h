@@ -25,11 +25,12 @@ struct ChannelThrough {
     double fromSeconds;  // the second it was fitted over
 };
 
-// The filter of the pair the track follows (TrackedPair), along `aligned`; none where a short
-// filter alone explains that pair, as a delay, a gain and a smooth response move every block
-// alike.
+// The filter of the pair the track follows (TrackedPair), along `aligned`, whose track placed
+// `blocksPlaced` blocks; none where a short filter alone explains that pair, as a delay, a gain
+// and a smooth response move every block alike.
 std::optional<ChannelThrough> ChannelFilterToFollow(Recording& sent, Recording& received,
                                                     const Comparison& aligned,
-                                                    const Placement& placement);
+                                                    const Placement& placement,
+                                                    size_t blocksPlaced);
 
 }  // namespace tool
