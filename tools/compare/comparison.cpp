@@ -300,39 +300,6 @@ void FollowThroughChannel(Recording& sent, Recording& received, const CompareSet
     track = again;
 }
 
-// Of a SENT that repeats itself only after a while (a drum loop, bar after bar), the first
-// search's stretch lines up nearly as well at another repetition: the placement, among those
-// the search found nearly as good, whose edges explain RECEIVED clearly best; the track followed
-// again from it where that is another.
-void FollowAnotherPlacement(Recording& sent, Recording& received, const CompareSettings& settings,
-                            const Placement& placement, Comparison& result, LatencyTrack& track) {
-    std::vector<double> shifts;
-    for (double alternative : placement.alternatives) {
-        shifts.push_back(alternative - placement.latency);
-    }
-    const EdgePlacement among =
-        PlaceAmong(sent, received, result.channels, placement.latency, shifts);
-    if (!among.placed) return;
-    result.ambiguous = false;
-    if (among.shift == 0) {
-        result.decisions.push_back(
-            {"latency search", Printed("of %zu placements nearly as good, SENT's edges line up "
-                                       "clearly best at the first",
-                                       placement.alternatives.size() + 1)});
-        return;
-    }
-    Placement moved = placement;
-    moved.latency += among.shift;
-    track = FollowLatency(sent, received, settings, moved);
-    result.decisions.push_back(
-        {"latency search",
-         Printed("of %zu placements nearly as good, SENT's edges line up clearly best with "
-                 "its first sample at RECEIVED's %.2f, %.1f ms from the first: followed from "
-                 "there",
-                 placement.alternatives.size() + 1, moved.latency,
-                 1000 * among.shift / received.Rate())});
-}
-
 }  // namespace
 
 AlignedStream StreamOf(Recording& sent, Recording& received, const Comparison& c,

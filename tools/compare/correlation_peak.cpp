@@ -138,6 +138,11 @@ std::vector<double> Differences(const std::vector<double>& x) {
     return d;
 }
 
+std::vector<double> DifferencesUnless(bool plain, const std::vector<double>& x) {
+    if (!plain) return Differences(x);
+    return x.size() > 1 ? std::vector<double>(x.begin() + 1, x.end()) : std::vector<double>();
+}
+
 std::vector<double> Coefficients(const std::vector<double>& c, const std::vector<double>& a,
                                  const std::vector<double>& b, double leastHeard) {
     const double aEnergy = Energy(a);

@@ -23,6 +23,10 @@ double Energy(const std::vector<double>& x);
 // The first difference of x from its second sample on: it flattens the spectrum of programme
 // material, whose lows would otherwise make a correlation peak broad.
 std::vector<double> Differences(const std::vector<double>& x);
+// Differences(x), or, `plain`, x itself from its second sample on: as many samples either way.
+// SENT through the channel's filter stands as RECEIVED does, and its differences would weigh most
+// the band where the channel passes nothing but noise.
+std::vector<double> DifferencesUnless(bool plain, const std::vector<double>& x);
 
 // Each lag's correlation coefficient from `c`, c[l] the sum of a[t] b[l + t] over a's length:
 // against a's energy and b's over the stretch lag l lines up with, as at a sound's onset the raw

@@ -22,13 +22,6 @@ constexpr size_t kMostMaxima = 1024;
 // Other placements nearly as good told to the caller, at most.
 constexpr size_t kMostOthers = 16;
 
-double ValueAt(const std::vector<std::pair<int64_t, double>>& maxima, int64_t position) {
-    for (const auto& [at, value] : maxima) {
-        if (at == position) return value;
-    }
-    return 0;
-}
-
 using Spectrum = std::vector<std::complex<double>>;
 
 Spectrum Transform(const std::vector<double>& x, size_t n) {
@@ -130,18 +123,18 @@ LagScan ScanLags(const Planar& stretch, Recording& received, const std::vector<u
     while (left > 0 && best[left - 1] >= kLobe * scan.value) --left;
     size_t right = at;
     while (right + 1 < best.size() && best[right + 1] >= kLobe * scan.value) ++right;
+    std::vector<std::pair<int64_t, double>> others;
     for (const auto& [position, value] : maxima) {
         const bool inLobe = position >= bestFirst + static_cast<int64_t>(left) &&
                             position <= bestFirst + static_cast<int64_t>(right);
-        if (!inLobe && value >= kAmbiguousPeak * scan.value) {
-            scan.ambiguous = true;
-            scan.others.push_back(position);
-        }
+        if (!inLobe && value >= kAmbiguousPeak * scan.value) others.push_back({position, value});
     }
+    scan.ambiguous = !others.empty();
     // The highest of them, as a steady tone has one a period after another.
-    std::sort(scan.others.begin(), scan.others.end(),
-              [&](int64_t a, int64_t b) { return ValueAt(maxima, a) > ValueAt(maxima, b); });
-    if (scan.others.size() > kMostOthers) scan.others.resize(kMostOthers);
+    std::stable_sort(others.begin(), others.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    if (others.size() > kMostOthers) others.resize(kMostOthers);
+    for (const auto& other : others) scan.others.push_back(other.first);
     if (!scan.ambiguous) return scan;
     // Peaks tied with the highest explain RECEIVED as well: the nearest to `prefer` is taken,
     // placed between samples from the correlation around it.

@@ -6,6 +6,7 @@
 
 #include "compare/latency_search.h"
 #include "compare/repeat_period.h"
+#include "util/text_format.h"
 
 namespace tool {
 namespace {
@@ -141,6 +142,12 @@ EdgePlacement PlaceByEdges(Recording& sent, Recording& received,
     return placement;
 }
 
+namespace {
+
+// Of `shifts` (RECEIVED samples to add to `latency`, where the first search placed SENT's first
+// sample) and none, the one whose placement leaves clearly least around SENT's edges: of a SENT
+// that repeats itself after a while, as a drum loop does bar after bar, the first search may take
+// any repetition.
 EdgePlacement PlaceAmong(Recording& sent, Recording& received,
                          const std::vector<ChannelMatch>& channels, double latency,
                          const std::vector<double>& shifts) {
@@ -189,6 +196,37 @@ EdgePlacement PlaceAmong(Recording& sent, Recording& received,
     placement.placed = next < 0 || next > kClearlyBest * best;
     if (placement.placed) placement.shift = tried[chosen];
     return placement;
+}
+
+}  // namespace
+
+void FollowAnotherPlacement(Recording& sent, Recording& received, const CompareSettings& settings,
+                            const Placement& placement, Comparison& result, LatencyTrack& track) {
+    std::vector<double> shifts;
+    for (double alternative : placement.alternatives) {
+        shifts.push_back(alternative - placement.latency);
+    }
+    const EdgePlacement among =
+        PlaceAmong(sent, received, result.channels, placement.latency, shifts);
+    if (!among.placed) return;
+    result.ambiguous = false;
+    if (among.shift == 0) {
+        result.decisions.push_back(
+            {"latency search", Printed("of %zu placements nearly as good, SENT's edges line up "
+                                       "clearly best at the first",
+                                       placement.alternatives.size() + 1)});
+        return;
+    }
+    Placement moved = placement;
+    moved.latency += among.shift;
+    track = FollowLatency(sent, received, settings, moved);
+    result.decisions.push_back(
+        {"latency search",
+         Printed("of %zu placements nearly as good, SENT's edges line up clearly best with "
+                 "its first sample at RECEIVED's %.2f, %.1f ms from the first: followed from "
+                 "there",
+                 placement.alternatives.size() + 1, moved.latency,
+                 1000 * among.shift / received.Rate())});
 }
 
 }  // namespace tool

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "compare/comparison.h"
+#include "compare/latency_search.h"
 #include "compare/latency_track.h"
 #include "compare/recording.h"
 
@@ -20,12 +21,12 @@ EdgePlacement PlaceByEdges(Recording& sent, Recording& received,
                            const std::vector<ChannelMatch>& channels, const LatencyTrack& track,
                            double reachSeconds);
 
-// Of `shifts` (RECEIVED samples to add to `latency`, where the first search placed SENT's first
-// sample) and none, the one whose placement leaves clearly least around SENT's edges: of a SENT
-// that repeats itself after a while, as a drum loop does bar after bar, the first search may take
-// any repetition.
-EdgePlacement PlaceAmong(Recording& sent, Recording& received,
-                         const std::vector<ChannelMatch>& channels, double latency,
-                         const std::vector<double>& shifts);
+// Of a SENT that repeats itself only after a while (a drum loop, bar after bar), the first
+// search's stretch lines up nearly as well at another repetition: of the placements the search
+// found nearly as good (`placement.alternatives`), the one whose edges explain RECEIVED clearly
+// best, and `track` followed again from it where that is another. `result` is then no longer
+// ambiguous, and says so among its decisions.
+void FollowAnotherPlacement(Recording& sent, Recording& received, const CompareSettings& settings,
+                            const Placement& placement, Comparison& result, LatencyTrack& track);
 
 }  // namespace tool

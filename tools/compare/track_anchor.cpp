@@ -28,19 +28,15 @@ AnchoredLine AnchorLine(Recording& received, uint32_t receivedChannel,
     const size_t lags = 2 * reach + 1;
     // Each lag's coefficient summed over the blocks: differences, as the track places them, so
     // that the lows of programme material do not make every lag near the best look as good.
-    auto prepared = [plain](const std::vector<double>& x) {
-        return plain ? std::vector<double>(x.begin() + (x.empty() ? 0 : 1), x.end())
-                     : Differences(x);
-    };
     std::vector<double> summed(lags, 0.0);
     std::vector<double> r;
     size_t counted = 0;
     for (size_t b = 0; b < firsts.size(); ++b) {
-        const std::vector<double> ds = prepared(sentBlock(firsts[b]));
+        const std::vector<double> ds = DifferencesUnless(plain, sentBlock(firsts[b]));
         if (ds.empty() || Energy(ds) <= 0) continue;
         const int64_t from = std::llround(predicted[b]) - static_cast<int64_t>(reach);
         received.ReadChannel(from - 1, ds.size() + lags, receivedChannel, r);
-        const std::vector<double> dr = prepared(r);
+        const std::vector<double> dr = DifferencesUnless(plain, r);
         const std::vector<double> full = CrossCorrelation(ds, dr);
         const auto zero = full.begin() + static_cast<long>(ds.size() - 1);
         const std::vector<double> coefficient = Coefficients(

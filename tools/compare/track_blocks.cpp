@@ -51,11 +51,6 @@ void FloatDifferences(const std::vector<double>& x, bool plain, std::vector<floa
     }
 }
 
-// x from its second sample on, as Differences would give as many.
-std::vector<double> FromSecond(const std::vector<double>& x) {
-    return x.size() > 1 ? std::vector<double>(x.begin() + 1, x.end()) : std::vector<double>();
-}
-
 }  // namespace
 
 std::vector<double> TrackFollower::SentBlock(int64_t first) {
@@ -91,17 +86,16 @@ std::vector<double> TrackFollower::FilteredBlock(int64_t first) {
 
 bool TrackFollower::Place(const std::vector<double>& s, double predicted, double reach, bool wide,
                           double& position) {
-    // Differences whiten most sound, and place its peak sharply; through the channel's filter
-    // SENT stands as RECEIVED does, and differences would weigh most what the filter does not
-    // model: the band where the channel passes nothing but noise.
+    // Differences whiten most sound, and place its peak sharply; through the channel's filter,
+    // plainly (DifferencesUnless).
     const bool plain = through_.has_value();
-    const std::vector<double> ds = plain ? FromSecond(s) : Differences(s);
+    const std::vector<double> ds = DifferencesUnless(plain, s);
     // Correlation samples beyond the reach either way, that place the peak between two.
     const double padded = reach + kPlacingLags;
     const int64_t from = static_cast<int64_t>(std::floor(predicted - padded));
     const size_t span = ds.size() + static_cast<size_t>(2 * padded) + 2;
     received_.ReadChannel(from - 1, span + 1, receivedChannel_, r_);
-    const std::vector<double> dr = plain ? FromSecond(r_) : Differences(r_);
+    const std::vector<double> dr = DifferencesUnless(plain, r_);
     const size_t lags = span - ds.size() + 1;
     std::vector<double> c(lags, 0.0);
     // Near, only the lags searched at first, and those that place the best between two
