@@ -183,6 +183,16 @@ TEST(CompareTruthThroughAFilter, FollowsTheLatencyThroughTheChannelsFilter) {
     }
 }
 
+// Two voices panned a little apart over a music bed: SENT's channels correlate at 0.96, and
+// through the telephone band each RECEIVED channel correlates as little with either, so both were
+// taken to carry SENT's second channel and the first was judged glitching wherever the voices
+// differ. The best filter from SENT's first channel leaves a ninth of what the second's does.
+TEST(CompareTruthChannelMap, CarriesTheChannelTheBestFilterLeavesLeastOf) {
+    const std::string folder = testing::TempDir() + "sonaq-map-" + std::to_string(getpid());
+    ExpectJudgedRight(pairs::ExtendedRows(), "clock +20 ppm, telephone band", Material::kPodcast,
+                      kSeed, folder);
+}
+
 // A drum loop repeats itself bar after bar, and the first search's stretch lined up as well a bar
 // late: the whole pair was then followed along the wrong bar, at a drift of -65 ppm, and judged
 // damaged throughout. SENT's edges tell the bars apart.

@@ -9,6 +9,7 @@
 #include "signal/block_filter.h"
 #include "signal/fir_fit.h"
 #include "signal/long_fir_fit.h"
+#include "signal/spectral_fit.h"
 
 namespace {
 
@@ -203,3 +204,38 @@ TEST(ResponseFilters, ABlockFilterIsTheSumOfEveryTapAtEveryFrame) {
 }
 
 }  // namespace
+
+// What the best filter leaves, told from spectra: through a high-pass with noise 20 dB down, the
+// right source leaves that noise's share whatever the filter's tail; a source alike to 0.99 in
+// correlation leaves as well the part of SENT it lacks, and blocks of any size make no
+// difference.
+TEST(ResponseFilters, SpectraTellWhatTheBestFilterFromEachSourceLeaves) {
+    const std::vector<double> sent = Noise(10 * 48000, 5);
+    const std::vector<double> noise = Noise(sent.size(), 6);
+    const std::vector<double> other = Noise(sent.size(), 7);
+    std::vector<double> received = HighPassed(sent), alike = sent;
+    double signal = 0, added = 0;
+    for (size_t t = 0; t < sent.size(); ++t) {
+        signal += received[t] * received[t];
+        received[t] += 0.1 * noise[t];
+        added += 0.01 * noise[t] * noise[t];
+        alike[t] += 0.14 * other[t];
+    }
+    const double noiseShare = added / (signal + added);
+    // The alike source is SENT and 0.14 as much other noise: the best filter from it takes a
+    // share 1 / (1 + 0.14^2) of the filtered SENT.
+    const double lacked = 0.14 * 0.14 / (1 + 0.14 * 0.14);
+    const double alikeShare = (added + lacked * signal) / (signal + added);
+    for (size_t block : {4096u, 1000u, 48001u}) {
+        tool::SpectralFit fit(2, 1, {{0, 0}, {0, 1}});
+        for (size_t at = 0; at < sent.size(); at += block) {
+            const size_t frames = std::min(block, sent.size() - at);
+            fit.Add({&sent[at], &alike[at]}, {&received[at]}, frames);
+        }
+        fit.EndStream();
+        SCOPED_TRACE(block);
+        EXPECT_NEAR(Db(noiseShare), Db(fit.Left(0)), 0.5);
+        EXPECT_NEAR(Db(alikeShare), Db(fit.Left(1)), 0.5);
+    }
+    EXPECT_EQ(1.0, tool::SpectralFit(1, 1, {{0, 0}}).Left(0));
+}

@@ -1,5 +1,6 @@
 #include "compare/channel_map.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -8,6 +9,7 @@
 
 #include "compare/aligned_stream.h"
 #include "compare/response_fit.h"
+#include "signal/spectral_fit.h"
 #include "util/text_format.h"
 
 namespace tool {
@@ -35,6 +37,15 @@ constexpr double kSilentBelowMean = 1e-6;
 // SENT channels alike in the stretch the first search read are alike only where they correlate
 // this well over the whole file: a mono intro is not a mono file.
 constexpr double kAlike = 0.9;
+
+// Where correlations cannot settle which SENT channel a RECEIVED channel carries (each is low
+// through a filter that turns the phase, or SENT's channels are alike), it carries the one that
+// the best filter from it leaves the least of, where that is 1 dB less than the first choice
+// leaves: told over the whole compared file, an estimate from that many windows is good to a few
+// per cent, and channels truly alike leave the same.
+constexpr double kLessLeftThrough = 0.794;
+// The SENT channels weighed for each such RECEIVED channel: those it correlates best with.
+constexpr size_t kMostWeighed = 8;
 
 // One stretch's sums: RECEIVED j times SENT i, each one's energy, and each pair of SENT channels
 // the first search took for alike, multiplied.
@@ -136,6 +147,106 @@ std::map<int64_t, CellSums> SumCells(Recording& sent, Recording& received,
     return cells;
 }
 
+// RECEIVED channels whose SENT channel the correlations leave in doubt: carried at a low
+// correlation, or alike another SENT channel.
+std::vector<size_t> Doubted(const CellSums& whole, const std::vector<size_t>& carried,
+                            const std::vector<std::pair<uint32_t, uint32_t>>& alike,
+                            size_t sentChannels) {
+    std::vector<size_t> doubted;
+    for (size_t j = 0; j < carried.size(); ++j) {
+        bool inAlike = false;
+        for (const auto& [a, b] : alike) inAlike |= a == carried[j] + 1 || b == carried[j] + 1;
+        if (inAlike || std::fabs(Correlation(whole, j, carried[j], sentChannels)) < kLeastCarried) {
+            doubted.push_back(j);
+        }
+    }
+    return doubted;
+}
+
+// The SENT channels weighed for RECEIVED j: the kMostWeighed it correlates best with, and the one
+// it carries so far.
+std::vector<size_t> Weighed(const CellSums& whole, size_t j, size_t carried, size_t sentChannels) {
+    std::vector<size_t> order(sentChannels);
+    for (size_t i = 0; i < sentChannels; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return std::fabs(Correlation(whole, j, a, sentChannels)) >
+               std::fabs(Correlation(whole, j, b, sentChannels));
+    });
+    order.resize(std::min(order.size(), kMostWeighed));
+    if (std::find(order.begin(), order.end(), carried) == order.end()) order.back() = carried;
+    return order;
+}
+
+// For each doubted RECEIVED channel, each SENT channel weighed and the share of RECEIVED the best
+// filter from it leaves (signal/spectral_fit.h), over what the short fit reads.
+using LeftBySent = std::map<size_t, double>;
+std::vector<LeftBySent> LeftThroughBestFilter(Recording& sent, Recording& received,
+                                              const Comparison& result, const CellSums& whole,
+                                              const std::vector<size_t>& doubted,
+                                              const std::vector<size_t>& carried) {
+    std::vector<size_t> sources;  // SENT channels weighed, in the fit's order
+    std::vector<std::pair<size_t, size_t>> pairs;
+    for (size_t d = 0; d < doubted.size(); ++d) {
+        for (size_t i : Weighed(whole, doubted[d], carried[doubted[d]], sent.Channels())) {
+            auto at = std::find(sources.begin(), sources.end(), i);
+            if (at == sources.end()) at = sources.insert(sources.end(), i);
+            pairs.push_back({d, static_cast<size_t>(at - sources.begin())});
+        }
+    }
+    SpectralFit fit(sources.size(), doubted.size(), pairs);
+    std::vector<const double*> x(sources.size()), y(doubted.size());
+    for (const Segment& segment : FitStretches(result, sent.Rate())) {
+        AlignedStream stream = StreamOf(sent, received, result, segment);
+        stream.RunEvery([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
+            for (size_t k = 0; k < sources.size(); ++k) x[k] = &s[sources[k]][margin];
+            for (size_t d = 0; d < doubted.size(); ++d) y[d] = r[doubted[d]].data();
+            fit.Add(x, y, frames);
+        });
+        fit.EndStream();
+    }
+    std::vector<LeftBySent> left(doubted.size());
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        left[pairs[k].first][sources[pairs[k].second]] = fit.Left(k);
+    }
+    return left;
+}
+
+// Each doubted RECEIVED channel carries the SENT channel the best filter leaves the least of,
+// where that is clearly less than what it carried leaves; SENT channels alike in their
+// correlation are told apart where the one carried leaves clearly less than the other.
+void CarriedThroughFilter(Recording& sent, Recording& received, Comparison& result,
+                          const CellSums& whole, const std::vector<size_t>& doubted,
+                          std::vector<size_t>& carried) {
+    const std::vector<LeftBySent> left =
+        LeftThroughBestFilter(sent, received, result, whole, doubted, carried);
+    for (size_t d = 0; d < doubted.size(); ++d) {
+        const size_t j = doubted[d];
+        const LeftBySent& by = left[d];
+        const auto best = std::min_element(
+            by.begin(), by.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        const double keptLeft = by.at(carried[j]);
+        const bool moved = best->first != carried[j] && best->second < kLessLeftThrough * keptLeft;
+        result.decisions.push_back(
+            {"channel map",
+             Printed("through the best filter, SENT %zu leaves %.3g of RECEIVED %zu and SENT %zu "
+                     "%.3g: %s",
+                     carried[j] + 1, keptLeft, j + 1, best->first + 1, best->second,
+                     moved ? "carried instead" : "kept")});
+        if (moved) carried[j] = best->first;
+        const double carriedLeft = by.at(carried[j]);
+        auto apart = [&](const std::pair<uint32_t, uint32_t>& pair) {
+            const size_t other = pair.first == carried[j] + 1    ? pair.second - 1
+                                 : pair.second == carried[j] + 1 ? pair.first - 1
+                                                                 : carried[j];
+            const auto weighed = by.find(other);
+            return other != carried[j] && weighed != by.end() &&
+                   carriedLeft < kLessLeftThrough * weighed->second;
+        };
+        result.alike.erase(std::remove_if(result.alike.begin(), result.alike.end(), apart),
+                           result.alike.end());
+    }
+}
+
 }  // namespace
 
 void MapChannels(Recording& sent, Recording& received, Comparison& result) {
@@ -159,10 +270,18 @@ void MapChannels(Recording& sent, Recording& received, Comparison& result) {
         }
     }
     result.alike = alike;
+    std::vector<size_t> carriedBest(result.channels.size());
+    for (size_t j = 0; j < result.channels.size(); ++j) {
+        carriedBest[j] = Carried(whole, j, result.channels[j].sent - 1, sentChannels);
+    }
+    const std::vector<size_t> doubted = Doubted(whole, carriedBest, alike, sentChannels);
+    if (!doubted.empty()) {
+        CarriedThroughFilter(sent, received, result, whole, doubted, carriedBest);
+    }
     result.channelMap.clear();
     for (size_t j = 0; j < result.channels.size(); ++j) {
         ChannelMatch& match = result.channels[j];
-        const size_t carried = Carried(whole, j, match.sent - 1, sentChannels);
+        const size_t carried = carriedBest[j];
         match.sent = static_cast<uint32_t>(carried + 1);
         const double mean =
             whole.receivedEnergy[j] / static_cast<double>(std::max<size_t>(1, cells.size()));

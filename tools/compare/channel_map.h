@@ -3,7 +3,9 @@
 // quiet, or a mono passage where every channel looks the same. A second at a time, every
 // RECEIVED channel is correlated with every SENT channel at the alignment found; the channel
 // each carries best over the file is its map, and the stretches where it carries another one
-// better are where it changed.
+// better are where it changed. Where a filter that turns the phase leaves every correlation low,
+// or SENT's channels are alike, the one carried is the one the best filter from it leaves the
+// least of.
 #pragma once
 
 #include "compare/comparison.h"

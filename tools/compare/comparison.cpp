@@ -132,12 +132,14 @@ void GapsAsDropouts(Recording& sent, Comparison& result) {
                      [](const Span& a, const Span& b) { return a.startMs < b.startMs; });
 }
 
-// `unaligned`, with `fitted`'s channel map and decisions, and no response.
+// `unaligned`, with `fitted`'s channel map (and the SENT channels it found alike) and decisions,
+// and no response.
 Comparison Unfitted(const Comparison& unaligned, const Comparison& fitted) {
     Comparison c = unaligned;
     c.channels = fitted.channels;
     for (ChannelMatch& match : c.channels) match.response.clear();
     c.channelMap = fitted.channelMap;
+    c.alike = fitted.alike;
     c.decisions = fitted.decisions;
     return c;
 }
