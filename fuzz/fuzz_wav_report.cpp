@@ -1,8 +1,8 @@
-// The tool's own reading of audio files (WAV, AIFF, AIFF-C, AU, compressed signatures) and its
-// report, as `check` and `fix` use them, on arbitrary bytes read from memory through the same code
-// that reads files: it reads only within the bytes, whatever the headers claim, the samples it
-// decodes convert to the frames it says, and the report renders as text and as JSON that parses
-// back. No module is loaded: what the module says is asked apart.
+// The tool's own reading of audio files (WAV, AIFF, AIFF-C, AU, W64, CAF, compressed signatures)
+// and its report, as `check` and `fix` use them, on arbitrary bytes read from memory through the
+// same code that reads files: it reads only within the bytes, whatever the headers claim, the
+// samples it decodes convert to the frames it says, and the report renders as text and as JSON
+// that parses back. No module is loaded: what the module says is asked apart.
 #include <cstdio>
 #include <nlohmann/json.hpp>
 

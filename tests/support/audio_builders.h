@@ -1,8 +1,10 @@
-// AIFF, AIFF-C and Sun/NeXT AU files made byte by byte, so a test can state sizes that lie.
+// AIFF, AIFF-C, Sun/NeXT AU, W64 and CAF files made byte by byte, so a test can state sizes that
+// lie.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,9 @@ using Bytes = std::vector<uint8_t>;
 
 inline void PutBe(Bytes& out, uint64_t value, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+inline void PutLe(Bytes& out, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 // The 80-bit extended float AIFF keeps its rate in.
@@ -78,6 +83,78 @@ inline Bytes BuildAu(const AuFields& f) {
     PutBe(file, f.rate, 4);
     PutBe(file, f.channels, 4);
     file.insert(file.end(), 8, 0);
+    file.insert(file.end(), f.samples.begin(), f.samples.end());
+    return file;
+}
+
+// WAV's fmt chunk and samples in W64's chunks: GUIDs for ids, 64-bit sizes that count the chunk's
+// own header, every chunk on an 8-byte boundary.
+struct W64Fields {
+    uint16_t tag = 1;
+    uint16_t channels = 2;
+    uint32_t rate = 48000;
+    uint16_t bits = 16;
+    Bytes samples;  // as stored, little-endian
+};
+
+inline void PutW64Guid(Bytes& out, const char* letters) {
+    static const uint8_t kTail[12] = {0xF3, 0xAC, 0xD3, 0x11, 0x8C, 0xD1,
+                                      0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
+    out.insert(out.end(), letters, letters + 4);
+    out.insert(out.end(), kTail, kTail + 12);
+}
+
+inline Bytes BuildW64(const W64Fields& f) {
+    Bytes body;
+    PutW64Guid(body, "wave");
+    PutW64Guid(body, "fmt ");
+    PutLe(body, 24 + 16, 8);
+    const uint32_t blockAlign = f.channels * ((f.bits + 7u) / 8u);
+    PutLe(body, f.tag, 2);
+    PutLe(body, f.channels, 2);
+    PutLe(body, f.rate, 4);
+    PutLe(body, f.rate * blockAlign, 4);
+    PutLe(body, blockAlign, 2);
+    PutLe(body, f.bits, 2);
+    PutW64Guid(body, "data");
+    PutLe(body, 24 + f.samples.size(), 8);
+    body.insert(body.end(), f.samples.begin(), f.samples.end());
+    body.resize((body.size() + 7) / 8 * 8, 0);
+    const uint8_t riff[16] = {'r',  'i',  'f',  'f',  0x2E, 0x91, 0xCF, 0x11,
+                              0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0x00, 0x00};
+    Bytes file(riff, riff + 16);
+    PutLe(file, 24 + body.size(), 8);
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+// A CAF file: its desc chunk, then the data chunk with its edit count.
+struct CafFields {
+    std::string format = "lpcm";
+    uint32_t flags = 0;  // 1: float, 2: little-endian
+    uint32_t channels = 2;
+    uint32_t bits = 16;
+    double rate = 48000;
+    Bytes samples;             // as stored
+    bool sizeUnknown = false;  // the data chunk's size all ones, as a writer to a pipe leaves it
+};
+
+inline Bytes BuildCaf(const CafFields& f) {
+    Bytes file = {'c', 'a', 'f', 'f', 0, 1, 0, 0, 'd', 'e', 's', 'c'};
+    PutBe(file, 32, 8);
+    uint64_t rateBits = 0;
+    std::memcpy(&rateBits, &f.rate, sizeof rateBits);
+    PutBe(file, rateBits, 8);
+    file.insert(file.end(), f.format.begin(), f.format.end());
+    PutBe(file, f.flags, 4);
+    const bool linear = f.format == "lpcm";
+    PutBe(file, linear ? f.channels * (f.bits / 8) : 0, 4);  // bytes per packet
+    PutBe(file, linear ? 1 : 4096, 4);                       // frames per packet
+    PutBe(file, f.channels, 4);
+    PutBe(file, linear ? f.bits : 0, 4);
+    file.insert(file.end(), {'d', 'a', 't', 'a'});
+    PutBe(file, f.sizeUnknown ? ~uint64_t{0} : 4 + f.samples.size(), 8);
+    PutBe(file, 0, 4);  // the edit count
     file.insert(file.end(), f.samples.begin(), f.samples.end());
     return file;
 }

@@ -89,6 +89,10 @@ TEST(AdviceLines, EveryPrintedLineWorksAndWhatItMakesPlays) {
     au.rate = 48000;
     au.channels = 2;
     au.samples = Chord(48000, 2, 0.5, true);
+    builders::W64Fields w64;
+    w64.samples = Chord(48000, 2, 0.5);
+    builders::CafFields caf;
+    caf.samples = Chord(48000, 2, 0.5, true);
     const std::vector<Advised> files = {
         {"tone.aiff", builders::BuildAiff(aiff), {}},
         {"voice.au", builders::BuildAu(au), {}},
@@ -98,6 +102,8 @@ TEST(AdviceLines, EveryPrintedLineWorksAndWhatItMakesPlays) {
         {"prompt16k.wav", Wav(16000, 1), {"--channels", "2"}},
         {"cd.wav", Wav(44100, 2), {}},
         {"trailing.wav", Wav(48000, 2, Bytes(1000, 0x55)), {}},
+        {"tone.w64", builders::BuildW64(w64), {}},
+        {"tone.caf", builders::BuildCaf(caf), {}},
         {"prompt.flac", {}, {}, true},
         {"song.mp3", {}, {}, true},
     };

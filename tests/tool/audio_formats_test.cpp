@@ -87,6 +87,12 @@ TEST(AudioFormats, DecodesEveryLayoutSoxWritesAsSoxDoes) {
         {"64-bit float AU", "-e floating-point -b 64", "au", tool::Container::kAu, 1e-9},
         {"µ-law AU", "-e mu-law", "au", tool::Container::kAu, 0},
         {"A-law AU", "-e a-law", "au", tool::Container::kAu, 0},
+        {"16-bit W64", "-b 16", "w64", tool::Container::kW64, 0},
+        {"24-bit W64", "-b 24", "w64", tool::Container::kW64, 0},
+        {"16-bit CAF", "-b 16", "caf", tool::Container::kCaf, 0},
+        {"24-bit CAF", "-b 24", "caf", tool::Container::kCaf, 0},
+        {"32-bit CAF", "-b 32", "caf", tool::Container::kCaf, 0},
+        {"µ-law CAF", "-e mu-law", "caf", tool::Container::kCaf, 0},
     };
     fixtures::TempDir dir;
     std::string source = dir.Write("source.wav", Source24());

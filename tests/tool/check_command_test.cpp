@@ -341,6 +341,14 @@ TEST(CheckCommand, NamesEachContainerAndWhatItNeeds) {
     adpcm.bitsPerSample = 4;
     Bytes flac = {'f', 'L', 'a', 'C', 0, 0, 0, 34};
     flac.resize(200, 0);
+    builders::W64Fields w64;
+    w64.samples = fixtures::Sine16(480, 2, 0.5);
+    builders::CafFields caf;
+    caf.flags = 2;  // little-endian, as ffmpeg writes it
+    caf.samples = fixtures::Sine16(480, 2, 0.5);
+    caf.sizeUnknown = true;
+    builders::CafFields alac = caf;
+    alac.format = "alac";
     struct Case {
         const char* name;
         Bytes bytes;
@@ -363,6 +371,9 @@ TEST(CheckCommand, NamesEachContainerAndWhatItNeeds) {
          "sonaq-host fix "},
         {"adpcm.wav", fixtures::BuildWav(adpcm), {"compressed"}, false, nullptr},
         {"song.flac", flac, {"compressed"}, false, nullptr},
+        {"a.w64", builders::BuildW64(w64), {"not-wav"}, true, "sonaq-host fix "},
+        {"a.caf", builders::BuildCaf(caf), {"not-wav"}, true, "sonaq-host fix "},
+        {"alac.caf", builders::BuildCaf(alac), {"compressed"}, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -183,7 +183,7 @@ TEST(FixBatch, WritesEachFileOnItsOwnAndReportsTheWorst) {
     EXPECT_EQ((std::vector<int>{1, 2}), SamplesOf(fixtures::ReadFile(out.Path() + "good.wav")));
     EXPECT_EQ((std::vector<int>{1, 2}), SamplesOf(fixtures::ReadFile(out.Path() + "prompt.wav")));
     EXPECT_TRUE(fixtures::ReadFile(out.Path() + "bad.wav").empty());
-    EXPECT_NE(std::string::npos, outcome.err.find("bad.wav: not a WAV, AIFF or AU file"));
+    EXPECT_NE(std::string::npos, outcome.err.find("bad.wav: not a WAV, AIFF, AU, W64 or CAF file"));
     EXPECT_EQ(3u, outcome.OutLines().size()) << outcome.out;
     EXPECT_EQ("2 of 3 files fixed, playing as intended, in " + out.Path(),
               outcome.OutLines().back());

@@ -288,7 +288,7 @@ TEST(FixCommand, BadInputLeavesEveryFileAsItWas) {
          {},
          "old.wav",
          tool::kExitRejected,
-         "not a WAV, AIFF or AU file (raw samples or another format)"},
+         "not a WAV, AIFF, AU, W64 or CAF file (raw samples or another format)"},
         {"an AIFF file without its COMM chunk",
          aiff,
          {},

@@ -53,8 +53,8 @@ TEST(JsonDocuments, FixGivesEachFileAndTheBatch) {
     EXPECT_EQ(4800u, document["files"][0]["frames"]);
     EXPECT_EQ(1, document["files"][1]["status"]);
     EXPECT_FALSE(document["files"][1]["written"]);
-    EXPECT_NE(std::string::npos,
-              document["files"][1]["reason"].get<std::string>().find("not a WAV, AIFF or AU"));
+    EXPECT_NE(std::string::npos, document["files"][1]["reason"].get<std::string>().find(
+                                     "not a WAV, AIFF, AU, W64 or CAF"));
     EXPECT_EQ(1u, document["summary"]["playing"]);
 }
 

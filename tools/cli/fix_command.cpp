@@ -142,8 +142,8 @@ class Fixer {
     int Judge() {
         if (file_.container == Container::kUnknown) {
             return Refuse(
-                "not a WAV, AIFF or AU file (raw samples or another format): fix rewrites "
-                "audio files only");
+                "not a WAV, AIFF, AU, W64 or CAF file (raw samples or another format): fix "
+                "rewrites audio files only");
         }
         if (!file_.compressed.empty()) {
             return Refuse(file_.compressed +

@@ -11,9 +11,11 @@ namespace {
 constexpr uint16_t kFormatALaw = 6;
 constexpr uint16_t kFormatMuLaw = 7;
 
-SampleEncoding WavEncoding(const WavLayout& layout) {
-    uint32_t bits = layout.BytesPerSample() * 8;
-    switch (layout.SampleTag()) {
+}  // namespace
+
+SampleEncoding WavTagEncoding(uint16_t tag, uint32_t bitsPerSample) {
+    const uint32_t bits = (bitsPerSample + 7u) / 8u * 8u;
+    switch (tag) {
         case kFormatPcm:
             if (bits == 8) return SampleEncoding::kUnsigned8;
             if (bits == 16) return SampleEncoding::kSigned16;
@@ -35,13 +37,15 @@ SampleEncoding WavEncoding(const WavLayout& layout) {
     return SampleEncoding::kUnsupported;
 }
 
+namespace {
+
 void FromWav(AudioFile& file) {
     const WavLayout& wav = file.wav;
     file.container = Container::kWav;
     file.chunks = wav.chunks;
     file.damage = wav.damage;
     if (!wav.hasFormat) return;
-    file.encoding = WavEncoding(wav);
+    file.encoding = WavTagEncoding(wav.SampleTag(), wav.bitsPerSample);
     file.bigEndian = wav.bigEndian;
     file.channels = wav.channels;
     file.sampleRate = wav.sampleRate;
@@ -90,6 +94,10 @@ const char* ContainerName(Container container) {
             return "AIFF-C";
         case Container::kAu:
             return "Sun/NeXT AU";
+        case Container::kW64:
+            return "W64";
+        case Container::kCaf:
+            return "CAF";
         case Container::kCompressed:
             return "compressed audio";
         case Container::kUnknown:
@@ -107,7 +115,8 @@ bool ReadAudioFile(ByteSource& bytes, AudioFile& file) {
         return true;
     }
     WavLayout wav = std::move(file.wav);
-    if (!ReadAiff(bytes, file) && !ReadAu(bytes, file)) {
+    if (!ReadAiff(bytes, file) && !ReadAu(bytes, file) && !ReadW64(bytes, file) &&
+        !ReadCaf(bytes, file)) {
         file = AudioFile{};
         file.compressed = CompressedFormat(bytes);
         if (!file.compressed.empty()) file.container = Container::kCompressed;

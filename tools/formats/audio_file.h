@@ -1,7 +1,7 @@
 // What the tool reads of any audio file a user brings: the container (WAV, AIFF, AIFF-C, Sun/NeXT
-// AU), how its samples are stored and where they are. Every size is checked against the file's
-// length before it is used: a header that lies is described, not followed. Compressed audio is
-// named when an unambiguous signature says what it is.
+// AU, W64, CAF), how its samples are stored and where they are. Every size is checked against the
+// file's length before it is used: a header that lies is described, not followed. Compressed audio
+// is named when an unambiguous signature says what it is.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@
 
 namespace tool {
 
-enum class Container { kUnknown, kWav, kAiff, kAifc, kAu, kCompressed };
+enum class Container { kUnknown, kWav, kAiff, kAifc, kAu, kW64, kCaf, kCompressed };
 
 // More channels than any recording has would only make figures nobody reads, slowly.
 constexpr uint32_t kMostChannels = 256;
@@ -47,7 +47,7 @@ struct AudioFile {
     std::string Undecodable() const;
 };
 
-// "WAV", "AIFF", "AIFF-C", "Sun/NeXT AU", ...
+// "WAV", "AIFF", "AIFF-C", "Sun/NeXT AU", "W64", "CAF", ...
 const char* ContainerName(Container container);
 
 // Describes whatever the bytes hold in `file`: what cannot be read or does not add up is said in
@@ -58,5 +58,10 @@ bool ReadAudioFile(ByteSource& bytes, AudioFile& file);
 // one of its kind, and fills `file` otherwise.
 bool ReadAiff(ByteSource& bytes, AudioFile& file);
 bool ReadAu(ByteSource& bytes, AudioFile& file);
+bool ReadW64(ByteSource& bytes, AudioFile& file);
+bool ReadCaf(ByteSource& bytes, AudioFile& file);
+// The encoding a WAV format tag (the sub-format's, for an extensible header) and its bits per
+// sample stand for, as every container with WAV's fmt chunk stores them.
+SampleEncoding WavTagEncoding(uint16_t tag, uint32_t bitsPerSample);
 
 }  // namespace tool

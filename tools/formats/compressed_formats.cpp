@@ -59,11 +59,6 @@ std::string CompressedFormat(ByteSource& bytes) {
     uint8_t head[12] = {};
     if (!bytes.ReadAt(0, head, sizeof head)) return "";
     if (std::memcmp(head, "fLaC", 4) == 0) return "FLAC";
-    // Containers of plain samples this tool does not read, named so that none passes as raw.
-    if (std::memcmp(head, "riff", 4) == 0 && head[4] == 0x2E && head[5] == 0x91) {
-        return "Sony Wave64 (W64)";
-    }
-    if (std::memcmp(head, "caff", 4) == 0) return "Core Audio Format (CAF)";
     if (std::memcmp(head, "OggS", 4) == 0) return "Ogg";
     if (std::memcmp(head + 4, "ftyp", 4) == 0) return "MP4/M4A (AAC)";
     if (std::memcmp(head, "ADIF", 4) == 0) return "AAC";

@@ -69,6 +69,12 @@ void ContainerFindings(FileReport& report) {
     std::string what = std::string(name[0] == 'A' ? "an " : "a ") + name + " file (" +
                        EncodingName(audio.encoding) + ", " + audio.coding + ")";
     if (audio.noSamples) return;  // the damaged header says why, once
+    // These containers hold what WAV holds, and ffmpeg decodes what they compress.
+    const bool wavLike = audio.container == Container::kW64 || audio.container == Container::kCaf;
+    if (wavLike && !audio.compressed.empty()) {
+        CompressedFindings(report);
+        return;
+    }
     if (!audio.Decodable()) {
         AddFinding(report, "unsupported-encoding", what + ": " + audio.Undecodable(), false);
         return;

@@ -16,7 +16,7 @@ Severity SeverityOf(const std::string& id);
 void RawFindings(FileReport& report);
 // Compressed audio, named by its signature or its WAV format tag.
 void CompressedFindings(FileReport& report);
-// An AIFF or AU file, which the module does not read.
+// An AIFF, AU, W64 or CAF file, which the module does not read.
 void ContainerFindings(FileReport& report);
 // The file's rate and channel count against the channel's.
 void ChannelFindings(FileReport& report);

@@ -29,7 +29,7 @@ std::string FormatLine(const FileReport& report) {
                    Counted(layout.Frames(), "frame").c_str(), seconds);
 }
 
-// An AIFF or AU file's format, in the same words.
+// Any other container's format, in the same words.
 std::string ContainerLine(const FileReport& report) {
     const AudioFile& audio = report.audio;
     double seconds =
