@@ -213,6 +213,32 @@ TEST(CheckCommand, FindsWhatEachShapeOfFileNeeds) {
                   lines.back().find(shape.plays ? "  plays as intended"
                                                 : "  WILL NOT PLAY AS INTENDED on a 48 000 Hz "))
             << lines.back();
+
+        // Under --strict a warning fails the file too, and the verdict says so, and for which.
+        std::string warned;
+        for (const json& finding : report["findings"]) {
+            if (finding["severity"] == "warning") {
+                warned += (warned.empty() ? "" : ", ") + finding["id"].get<std::string>();
+            }
+        }
+        const bool passes = shape.plays && warned.empty();
+        CommandOutcome strict = Check({"--strict", "--json", file});
+        EXPECT_EQ(passes ? tool::kExitOk : tool::kExitRejected, strict.status);
+        const json strictReport = json::parse(strict.out)[0];
+        EXPECT_EQ(passes ? "plays" : "will-not-play", strictReport["verdict"]);
+        EXPECT_TRUE(strictReport["strict"].get<bool>());
+        EXPECT_FALSE(report["strict"].get<bool>());
+        const std::string strictLast = Check({"--strict", file}).OutLines().back();
+        if (shape.plays && !warned.empty()) {
+            EXPECT_EQ(0u, strictLast.find("  WILL NOT PLAY AS INTENDED under --strict, for " +
+                                          std::string(warned.find(',') == std::string::npos
+                                                          ? "1 warning"
+                                                          : "2 warnings") +
+                                          " (" + warned + "), on a 48 000 Hz "))
+                << strictLast;
+        } else {
+            EXPECT_EQ(lines.back(), strictLast);
+        }
     }
 }
 

@@ -123,16 +123,15 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
             continue;
         }
         allAccepted = allAccepted && one.module.Accepted();
-        const Verdict verdict = JudgeFile(one.file, one.module);
-        const bool fails = !verdict.plays || (strict && verdict.warnings > 0);
-        worst = std::max(worst, fails ? kExitRejected : kExitOk);
+        const Verdict verdict = JudgeFile(one.file, one.module, strict);
+        worst = std::max(worst, verdict.plays ? kExitOk : kExitRejected);
         if (json) {
             checked.push_back(one);
         } else {
-            out << ReportText(one.file, one.module);
+            out << ReportText(one.file, one.module, strict);
         }
     }
-    if (json) out << ReportJson(checked);
+    if (json) out << ReportJson(checked, strict);
     if (!plotPath.empty() && allAccepted) {
         // The file played once, as play --plot draws it.
         PlaybackSettings settings;

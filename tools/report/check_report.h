@@ -15,8 +15,9 @@ struct CheckedFile {
     ModuleAnswer module;
 };
 
-std::string ReportText(const FileReport& report, const ModuleAnswer& module);
+// `strict`: warnings fail the files, as check --strict has it.
+std::string ReportText(const FileReport& report, const ModuleAnswer& module, bool strict = false);
 // One JSON array with an object per file, as text.
-std::string ReportJson(const std::vector<CheckedFile>& checked);
+std::string ReportJson(const std::vector<CheckedFile>& checked, bool strict = false);
 
 }  // namespace tool

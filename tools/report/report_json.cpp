@@ -161,13 +161,15 @@ void Measured(const FileReport& report, JsonWriter& json) {
     json.EndObject();
 }
 
-void Report(const FileReport& report, const ModuleAnswer& module, JsonWriter& json) {
+void Report(const FileReport& report, const ModuleAnswer& module, bool strict, JsonWriter& json) {
     json.BeginObject();
     json.Key("file");
     json.String(report.file);
-    const Verdict verdict = JudgeFile(report, module);
+    const Verdict verdict = JudgeFile(report, module, strict);
     json.Key("verdict");
     json.String(VerdictWord(verdict));
+    json.Key("strict");
+    json.Bool(strict);
     json.Key("problems");
     json.Unsigned(verdict.problems);
     json.Key("warnings");
@@ -217,10 +219,10 @@ void Report(const FileReport& report, const ModuleAnswer& module, JsonWriter& js
 
 }  // namespace
 
-std::string ReportJson(const std::vector<CheckedFile>& checked) {
+std::string ReportJson(const std::vector<CheckedFile>& checked, bool strict) {
     JsonWriter json;
     json.BeginArray();
-    for (const CheckedFile& one : checked) Report(one.file, one.module, json);
+    for (const CheckedFile& one : checked) Report(one.file, one.module, strict, json);
     json.EndArray();
     return json.Finish();
 }

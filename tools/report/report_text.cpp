@@ -42,7 +42,7 @@ std::string ContainerLine(const FileReport& report) {
 
 }  // namespace
 
-std::string ReportText(const FileReport& report, const ModuleAnswer& module) {
+std::string ReportText(const FileReport& report, const ModuleAnswer& module, bool strict) {
     std::string text = report.file + " (bandwidth " + std::to_string(report.bandwidth) + ", " +
                        report.channelRate.Words() + ")\n";
     for (const host::CallRecord& call : module.Calls()) {
@@ -102,7 +102,7 @@ std::string ReportText(const FileReport& report, const ModuleAnswer& module) {
     if (!report.sox.empty()) text += "  or with sox: " + report.sox + "\n";
     if (module.Unnamable()) text += "  problem: " + UnnamableReason() + "\n";
     text += std::string("  module: ") + (module.Accepted() ? "accepted" : "REJECTED") + "\n";
-    text += "  " + VerdictLine(report, JudgeFile(report, module)) + "\n";
+    text += "  " + VerdictLine(report, JudgeFile(report, module, strict)) + "\n";
     return text;
 }
 

@@ -19,8 +19,9 @@ const char* SourceWords(FileReport::Source source) {
 
 }  // namespace
 
-Verdict JudgeFile(const FileReport& report, const ModuleAnswer& module) {
+Verdict JudgeFile(const FileReport& report, const ModuleAnswer& module, bool strict) {
     Verdict verdict;
+    verdict.strict = strict;
     for (const Finding& finding : report.findings) {
         if (finding.severity == Severity::kProblem) {
             ++verdict.problems;
@@ -29,7 +30,8 @@ Verdict JudgeFile(const FileReport& report, const ModuleAnswer& module) {
         }
     }
     if (!module.Accepted()) ++verdict.problems;
-    verdict.plays = verdict.problems == 0 && report.openError.empty() && report.readError.empty();
+    verdict.plays = verdict.problems == 0 && report.openError.empty() && report.readError.empty() &&
+                    !(strict && verdict.warnings > 0);
     return verdict;
 }
 
@@ -44,6 +46,16 @@ std::string ChannelWords(const FileReport& report) {
 }
 
 std::string VerdictLine(const FileReport& report, const Verdict& verdict) {
+    if (!verdict.plays && verdict.problems == 0 && verdict.strict && verdict.warnings > 0 &&
+        report.openError.empty() && report.readError.empty()) {
+        std::string ids;
+        for (const Finding& finding : report.findings) {
+            if (finding.severity == Severity::kWarning)
+                ids += (ids.empty() ? "" : ", ") + finding.id;
+        }
+        return "WILL NOT PLAY AS INTENDED under --strict, for " +
+               Counted(verdict.warnings, "warning") + " (" + ids + "), on " + ChannelWords(report);
+    }
     if (!verdict.plays) return "WILL NOT PLAY AS INTENDED on " + ChannelWords(report);
     if (verdict.warnings == 0) return "plays as intended on " + ChannelWords(report);
     return "plays as intended, with " + Counted(verdict.warnings, "warning") + ", on " +

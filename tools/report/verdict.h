@@ -16,16 +16,18 @@ struct Verdict {
     bool plays = false;   // as intended
     size_t problems = 0;  // findings that make the audio come out wrong, and a refusal
     size_t warnings = 0;
+    bool strict = false;  // warnings fail the file as problems do (check --strict)
 };
 
-Verdict JudgeFile(const FileReport& report, const ModuleAnswer& module);
+Verdict JudgeFile(const FileReport& report, const ModuleAnswer& module, bool strict = false);
 
 // "a 48 000 Hz channel of bandwidth 4 (2 channels; the rate by default, the bandwidth from the
 // file)": the channel a file was judged against, and where its figures came from.
 std::string ChannelWords(const FileReport& report);
 
-// "plays as intended on ...", "plays as intended, with 2 warnings, on ...", or "WILL NOT PLAY AS
-// INTENDED on ...".
+// "plays as intended on ...", "plays as intended, with 2 warnings, on ...", "WILL NOT PLAY AS
+// INTENDED on ...", or where only warnings fail it, "WILL NOT PLAY AS INTENDED under --strict,
+// for 2 warnings (silence, clipping), on ...".
 std::string VerdictLine(const FileReport& report, const Verdict& verdict);
 
 // The verdict's word in JSON: "plays" or "will-not-play".
