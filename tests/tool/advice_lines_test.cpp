@@ -37,17 +37,29 @@ Bytes Chord(uint32_t rate, uint16_t channels, double seconds, bool bigEndian = f
     return out;
 }
 
-Bytes Wav(uint32_t rate, uint16_t channels, Bytes trailer = {}, uint32_t mask = 0) {
+fixtures::WavFields ChordFields(uint32_t rate, uint16_t channels) {
     fixtures::WavFields fields;
     fields.sampleRate = rate;
     fields.channels = channels;
     fields.samples = Chord(rate, channels, 0.5);
+    return fields;
+}
+
+Bytes Wav(uint32_t rate, uint16_t channels, Bytes trailer = {}, uint32_t mask = 0) {
+    fixtures::WavFields fields = ChordFields(rate, channels);
     fields.trailer = std::move(trailer);
     if (mask != 0) {
         fields.formatTag = 0xFFFE;
         fields.fmtSize = 40;
         fields.fmtExtension = fixtures::ExtensibleExtension(16, mask, 1);
     }
+    return fixtures::BuildWav(fields);
+}
+
+// A chord whose data ends in part of a frame, as a writer stopped mid-frame leaves it.
+Bytes PartialFrame(uint16_t channels, Bytes partial) {
+    fixtures::WavFields fields = ChordFields(48000, channels);
+    fields.samples.insert(fields.samples.end(), partial.begin(), partial.end());
     return fixtures::BuildWav(fields);
 }
 
@@ -102,6 +114,8 @@ TEST(AdviceLines, EveryPrintedLineWorksAndWhatItMakesPlays) {
         {"prompt16k.wav", Wav(16000, 1), {"--channels", "2"}},
         {"cd.wav", Wav(44100, 2), {}},
         {"trailing.wav", Wav(48000, 2, Bytes(1000, 0x55)), {}},
+        {"partial.wav", PartialFrame(2, {0x12, 0x34}), {}},
+        {"partial3.wav", PartialFrame(3, {0x12, 0x34, 0x56, 0x78}), {}},
         {"tone.w64", builders::BuildW64(w64), {}},
         {"tone.caf", builders::BuildCaf(caf), {}},
         {"prompt.flac", {}, {}, true},

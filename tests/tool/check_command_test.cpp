@@ -92,6 +92,27 @@ TEST(CheckCommand, FindsWhatEachShapeOfFileNeeds) {
          false,
          {"odd-data"},
          "odd number of bytes from the first sample to the end (19201)"},
+        {"stereo data and 2 bytes",
+         fixtures::With(Plain(),
+                        [](WavFields& f) {
+                            f.samples.insert(f.samples.end(), {1, 2});
+                        }),
+         true,
+         false,
+         {"partial-frame"},
+         "the samples end in 2 bytes of a partial frame (19202 bytes from the first sample to "
+         "the end, in frames of 4): a loop shifts the channels"},
+        {"3 channels and 4 bytes",
+         fixtures::With(Plain(),
+                        [](WavFields& f) {
+                            f.channels = 3;
+                            f.samples = fixtures::Sine16(4800, 3, 0.5);
+                            f.samples.insert(f.samples.end(), {1, 2, 3, 4});
+                        }),
+         true,
+         false,
+         {"partial-frame"},
+         "the samples end in 4 bytes of a partial frame"},
         {"declared too large",
          fixtures::With(Plain(), [](WavFields& f) { f.dataSize = 100000; }),
          true,

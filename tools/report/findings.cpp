@@ -36,6 +36,28 @@ void AddFinding(FileReport& report, const char* id, const std::string& text, boo
     report.findings.push_back({id, text, fixable, SeverityOf(id)});
 }
 
+namespace {
+
+// Bytes past the last whole frame of what the module streams: each loop starts that many bytes
+// into a frame, so every channel takes the next one's samples, pass after pass.
+void PartialFrameFinding(FileReport& report, uint64_t streamed, bool fixable) {
+    const auto frameBytes = static_cast<uint64_t>(report.bandwidth);
+    if (report.bandwidth <= 2 || report.bandwidth % 2 != 0 || streamed < frameBytes ||
+        streamed % frameBytes == 0) {
+        return;
+    }
+    AddFinding(report, "partial-frame",
+               Printed("the samples end in %llu bytes of a partial frame (%llu bytes from the "
+                       "first sample to the end, in frames of %llu): a loop shifts the channels "
+                       "at every restart",
+                       static_cast<unsigned long long>(streamed % frameBytes),
+                       static_cast<unsigned long long>(streamed),
+                       static_cast<unsigned long long>(frameBytes)),
+               fixable);
+}
+
+}  // namespace
+
 void RawFindings(FileReport& report) {
     const WavLayout& layout = report.layout;
     if (layout.riff) {
@@ -279,6 +301,11 @@ void DataFindings(FileReport& report) {
                        std::to_string(streamed) +
                        "): a loop shifts the byte pairing at every restart",
                    true);
+    } else if (report.encoding == SampleEncoding::kSigned16 && report.trailingBytes == 0 &&
+               2 * static_cast<long>(layout.channels) == report.bandwidth) {
+        // Only where the module plays the samples as they are and their frames are the stream's;
+        // bytes after the data chunk are a finding of their own.
+        PartialFrameFinding(report, streamed, true);
     }
     LevelFindings(report);
 }
