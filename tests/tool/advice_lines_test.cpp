@@ -63,6 +63,15 @@ Bytes PartialFrame(uint16_t channels, Bytes partial) {
     return fixtures::BuildWav(fields);
 }
 
+// An odd-sized LIST chunk before the data, with the pad byte RIFF puts after it.
+Bytes PaddedList() {
+    fixtures::WavFields fields = ChordFields(48000, 2);
+    Bytes padded(25, 'i');
+    padded.push_back(0);
+    fields.chunksBeforeData = {{"LIST", 25u, padded}};
+    return fixtures::BuildWav(fields);
+}
+
 std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> words;
     std::istringstream in(line);
@@ -116,6 +125,7 @@ TEST(AdviceLines, EveryPrintedLineWorksAndWhatItMakesPlays) {
         {"trailing.wav", Wav(48000, 2, Bytes(1000, 0x55)), {}},
         {"partial.wav", PartialFrame(2, {0x12, 0x34}), {}},
         {"partial3.wav", PartialFrame(3, {0x12, 0x34, 0x56, 0x78}), {}},
+        {"padded.wav", PaddedList(), {}},
         {"tone.w64", builders::BuildW64(w64), {}},
         {"tone.caf", builders::BuildCaf(caf), {}},
         {"prompt.flac", {}, {}, true},

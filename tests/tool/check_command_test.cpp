@@ -113,6 +113,27 @@ TEST(CheckCommand, FindsWhatEachShapeOfFileNeeds) {
          false,
          {"partial-frame"},
          "the samples end in 4 bytes of a partial frame"},
+        {"an odd LIST chunk and its pad byte before the data",
+         fixtures::With(Plain(),
+                        [](WavFields& f) {
+                            Bytes padded(25, 'i');
+                            padded.push_back(0);
+                            f.chunksBeforeData = {{"LIST", 25u, padded}};
+                        }),
+         false,
+         false,
+         {"padded-chunk"},
+         "the LIST chunk before the data is 25 bytes long, an odd size, and the pad byte RIFF "
+         "puts after it follows: the module skips the chunk's size alone"},
+        {"an odd LIST chunk without its pad byte before the data",
+         fixtures::With(Plain(),
+                        [](WavFields& f) {
+                            f.chunksBeforeData = {{"LIST", {}, Bytes(25, 'i')}};
+                        }),
+         true,
+         true,
+         {},
+         nullptr},
         {"declared too large",
          fixtures::With(Plain(), [](WavFields& f) { f.dataSize = 100000; }),
          true,

@@ -175,6 +175,45 @@ void ChannelFindings(FileReport& report) {
     SoxFinding(report);
 }
 
+namespace {
+
+// The one chunk between fmt and data where its size is odd and its pad byte is there, as RIFF
+// has it; null for any other layout. A writer that leaves the pad byte out suits the module.
+const ChunkInfo* PaddedBeforeData(const WavLayout& layout) {
+    if (!layout.hasData || layout.bigEndian || layout.rf64 || layout.chunksBeforeData.size() != 1) {
+        return nullptr;
+    }
+    for (size_t i = 1; i < layout.chunks.size(); ++i) {
+        const ChunkInfo& before = layout.chunks[i - 1];
+        if (layout.chunks[i].offset + 8 != layout.dataOffset) continue;
+        const bool padded = before.size % 2 != 0 && before.id != "fmt " &&
+                            before.offset + 8 + before.size + 1 == layout.chunks[i].offset;
+        return padded ? &before : nullptr;
+    }
+    return nullptr;
+}
+
+// The module skips one chunk between fmt and data, by its size alone.
+void ChunksBeforeDataFindings(FileReport& report) {
+    const WavLayout& layout = report.layout;
+    if (layout.chunksBeforeData.size() > 1) {
+        AddFinding(report, "two-chunks",
+                   "chunks before the data chunk: " + Join(layout.chunksBeforeData) +
+                       "; the module skips only one",
+                   true);
+    } else if (const ChunkInfo* padded = PaddedBeforeData(layout)) {
+        AddFinding(report, "padded-chunk",
+                   "the " + padded->id + " chunk before the data is " +
+                       Counted(padded->size, "byte") +
+                       " long, an odd size, and the pad byte RIFF puts after it follows: the "
+                       "module skips the chunk's size alone, misses the data chunk and rejects "
+                       "the file",
+                   true);
+    }
+}
+
+}  // namespace
+
 void FormatFindings(FileReport& report) {
     const WavLayout& layout = report.layout;
     bool convertible = report.encoding != SampleEncoding::kUnsupported;
@@ -224,12 +263,7 @@ void FormatFindings(FileReport& report) {
                    convertible);
     }
     ChannelFindings(report);
-    if (layout.chunksBeforeData.size() > 1) {
-        AddFinding(report, "two-chunks",
-                   "chunks before the data chunk: " + Join(layout.chunksBeforeData) +
-                       "; the module skips only one",
-                   true);
-    }
+    ChunksBeforeDataFindings(report);
 }
 
 void LevelFindings(FileReport& report) {
