@@ -1,5 +1,6 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -377,6 +378,90 @@ TEST(CheckCommand, RefusesWhatIsNoRegularFileInTheSystemsWords) {
         EXPECT_EQ(tool::kExitSystem, outcome.status);
         EXPECT_EQ("sonaq-host: " + c.name + ": " + c.reason + "\n", outcome.err);
         EXPECT_EQ(0u, outcome.OutLines().back().find("  plays as intended")) << outcome.out;
+    }
+}
+
+// Raw data says nothing of its rate, channels or byte order, nor whether it is audio: check says
+// so, measures it as the channel plays it, and names what it holds where that is no audio.
+TEST(CheckCommand, SaysWhatRawDataCannotTellAndMeasuresIt) {
+    Bytes tone = fixtures::Sine16(4800, 2, 0.5);
+    for (size_t i = 0; i + 1 < tone.size(); i += 2) std::swap(tone[i], tone[i + 1]);
+    std::string prose;
+    while (prose.size() < 3000) prose += "Step 4: play the prompt, then wait for the tone.\n";
+    prose.resize(3000);  // whole frames
+    Bytes zip = {'P', 'K', 3, 4};
+    zip.resize(4000, 0x11);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::vector<std::string> options;
+        std::vector<std::string> ids;
+        bool plays;        // without --strict
+        const char* text;  // a part of one finding's text, or null
+        bool levels;
+    };
+    const Case cases[] = {
+        {"a tone", tone, {}, {}, true, nullptr, true},
+        {"text",
+         Bytes(prose.begin(), prose.end()),
+         {},
+         {"other-format"},
+         true,
+         "the file holds text, and is no audio",
+         true},
+        {"a ZIP archive",
+         zip,
+         {},
+         {"other-format"},
+         true,
+         "the file starts with the signature of a ZIP archive, and is no audio",
+         true},
+        {"silence", Bytes(19200, 0), {}, {"silence"}, true, "the file is silent", true},
+        {"stereo and 2 bytes",
+         fixtures::Concat({tone, {1, 2}}),
+         {},
+         {"partial-frame"},
+         false,
+         "the samples end in 2 bytes of a partial frame",
+         true},
+        {"a bandwidth of no whole channels", tone, {"--bandwidth", "3"}, {}, true, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::TempDir dir;
+        std::string file = dir.Write("prompt.raw", c.bytes);
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"--json", file});
+        CommandOutcome outcome = Check(arguments);
+        EXPECT_EQ(c.plays ? tool::kExitOk : tool::kExitRejected, outcome.status) << outcome.out;
+        json report = json::parse(outcome.out)[0];
+        std::vector<std::string> ids;
+        std::string texts;
+        for (const json& finding : report["findings"]) {
+            ids.push_back(finding["id"]);
+            texts += finding["text"].get<std::string>() + "\n";
+        }
+        EXPECT_EQ(c.ids, ids) << texts;
+        if (c.text != nullptr) {
+            EXPECT_NE(std::string::npos, texts.find(c.text)) << texts;
+        }
+        EXPECT_EQ(c.levels, !report["levels"].is_null());
+        EXPECT_TRUE(report["fix"].is_null());
+        const std::string note = report["raw_note"];
+        EXPECT_EQ(0u, note.find("raw data says nothing of its rate, its channels or its byte "
+                                "order, nor whether it is audio at all"))
+            << note;
+        if (c.levels) {
+            EXPECT_NE(std::string::npos, note.find("2 channels of big-endian 16-bit samples at "
+                                                   "48 000 Hz"))
+                << note;
+        }
+        arguments.erase(arguments.end() - 2);
+        EXPECT_NE(std::string::npos, Check(arguments).out.find("\n  raw:    " + note + "\n"));
+        // A warning fails raw data under --strict as it fails any file.
+        arguments.insert(arguments.begin(), "--strict");
+        EXPECT_EQ(c.plays && ids.empty() ? tool::kExitOk : tool::kExitRejected,
+                  Check(arguments).status);
     }
 }
 

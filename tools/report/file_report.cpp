@@ -3,16 +3,17 @@
 #include <vector>
 
 #include "formats/input_file.h"
+#include "formats/other_formats.h"
 #include "report/findings.h"
 #include "report/mend_lines.h"
 #include "signal/sample_converter.h"
+#include "util/text_format.h"
 
 namespace tool {
 namespace {
 
-// Streams every whole frame through the meter, as 16-bit samples.
-void Measure(ByteSource& file, FileReport& report) {
-    const AudioFile& audio = report.audio;
+// Streams every whole frame of `audio` through the meter, as 16-bit samples.
+void Measure(ByteSource& file, const AudioFile& audio, FileReport& report) {
     ConversionPlan asStored;
     asStored.dither = false;
     SampleConverter converter(audio, asStored);
@@ -29,6 +30,33 @@ void Measure(ByteSource& file, FileReport& report) {
     report.leadMs = static_cast<double>(meter.LeadFrames()) * msPerFrame;
     report.trailMs = static_cast<double>(meter.TrailFrames()) * msPerFrame;
     report.clicks = meter.Clicks();
+}
+
+// Raw data as the channel plays it: big-endian 16-bit samples, the stream's channels at its rate.
+// Nothing in the bytes says otherwise, nor whether they are audio at all, and the report says so.
+void InspectRaw(ByteSource& input, FileReport& report) {
+    const std::string unknown =
+        "raw data says nothing of its rate, its channels or its byte order, nor whether it is "
+        "audio at all";
+    if (input.Size() == 0) return;  // no samples, which a finding says
+    report.otherFormat = OtherFormat(input);
+    if (report.bandwidth % 2 != 0 || report.bandwidth / 2 > static_cast<long>(kMostChannels)) {
+        report.rawNote = unknown + "; a stream of bandwidth " + std::to_string(report.bandwidth) +
+                         " carries no whole number of 16-bit channels, so nothing is measured";
+        return;
+    }
+    AudioFile raw;
+    raw.encoding = SampleEncoding::kSigned16;
+    raw.bigEndian = true;
+    raw.channels = static_cast<uint32_t>(report.bandwidth / 2);
+    raw.sampleRate = static_cast<double>(report.channelRate.Hz());
+    raw.dataBytes = input.Size();
+    const double seconds = static_cast<double>(raw.Frames()) / raw.sampleRate;
+    report.rawNote = unknown + ": the figures take it as the channel plays it, " +
+                     Counted(raw.channels, "channel") + " of big-endian 16-bit samples at " +
+                     report.channelRate.Words() + " (" + Counted(raw.Frames(), "frame") +
+                     Printed(", %.3f s)", seconds);
+    if (raw.Frames() > 0) Measure(input, raw, report);
 }
 
 }  // namespace
@@ -60,7 +88,7 @@ FileReport InspectBytes(const std::string& file, ByteSource& input, long bandwid
     report.encoding = audio.encoding;
     // Compressed and unknown files are never decodable, so never measured.
     const bool measurable = audio.Decodable() && audio.Frames() > 0;
-    if (measurable) Measure(input, report);
+    if (measurable) Measure(input, audio, report);
     if (audio.container == Container::kCompressed) {
         CompressedFindings(report);
     } else if (audio.container == Container::kWav && !report.wavName) {
@@ -71,7 +99,9 @@ FileReport InspectBytes(const std::string& file, ByteSource& input, long bandwid
             AddFinding(report, "not-riff",
                        "the name ends in .wav but the file has no RIFF/WAVE header", false);
         } else {
+            InspectRaw(input, report);
             RawFindings(report);
+            LevelFindings(report);
         }
     } else {
         const bool wav = audio.container == Container::kWav;

@@ -57,6 +57,9 @@ struct FileReport {
     bool clicks = false;
     uint64_t trailingBytes = 0;
     double trailingMs = 0;
+    // For raw data, what nothing in it says and what the figures took it to be; else empty.
+    std::string rawNote;
+    std::string otherFormat;  // what raw data looks like where it is no audio ("text", ...)
 
     std::vector<Finding> findings;
     // What the file needs to fit the channel: its rate, its channel count; 0 when it fits.

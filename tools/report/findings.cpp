@@ -17,8 +17,8 @@ std::string Join(const std::vector<std::string>& words) {
 
 // The findings that only warn: the file plays as intended, but the user should hear of them.
 // Every other finding is a problem: the audio comes out wrong, or not at all.
-constexpr const char* kWarnings[] = {"loop-click", "clipping", "silence", "size-mismatch",
-                                     "data-size"};
+constexpr const char* kWarnings[] = {"loop-click",    "clipping",  "silence",
+                                     "size-mismatch", "data-size", "other-format"};
 
 // Silence at either end this long is worth a warning: it delays what a test waits for.
 constexpr double kSilenceWarningMs = 500;
@@ -71,6 +71,16 @@ void RawFindings(FileReport& report) {
                    "odd length (" + std::to_string(layout.fileSize) +
                        " bytes): a loop shifts the byte pairing at every restart",
                    layout.riff);
+    } else if (!layout.riff) {
+        PartialFrameFinding(report, layout.fileSize, false);
+    }
+    if (!report.otherFormat.empty()) {
+        const bool text = report.otherFormat == "text";
+        AddFinding(report, "other-format",
+                   (text ? std::string("the file holds text")
+                         : "the file starts with the signature of " + report.otherFormat) +
+                       ", and is no audio: the module would stream its bytes as noise",
+                   false);
     }
 }
 

@@ -188,6 +188,8 @@ void Report(const FileReport& report, const ModuleAnswer& module, bool strict, J
     Module(module.Calls(), json);
     json.Key("format");
     Format(report, json);
+    json.Key("raw_note");
+    json.StringOrNull(report.rawNote);
     Measured(report, json);
     json.Key("trailing_bytes");
     json.Unsigned(report.trailingBytes);

@@ -74,6 +74,7 @@ std::string ReportText(const FileReport& report, const ModuleAnswer& module, boo
         }
         text += "  chunks: " + list + "\n";
     }
+    if (!report.rawNote.empty()) text += "  raw:    " + report.rawNote + "\n";
     if (report.measured) {
         for (size_t i = 0; i < report.levels.size(); ++i) {
             const ChannelFigures& channel = report.levels[i];
