@@ -141,11 +141,33 @@ TEST(CommandLine, ShowsControlCharactersInNamesEscaped) {
     EXPECT_EQ("check \\x1b[2J.wav: 'fmt ' and '\\x00\\x00\\x00\\x00'\tüber\n", out.str());
 }
 
-TEST(CommandLine, TheToolNamesAnUnknownCommand) {
+// A slip of a letter or two is answered with the names it was likely meant to be; a word of
+// another kind altogether with none.
+TEST(CommandLine, TheToolNamesAnUnknownCommandAndWhatItWasLikelyMeantToBe) {
+    struct Case {
+        const char* typed;
+        const char* problem;
+    };
+    for (const Case& c : {
+             Case{"dance", "unknown command 'dance'"},
+             Case{"plot", "unknown command 'plot'"},
+             Case{"plya", "unknown command 'plya'; did you mean 'play'?"},
+             Case{"Chek", "unknown command 'Chek'; did you mean 'check'?"},
+             Case{"fx", "unknown command 'fx'; did you mean 'fix'?"},
+             Case{"--verison", "unknown command '--verison'; did you mean '--version'?"},
+             Case{"chench", "unknown command 'chench'; did you mean 'check' or 'bench'?"},
+         }) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(kExitUsage, ToolMain({c.typed}, "1", out, err));
+        EXPECT_EQ(std::string("sonaq-host: ") + c.problem + "\nTry 'sonaq-host --help'.\n",
+                  err.str());
+    }
+}
+
+TEST(CommandLine, TheToolNamesItsVersion) {
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(kExitUsage, ToolMain({"dance"}, "1", out, err));
-    EXPECT_EQ("sonaq-host: unknown command 'dance'\nTry 'sonaq-host --help'.\n", err.str());
     EXPECT_EQ(kExitOk, ToolMain({"--version"}, "1.2.3", out, err));
     EXPECT_EQ(0u, out.str().find("sonaq-host 1.2.3\nmodule ")) << out.str();
 }

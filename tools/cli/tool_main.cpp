@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/tool_version.h"
 #include "module_loader.h"
+#include "util/nearest_words.h"
 
 namespace tool {
 namespace {
@@ -15,6 +16,20 @@ std::string TopLevelHelp() {
          << "'sonaq-host --version' shows the tool's version and the module's.\n\n"
          << kExitStatusHelp;
     return help.str();
+}
+
+// "unknown command 'plya'; did you mean 'play'?", the likeliest names of a slip offered.
+std::string UnknownCommand(const std::string& name) {
+    std::vector<std::string> known;
+    for (const Command& command : AllCommands()) known.push_back(command.table.name);
+    known.insert(known.end(), {"--help", "--version"});
+    const std::vector<std::string> nearest = NearestWords(name, known);
+    std::string problem = "unknown command '" + name + "'";
+    for (size_t i = 0; i < nearest.size(); ++i) {
+        problem += i == 0 ? "; did you mean '" : i + 1 < nearest.size() ? ", '" : " or '";
+        problem += nearest[i] + "'";
+    }
+    return nearest.empty() ? problem : problem + "?";
 }
 
 }  // namespace
@@ -40,7 +55,7 @@ int ToolMain(const Arguments& arguments, const std::string& version, std::ostrea
             return command.run(Arguments(arguments.begin() + 1, arguments.end()), out, err);
         }
     }
-    return UsageError(err, "unknown command '" + name + "'");
+    return UsageError(err, UnknownCommand(name));
 }
 
 }  // namespace tool
