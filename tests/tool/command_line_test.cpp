@@ -18,6 +18,7 @@ const CommandTable kTable = {"try",
                                  {"--count", ValueType::kWhole, "N", "4", "a number", 1, 9},
                                  {"--seconds", ValueType::kPositive, "S", nullptr, "a duration"},
                                  {"--loud", ValueType::kFlag, nullptr, nullptr, "a flag"},
+                                 {"--out", ValueType::kText, "FILE", nullptr, "a file"},
                                  RateOption(nullptr, "a rate"),
                              }};
 
@@ -49,18 +50,24 @@ TEST(CommandLine, AReadTheTableCannotAnswerIsAFaultNotADefault) {
 }
 
 TEST(CommandLine, FallsBackToTheTablesDefaultsAndTakesTheLastOfTwoValues) {
-    ParsedArguments parsed(kTable, {"--count=2", "--count", "3", "-"});
+    ParsedArguments parsed(kTable, {"--count=2", "--count", "3", "x.wav"});
     EXPECT_EQ("none", parsed.Text("--name"));
     EXPECT_EQ(3, parsed.Whole("--count"));
     EXPECT_EQ(0, parsed.Positive("--seconds"));
     EXPECT_FALSE(parsed.Flag("--loud"));
-    EXPECT_EQ(std::vector<std::string>{"-"}, parsed.Operands());
+    EXPECT_EQ(std::vector<std::string>{"x.wav"}, parsed.Operands());
+    // A value that names no file may be a dash.
+    EXPECT_EQ("-", ParsedArguments(kTable, {"--name", "-"}).Text("--name"));
 }
+
+constexpr const char* kDashReason =
+    " names no file: sonaq-host reads no standard input and writes no standard output; for a "
+    "file called '-', write ./-";
 
 TEST(CommandLine, RefusesWhatTheTableDoesNotAllow) {
     struct Case {
         std::vector<std::string> arguments;
-        const char* error;
+        std::string error;
     };
     for (const Case& c : {
              Case{{"--speed", "2"}, "unknown option --speed"},
@@ -72,6 +79,11 @@ TEST(CommandLine, RefusesWhatTheTableDoesNotAllow) {
              Case{{"--seconds", "-1"}, "--seconds takes a positive number, not '-1'"},
              Case{{"--rate", "44000"}, "--rate takes 44100 or 48000, not '44000'"},
              Case{{"--rate="}, "--rate takes 44100 or 48000, not ''"},
+             // '-' is standard input or output to other tools: never a file made or read here.
+             Case{{"-"}, std::string("'-'") + kDashReason},
+             Case{{"--", "-"}, std::string("'-'") + kDashReason},
+             Case{{"--out", "-", "a.wav"}, std::string("--out '-'") + kDashReason},
+             Case{{"--out=-", "a.wav"}, std::string("--out '-'") + kDashReason},
          }) {
         ParsedArguments parsed(kTable, c.arguments);
         EXPECT_TRUE(parsed.Finished());
@@ -80,7 +92,7 @@ TEST(CommandLine, RefusesWhatTheTableDoesNotAllow) {
         std::ostringstream err;
         EXPECT_EQ(kExitUsage, parsed.Answer(out, err));
         // The command's own usage line, and where its help is.
-        EXPECT_EQ(std::string("sonaq-host: ") + c.error +
+        EXPECT_EQ("sonaq-host: " + c.error +
                       "\nUsage: sonaq-host try [OPTIONS] FILE\nTry 'sonaq-host try --help'.\n",
                   err.str());
     }

@@ -111,6 +111,12 @@ TEST(PlayCommand, RefusesABadCommandLine) {
              UsageCase{{"--speed", "2", "a.raw"}, tool::kExitUsage, "unknown option --speed"},
              UsageCase{{}, tool::kExitUsage, "play takes one file"},
              UsageCase{{"--out"}, tool::kExitUsage, "--out needs a value"},
+             UsageCase{{"-"}, tool::kExitUsage, "'-' names no file: sonaq-host reads no standard"},
+             UsageCase{{"--out-wav", "-", "a.raw"},
+                       tool::kExitUsage,
+                       "--out-wav '-' names no file: sonaq-host reads no standard input and "
+                       "writes no standard output; for a file called '-', write ./-"},
+             UsageCase{{"--next", "-", "a.raw"}, tool::kExitUsage, "--next '-' names no file"},
              UsageCase{
                  {"--module", "no-such-module", "--pipe", "a.raw"}, tool::kExitSystem, "no-such"},
          }) {

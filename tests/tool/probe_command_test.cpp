@@ -70,6 +70,7 @@ TEST(ProbeCommand, WritesTheSignalAsAsked) {
         {{"--rate", "32000", path}, tool::kExitUsage},
         {{"--channels", "65", path}, tool::kExitUsage},
         {{}, tool::kExitUsage},
+        {{"-"}, tool::kExitUsage},
         {{dir.Path() + "no-such-folder/probe.wav"}, tool::kExitSystem},
     };
     for (const auto& k : refused) {

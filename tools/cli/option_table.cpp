@@ -18,6 +18,23 @@ bool IsOptionWord(const std::string& word) {
     return word.size() > 1 && word[0] == '-';
 }
 
+// Whether the option's value names a file or a folder, as its help shows it.
+bool TakesName(const OptionRow& option) {
+    if (option.type != ValueType::kText || option.valueName == nullptr) return false;
+    const std::string shown = option.valueName;
+    for (const char* kind : {"FILE", "DIR", "PATH"}) {
+        if (shown.find(kind) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Why `-` names no file here, where other tools read standard input or write standard output:
+// the module opens what it plays by name, and standard output carries the report.
+std::string DashProblem(const std::string& where) {
+    return where + "'-' names no file: sonaq-host reads no standard input and writes no " +
+           "standard output; for a file called '-', write ./-";
+}
+
 // Writes `text` from the help column on, wrapped at word boundaries within kHelpWidth, its
 // later lines indented to the same column; a '\n' in it is a space like any other. A `left` too
 // wide for the column has the text begin on the next line.
@@ -136,6 +153,9 @@ ParsedArguments::ParsedArguments(const CommandTable& table, const Arguments& arg
             error_ = std::string(option->name) + " needs a value";
         }
     }
+    for (const std::string& operand : operands_) {
+        if (operand == "-" && error_.empty()) error_ = DashProblem("");
+    }
 }
 
 const OptionRow* ParsedArguments::Find(const std::string& name) const {
@@ -168,6 +188,10 @@ void ParsedArguments::Take(const OptionRow& option, const std::string& value) {
             error_ = name + " takes a positive number, not '" + value + "'";
             return;
         }
+    }
+    if (value == "-" && TakesName(option)) {
+        error_ = DashProblem(name + " ");
+        return;
     }
     values_[name] = value;
 }
