@@ -1,6 +1,7 @@
 // The plot of a real play run: every event `play` prints is marked at the time it prints.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "fixture_files.h"
 #include "tool_test_support.h"
@@ -58,14 +59,53 @@ TEST(PlotCommand, MarksWhereARepeatingFileStartsAgain) {
     EXPECT_EQ(3u, loops);
 }
 
+// A plot is SVG: a name that says another format is refused before anything is drawn, as a
+// viewer would read the file for what its name says.
 TEST(PlotCommand, RefusesAPlotThatCannotBeWrittenAndLeavesNothingBehind) {
     fixtures::TempDir dir;
     std::string file = dir.Write("a.raw", fixtures::Ramp(100));
-    CommandOutcome outcome =
-        RunInProcess(tool::PlayCommand, {"--plot", dir.Path() + "none/plot.svg", file});
-    EXPECT_EQ(tool::kExitSystem, outcome.status);
-    EXPECT_NE(std::string::npos, outcome.err.find("none/plot.svg: No such file or directory"))
-        << outcome.err;
+    const std::string& d = dir.Path();
+    struct Case {
+        tool::CommandFunction command;
+        std::vector<std::string> arguments;
+        std::string plot;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {tool::PlayCommand,
+         {file},
+         "none/plot.svg",
+         tool::kExitSystem,
+         "none/plot.svg: No such file or directory"},
+        {tool::PlayCommand,
+         {file},
+         "plot.png",
+         tool::kExitUsage,
+         "sonaq-host: --plot writes an SVG picture: name it " + d + "plot.svg, not " + d +
+             "plot.png\nUsage: sonaq-host play"},
+        {tool::CheckCommand, {file}, "plot.PNG", tool::kExitUsage, "name it " + d + "plot.svg,"},
+        {tool::CompareCommand,
+         {file, file},
+         "plot",
+         tool::kExitUsage,
+         "name it " + d + "plot.svg, not " + d + "plot\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plot);
+        std::vector<std::string> arguments = {"--plot", d + c.plot};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        CommandOutcome outcome = RunInProcess(c.command, arguments);
+        EXPECT_EQ(c.status, outcome.status) << outcome.err;
+        EXPECT_NE(std::string::npos, outcome.err.find(c.message)) << outcome.err;
+        // Refused before the module is asked: nothing played, nothing drawn.
+        if (c.status == tool::kExitUsage) {
+            EXPECT_EQ("", outcome.out);
+        }
+        EXPECT_FALSE(std::filesystem::exists(d + c.plot));
+    }
+    // The extension in any case.
+    EXPECT_EQ(tool::kExitOk, RunInProcess(tool::PlayCommand, {"--plot", d + "p.SVG", file}).status);
 }
 
 }  // namespace

@@ -275,6 +275,8 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
     if (settings.repeat && settings.seconds == 0) {
         return options.Usage(err, "--repeat loops for ever: say for how long with --seconds");
     }
+    PlotWindow window;
+    if (!ReadPlotWindow(options, window, err)) return kExitUsage;
     // What is no regular file is refused before the module is asked, whose open of a FIFO would
     // wait for a writer; unless the user means a pipe.
     if (!options.Flag("--pipe")) {
@@ -298,8 +300,6 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
                           options.Text("--out-bus"), static_cast<uint16_t>(settings.bandwidth / 2),
                           static_cast<uint32_t>(settings.rate.Hz()));
     std::string plotPath = options.Text("--plot");
-    PlotWindow window;
-    if (!ReadPlotWindow(options, window, err)) return kExitUsage;
     std::unique_ptr<PlaybackPlot> plot;
     if (!plotPath.empty()) {
         plot = std::make_unique<PlaybackPlot>(
