@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "fixture_files.h"
 #include "module_texts.h"
 #include "tool_test_support.h"
@@ -6,6 +8,7 @@ namespace {
 
 using fixtures::Bytes;
 using fixtures::Ramp;
+using nlohmann::json;
 
 CommandOutcome Play(const std::vector<std::string>& arguments) {
     return RunInProcess(tool::PlayCommand, arguments);
@@ -95,6 +98,46 @@ TEST(PlayCommand, FailsWithTheModulesTextForARejectedOrMissingFile) {
     EXPECT_EQ(tool::kExitRejected, outcome.status);
     EXPECT_NE(std::string::npos, outcome.err.find("error 2  (cannot open or rejected)"))
         << outcome.err;
+}
+
+// The module swaps a WAV file's bytes in pairs from each buffer's start: an odd buffer length
+// plays it out of step, which is said; a raw file's bytes go as they are, and nothing is said.
+TEST(PlayCommand, WarnsOfAnOddBufferThatPlaysAWavFileOutOfStep) {
+    fixtures::TempDir dir;
+    fixtures::WavFields fields;
+    fields.samples = Ramp(4000);
+    const std::string wav = dir.Write("tone.wav", fixtures::BuildWav(fields));
+    const std::string raw = dir.Write("tone.raw", Ramp(4000));
+    const std::string warning =
+        "sonaq-host: warning: --buffer-bytes 333 is odd: the module swaps a WAV file's bytes in "
+        "pairs from each buffer's start and leaves the last byte as it is, so the bus gets a click "
+        "up to full scale where each buffer ends, and every second buffer a byte out of step, "
+        "each of its samples made of the bytes of two others (in stereo, of the other channel); "
+        "an even size such as 334 plays the file as it is\n";
+    struct Case {
+        std::string file;
+        std::vector<std::string> options;
+        std::string err;
+        bool asIs;  // the bus gets the samples as an even buffer plays them
+    };
+    for (const Case& c : {Case{wav, {"--buffer-bytes", "333"}, warning, false},
+                          Case{raw, {"--buffer-bytes", "333"}, "", true},
+                          // The next file is one, after the first has played as it is.
+                          Case{raw, {"--buffer-bytes", "333", "--next", wav}, warning, true},
+                          Case{wav, {"--buffer-bytes", "334"}, "", true}}) {
+        SCOPED_TRACE(c.file + " " + c.options[1]);
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"--out-bus", dir.Path() + "bus.raw", c.file});
+        CommandOutcome outcome = Play(arguments);
+        EXPECT_EQ(tool::kExitOk, outcome.status);
+        EXPECT_EQ(c.err, outcome.err);
+        Bytes bus = fixtures::ReadFile(dir.Path() + "bus.raw");
+        bus.resize(4000);
+        const Bytes asPlayed = c.file == wav ? fixtures::PairSwapped(Ramp(4000)) : Ramp(4000);
+        EXPECT_EQ(c.asIs, bus == asPlayed);
+    }
+    json document = json::parse(Play({"--json", "--buffer-bytes", "333", wav}).out);
+    EXPECT_EQ(json::array({warning.substr(21, warning.size() - 22)}), document["warnings"]);
 }
 
 struct UsageCase {

@@ -113,7 +113,8 @@ class TimelineJson final : public PlaybackWatcher {
     void Buffer(const uint8_t*, uint32_t, uint32_t, uint64_t, bool) override {}
 
     std::string Document(const PlaybackSettings& settings, const PlaybackResult& result,
-                         const std::string& chosen, const Failures& failures) const {
+                         const std::string& chosen, const std::vector<std::string>& warnings,
+                         const Failures& failures) const {
         JsonWriter json;
         json.BeginObject();
         json.Key("file");
@@ -156,6 +157,10 @@ class TimelineJson final : public PlaybackWatcher {
         json.Integer(settings.rate.Hz());
         json.Key("bandwidth");
         json.Integer(settings.bandwidth);
+        json.Key("warnings");
+        json.BeginArray();
+        for (const std::string& warning : warnings) json.String(warning);
+        json.EndArray();
         json.Key("failures");
         json.BeginArray();
         for (const Failure& failure : failures) json.String(failure.reason);
@@ -254,6 +259,24 @@ class StreamOutputs final : public PlaybackWatcher {
     StreamDecoder wavFrames_{channels_};
 };
 
+// The warnings of a stream the module plays other than the user likely meant; empty for none.
+std::vector<std::string> PlayWarnings(const PlaybackSettings& settings) {
+    std::vector<std::string> warnings;
+    // The module swaps a WAV file's bytes in pairs from each buffer's start, and leaves a raw
+    // file's as they are.
+    if (settings.bufferBytes % 2 != 0 && (IsWavName(settings.file) || IsWavName(settings.next))) {
+        warnings.push_back(Printed(
+            "--buffer-bytes %lu is odd: the module swaps a WAV file's bytes in pairs from each "
+            "buffer's start and leaves the last byte as it is, so the bus gets a click up to "
+            "full scale where each buffer ends, and every second buffer a byte out of step, each "
+            "of its samples made of the bytes of two others (in stereo, of the other channel); "
+            "an even size such as %lu plays the file as it is",
+            static_cast<unsigned long>(settings.bufferBytes),
+            static_cast<unsigned long>(settings.bufferBytes) + 1));
+    }
+    return warnings;
+}
+
 }  // namespace
 
 int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
@@ -292,6 +315,8 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
         settings.sampleFreq = static_cast<int32_t>(options.Whole("--sample-freq"));
     }
     const bool json = options.Flag("--json");
+    const std::vector<std::string> warnings = PlayWarnings(settings);
+    for (const std::string& warning : warnings) err << "sonaq-host: warning: " << warning << "\n";
     long bandwidth = options.Whole("--bandwidth");
     settings.bandwidth =
         bandwidth > 0 ? bandwidth : DefaultBandwidth(PathOnDisk(settings.file, settings.dir));
@@ -333,7 +358,7 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
     if (plot != nullptr) written = plot->Write(plotPath, result, failure) && written;
     const Failures failures = result.answer.FailuresAbout(settings.file);
     if (json) {
-        out << timelineJson.Document(settings, result, chosen, failures);
+        out << timelineJson.Document(settings, result, chosen, warnings, failures);
     } else {
         out << Counted(result.buffers, "buffer") << ", " << Counted(result.bytes, "byte") << ", "
             << Printed("%.3f s of audio (%s, %ld bytes per frame)\n",
