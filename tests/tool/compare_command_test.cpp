@@ -564,6 +564,109 @@ TEST(CompareCommand, FindsTheBusStreamOfAPlayIntact) {
     }
 }
 
+// 16-bit frames of the music, a vector per channel.
+std::vector<std::vector<int16_t>> Music16(const Music& music, double seconds) {
+    std::vector<std::vector<int16_t>> channels(music.channels.size());
+    for (size_t c = 0; c < channels.size(); ++c) {
+        for (size_t i = 0; i < static_cast<size_t>(seconds * 48000); ++i) {
+            channels[c].push_back(
+                static_cast<int16_t>(std::lround(music.At(c, i / 48000.0) * 32767)));
+        }
+    }
+    return channels;
+}
+
+Bytes Wav16(const std::vector<std::vector<int16_t>>& channels) {
+    fixtures::WavFields fields;
+    fields.channels = static_cast<uint16_t>(channels.size());
+    fields.sampleRate = 48000;
+    for (size_t i = 0; i < channels[0].size(); ++i) {
+        for (const auto& channel : channels) {
+            fields.samples.push_back(static_cast<uint8_t>(channel[i]));
+            fields.samples.push_back(static_cast<uint8_t>(static_cast<uint16_t>(channel[i]) >> 8));
+        }
+    }
+    return fixtures::BuildWav(fields);
+}
+
+// A pair equal to the last bit at a whole-sample latency is said to be so, as cmp would, rather
+// than given the SNR of the fit's rounding; a single sample a bit off is not.
+TEST(CompareCommand, SaysAPairIsIdenticalSampleForSample) {
+    const std::vector<std::vector<int16_t>> sent = Music16(Music(), 2);
+    std::vector<std::vector<int16_t>> delayed = sent, swapped = {sent[1], sent[0]}, offByOne = sent,
+                                      late = sent;
+    for (auto& channel : delayed) channel.insert(channel.begin(), 480, 0);
+    offByOne[1][48000 + 17] += 1;
+    for (auto& channel : late) channel.erase(channel.begin(), channel.begin() + 4800);
+    const std::string same =
+        "channel 1 of RECEIVED carries SENT's channel 1: gain 0.00 dB, "
+        "identical sample for sample\n";
+    struct Case {
+        const char* what;
+        std::vector<std::vector<int16_t>> received;
+        std::vector<std::string> lines;  // each in the report
+        bool identical;
+        int64_t after;
+    };
+    const Case cases[] = {
+        {"itself",
+         sent,
+         {same,
+          "\nidentical: RECEIVED holds SENT sample for sample, channel for channel, after 0 "
+          "samples (2.000 s compared)\nintact\n"},
+         true,
+         0},
+        {"delayed",
+         delayed,
+         {same,
+          "\nidentical: RECEIVED holds SENT sample for sample, channel for channel, after "
+          "480 samples (2.000 s compared)\n"},
+         true,
+         480},
+        {"swapped",
+         swapped,
+         {"\nidentical: each RECEIVED channel holds the SENT channel it carries sample for sample, "
+          "after 0 samples"},
+         true,
+         0},
+        {"started late",
+         late,
+         {"channel for channel, from SENT's sample 4 800 on (1.900 s compared)\n"},
+         true,
+         -4800},
+        {"a sample off by one",
+         offByOne,
+         {same, "channel 2 of RECEIVED carries SENT's channel 2: gain 0.00 dB, SNR ", "\nSNR: "},
+         false,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::TempDir dir;
+        const std::string sentFile = dir.Write("sent.wav", Wav16(sent));
+        const std::string receivedFile = dir.Write("received.wav", Wav16(c.received));
+        CommandOutcome outcome =
+            RunInProcess(tool::CompareCommand, {"--partial", sentFile, receivedFile});
+        EXPECT_EQ(tool::kExitOk, outcome.status) << outcome.err;
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(std::string::npos, outcome.out.find(line)) << line << "\n" << outcome.out;
+        }
+        EXPECT_EQ(c.identical, outcome.out.find("\nSNR:") == std::string::npos) << outcome.out;
+        const json report = json::parse(
+            RunInProcess(tool::CompareCommand, {"--json", "--partial", sentFile, receivedFile})
+                .out);
+        EXPECT_EQ(c.identical, report["identical"]);
+        EXPECT_EQ(c.identical ? json(c.after) : json(), report["identical_after_samples"]);
+        EXPECT_TRUE(report["channels"][0]["identical"]);
+        EXPECT_EQ(c.identical, report["channels"][1]["identical"]);
+        // No SNR asked for fails an identical pair, whose SNR is only the fit's rounding.
+        EXPECT_EQ(c.identical ? tool::kExitOk : tool::kExitRejected,
+                  RunInProcess(tool::CompareCommand,
+                               {"--partial", "--min-snr-db", "1000", sentFile, receivedFile})
+                      .status);
+    }
+}
+
 // The y coordinates the solid line of the event mark titled `described` spans.
 std::pair<double, double> MarkSpan(const std::string& svg, const std::string& described) {
     const size_t group = svg.find(described);

@@ -10,6 +10,7 @@
 #include "compare/compare_plot.h"
 #include "compare/compare_report.h"
 #include "compare/comparison.h"
+#include "compare/identical_samples.h"
 #include "compare/recording.h"
 #include "util/progress_line.h"
 #include "util/text_format.h"
@@ -89,10 +90,12 @@ int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
         progress.Show(Printed("  compare: %s, %.0f %%", pass, 100 * done));
     };
     Comparison c = Compare(sent, received, settings);
-    progress.Clear();
     if (!c.aligned) {
+        progress.Clear();
         return ReportFailure(err, FailureKind::kCannotJudge, "", c.problem);
     }
+    MarkIdenticalSamples(sent, received, c, settings.progress);
+    progress.Clear();
     Tolerances allowed;
     allowed.latencyMs = options.Positive("--max-latency-ms");
     allowed.driftPpm = options.Positive("--max-drift-ppm");
@@ -110,16 +113,17 @@ int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
     std::vector<std::string> reasons = Reasons(c, allowed, sent.Channels());
     const std::string plotPath = options.Text("--plot");
     if (!plotPath.empty()) {
+        const std::string snr =
+            c.identical ? "identical sample for sample" : Printed("SNR %.1f dB", c.snrDb);
         std::string title =
-            c.ambiguous
-                ? Printed(
-                      "%s against %s - latency ambiguous (SENT too periodic to place), SNR "
-                      "%.1f dB, %s",
-                      files[0].c_str(), files[1].c_str(), c.snrDb,
-                      reasons.empty() ? "intact" : "damaged")
-                : Printed("%s against %s - latency %.3f ms, drift %+.1f ppm, SNR %.1f dB, %s",
-                          files[0].c_str(), files[1].c_str(), c.latencyMs, c.driftPpm, c.snrDb,
-                          reasons.empty() ? "intact" : "damaged");
+            c.ambiguous ? Printed(
+                              "%s against %s - latency ambiguous (SENT too periodic to place), SNR "
+                              "%.1f dB, %s",
+                              files[0].c_str(), files[1].c_str(), c.snrDb,
+                              reasons.empty() ? "intact" : "damaged")
+                        : Printed("%s against %s - latency %.3f ms, drift %+.1f ppm, %s, %s",
+                                  files[0].c_str(), files[1].c_str(), c.latencyMs, c.driftPpm,
+                                  snr.c_str(), reasons.empty() ? "intact" : "damaged");
         Failure failure;
         if (!WriteComparePlot(plotPath, sent, received, c, title,
                               static_cast<size_t>(options.Whole("--plot-width")), window, failure,

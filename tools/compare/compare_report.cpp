@@ -15,6 +15,24 @@ constexpr double kLeastSnrDb = 6;
 // Events of each kind the text lists one by one; the rest it sums up.
 constexpr size_t kEventsListed = 10;
 
+// In place of the SNR, which of an identical pair measures only the fit's rounding:
+// "identical: RECEIVED holds SENT sample for sample, channel for channel, after 480 samples".
+std::string IdenticalLine(const Comparison& c, uint32_t sentChannels) {
+    bool channelForChannel = c.channels.size() == sentChannels;
+    for (size_t j = 0; j < c.channels.size(); ++j) {
+        channelForChannel = channelForChannel && c.channels[j].sent == j + 1;
+    }
+    const auto after = static_cast<unsigned long long>(std::llabs(c.identicalAfter));
+    return std::string("identical: ") +
+           (channelForChannel ? "RECEIVED holds SENT sample for sample, channel for channel, "
+                              : "each RECEIVED channel holds the SENT channel it carries sample "
+                                "for sample, ") +
+           (c.identicalAfter >= 0
+                ? "after " + Grouped(after) + (after == 1 ? " sample" : " samples")
+                : "from SENT's sample " + Grouped(after) + " on") +
+           " (" + Fixed(c.comparedSeconds, 3) + " s compared)\n";
+}
+
 bool Alike(const Comparison& c, uint32_t a, uint32_t b) {
     for (const auto& pair : c.alike) {
         if ((pair.first == a && pair.second == b) || (pair.first == b && pair.second == a)) {
@@ -133,7 +151,7 @@ std::vector<std::string> Reasons(const Comparison& c, const Tolerances& allowed,
         reasons.push_back(
             Printed("a drift of %+.1f ppm, beyond %.1f ppm", c.driftPpm, allowed.driftPpm));
     }
-    if (allowed.snrDb > 0 && c.snrDb < allowed.snrDb) {
+    if (allowed.snrDb > 0 && c.snrDb < allowed.snrDb && !c.identical) {
         reasons.push_back(Printed("an SNR of %.1f dB, below %.1f dB", c.snrDb, allowed.snrDb));
     }
     return reasons;
@@ -159,10 +177,11 @@ std::string Text(const std::string& sentName, const Recording& sent,
                 "\n";
     }
     for (const ChannelMatch& m : c.channels) {
-        text +=
-            Printed("channel %u of RECEIVED carries SENT's channel %u%s: gain %s dB, SNR %s dB\n",
-                    m.received, m.sent, m.inverted ? ", inverted" : "",
-                    Fixed(m.gainDb, 2, true).c_str(), Fixed(m.snrDb, 1).c_str());
+        text += Printed("channel %u of RECEIVED carries SENT's channel %u%s: gain %s dB, %s\n",
+                        m.received, m.sent, m.inverted ? ", inverted" : "",
+                        Fixed(m.gainDb, 2, true).c_str(),
+                        m.identical ? "identical sample for sample"
+                                    : ("SNR " + Fixed(m.snrDb, 1) + " dB").c_str());
         std::string response;
         for (const BandGain& band : m.response) {
             if (std::find(std::begin(kBandHz), std::end(kBandHz), band.hz) == std::end(kBandHz)) {
@@ -213,8 +232,9 @@ std::string Text(const std::string& sentName, const Recording& sent,
                         (std::string(kind) + ":").c_str(), Grouped(more).c_str(), moreFrom, moreTo);
         }
     }
-    text += "SNR:      " + Fixed(c.snrDb, 1) + " dB over " + Fixed(c.comparedSeconds, 3) +
-            " s compared\n";
+    text += c.identical ? IdenticalLine(c, sent.Channels())
+                        : "SNR:      " + Fixed(c.snrDb, 1) + " dB over " +
+                              Fixed(c.comparedSeconds, 3) + " s compared\n";
     if (decisions) {
         text += "decisions:\n";
         for (const Decision& d : c.decisions) text += "  " + d.pass + ": " + d.chose + "\n";
@@ -308,6 +328,14 @@ std::string Json(const Recording& sent, const Recording& received, const Compari
     json.EndArray();
     json.Key("snr_db");
     json.Number(c.snrDb);
+    json.Key("identical");
+    json.Bool(c.identical);
+    json.Key("identical_after_samples");
+    if (c.identical) {
+        json.Integer(c.identicalAfter);
+    } else {
+        json.Null();
+    }
     json.Key("compared_s");
     json.Number(c.comparedSeconds);
     json.Key("missing_start_s");
@@ -335,6 +363,8 @@ std::string Json(const Recording& sent, const Recording& received, const Compari
         json.Bool(m.inverted);
         json.Key("snr_db");
         json.Number(m.snrDb);
+        json.Key("identical");
+        json.Bool(m.identical);
         json.Key("response_db");
         json.BeginArray();
         for (const BandGain& band : m.response) {

@@ -64,6 +64,7 @@ struct ChannelMatch {
     double snrDb;                    // RECEIVED against SENT after the fit
     double floorRms = 0;             // the residual's typical level, per sample
     std::vector<BandGain> response;  // at the third-octave points where SENT has energy
+    bool identical = false;          // every sample that of SENT's channel (identical_samples.h)
 };
 
 // A stretch of SENT's time along which a RECEIVED channel carries one SENT channel best.
@@ -153,6 +154,10 @@ struct Comparison {
     double levelSeconds = 0;
     std::vector<std::vector<float>> residualDb;
     std::vector<Decision> decisions;  // in the order the passes ran
+    // Every channel identical sample for sample, RECEIVED's sample identicalAfter holding SENT's
+    // first (negative: RECEIVED starts at SENT's sample -identicalAfter).
+    bool identical = false;
+    int64_t identicalAfter = 0;
 };
 
 // The latency search (compare/latency_search.h), the latency track (compare/latency_track.h),
