@@ -541,7 +541,7 @@ TEST(CheckCommand, NamesEachContainerAndWhatItNeeds) {
         if (c.fix == nullptr) {
             // Compressed: a line that only decodes, then the fix line that resamples with ours.
             EXPECT_NE(std::string::npos,
-                      report["ffmpeg"].get<std::string>().find("ffmpeg -nostdin -i "));
+                      report["ffmpeg"].get<std::string>().find("ffmpeg -nostdin -y -i "));
             EXPECT_EQ(std::string::npos, report["ffmpeg"].get<std::string>().find("-ar "));
             EXPECT_EQ(0u, report["fix"].get<std::string>().find("sonaq-host fix --rate 48000 "
                                                                 "--channels 2 "))

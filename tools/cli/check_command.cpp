@@ -14,6 +14,7 @@
 #include "plot/playback_plot.h"
 #include "plot/plot_marks.h"
 #include "report/check_report.h"
+#include "report/findings.h"
 #include "report/verdict.h"
 
 namespace tool {
@@ -112,6 +113,7 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
             return ReportFailure(err, failure);
         }
         one.file = InspectFile(file, bandwidth, rate);
+        ModuleFindings(one.file, one.module);
         one.file.rateSource = rateGiven ? FileReport::Source::kGiven : FileReport::Source::kDefault;
         one.file.bandwidthSource =
             givenBandwidth > 0 ? FileReport::Source::kGiven : FileReport::Source::kFile;

@@ -23,8 +23,10 @@
 #include "module/call_words.h"
 #include "module/module_session.h"
 #include "report/file_report.h"
+#include "report/findings.h"
 #include "report/mend_lines.h"
 #include "report/verdict.h"
+#include "report/withheld_lines.h"
 #include "riff_header.h"
 #include "signal/channel_map.h"
 #include "signal/sample_converter.h"
@@ -103,7 +105,7 @@ class Fixer {
         SampleConverter converter(file_, plan_);
         const uint64_t dataBytes =
             PlainDataBytes(converter.OutputFrames(), converter.OutputChannels());
-        if (dataBytes > 0xFFFFFFFFull - riff::kPlainWavHeaderSize) {
+        if (!FitsPlainWav(dataBytes)) {
             return Refuse("its samples in 16 bits would not fit a WAV file's 4 GiB");
         }
         if (!oneLine_) Describe(converter);
@@ -146,6 +148,13 @@ class Fixer {
                 "rewrites audio files only");
         }
         if (!file_.compressed.empty()) {
+            const std::string unadvisable = UnadvisableName(in_);
+            if (!unadvisable.empty()) {
+                return Refuse(file_.compressed +
+                              " audio, which fix does not decode; ffmpeg does, and then fix, "
+                              "but no line for them can be given: " +
+                              unadvisable);
+            }
             return Refuse(file_.compressed +
                           " audio, which fix does not decode; ffmpeg does, and then fix:\n  " +
                           FfmpegLine(in_) + "\n  " +
@@ -270,6 +279,7 @@ class Fixer {
         record_.accepted = answer.Accepted();
         // OUT judged as check judges a file, on the channel it was made for.
         FileReport made = InspectFile(outPath_, bandwidth, channelRate);
+        ModuleFindings(made, answer);
         made.rateSource = channel_.rateGiven ? FileReport::Source::kGiven
                           : known            ? FileReport::Source::kFile
                                              : FileReport::Source::kDefault;

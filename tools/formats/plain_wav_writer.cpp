@@ -13,6 +13,10 @@ PlainWavWriter::PlainWavWriter(ReplacingFile& output, uint16_t channels, uint32_
     output_.Write(header, sizeof header);
 }
 
+bool FitsPlainWav(uint64_t dataBytes) {
+    return dataBytes <= 0xFFFFFFFFull - riff::kPlainWavHeaderSize;
+}
+
 void PlainWavWriter::Frames(const int16_t* interleaved, size_t frames) {
     // Both targets are little-endian, as the file is: the samples are written as they lie.
     output_.Write(interleaved, frames * channels_ * sizeof(int16_t));

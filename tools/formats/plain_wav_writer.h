@@ -13,6 +13,8 @@ namespace tool {
 inline uint64_t PlainDataBytes(uint64_t frames, uint32_t channels) {
     return frames * channels * 2;
 }
+// Whether `dataBytes` of samples fit a plain WAV file, whose sizes end at 4 GiB.
+bool FitsPlainWav(uint64_t dataBytes);
 
 class PlainWavWriter : public FrameSink {
   public:

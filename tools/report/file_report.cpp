@@ -6,6 +6,7 @@
 #include "formats/other_formats.h"
 #include "report/findings.h"
 #include "report/mend_lines.h"
+#include "report/withheld_lines.h"
 #include "signal/sample_converter.h"
 #include "util/text_format.h"
 
@@ -130,6 +131,7 @@ FileReport InspectBytes(const std::string& file, ByteSource& input, long bandwid
             break;
         }
     }
+    WithholdLines(report);
     return report;
 }
 

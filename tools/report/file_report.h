@@ -69,6 +69,8 @@ struct FileReport {
     std::string fix;     // the `sonaq-host fix` command line; empty when there is nothing to mend
     std::string sox;     // the `sox` command line where the samples need resampling; else empty
     std::string ffmpeg;  // the `ffmpeg` command line that decodes compressed audio; else empty
+    // Why a line the findings call for is left out: "no sox line: sox opens names ...".
+    std::vector<std::string> withheld;
 };
 
 // Reads and measures the file named `file`, streaming, and draws the findings.

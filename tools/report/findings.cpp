@@ -308,6 +308,10 @@ void LevelFindings(FileReport& report) {
     }
 }
 
+void ModuleFindings(FileReport& report, const ModuleAnswer& module) {
+    if (module.Unnamable()) AddFinding(report, "code-page-name", UnnamableReason(), false);
+}
+
 void DataFindings(FileReport& report) {
     const WavLayout& layout = report.layout;
     uint64_t streamed = layout.Streamed();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "module/module_session.h"
 #include "report/file_report.h"
 
 namespace tool {
@@ -26,5 +27,7 @@ void LevelFindings(FileReport& report);
 void FormatFindings(FileReport& report);
 // A WAV file's data: its size, what follows it, its seam and levels.
 void DataFindings(FileReport& report);
+// What the module's answer adds: a name it could not be handed.
+void ModuleFindings(FileReport& report, const ModuleAnswer& module);
 
 }  // namespace tool

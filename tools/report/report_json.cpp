@@ -216,6 +216,10 @@ void Report(const FileReport& report, const ModuleAnswer& module, bool strict, J
     json.StringOrNull(report.sox);
     json.Key("ffmpeg");
     json.StringOrNull(report.ffmpeg);
+    json.Key("lines_withheld");
+    json.BeginArray();
+    for (const std::string& why : report.withheld) json.String(why);
+    json.EndArray();
     json.EndObject();
 }
 

@@ -101,7 +101,7 @@ std::string ReportText(const FileReport& report, const ModuleAnswer& module, boo
         text += (report.ffmpeg.empty() ? "  fix:    " : "  then:   ") + report.fix + "\n";
     }
     if (!report.sox.empty()) text += "  or with sox: " + report.sox + "\n";
-    if (module.Unnamable()) text += "  problem: " + UnnamableReason() + "\n";
+    for (const std::string& why : report.withheld) text += "  " + why + "\n";
     text += std::string("  module: ") + (module.Accepted() ? "accepted" : "REJECTED") + "\n";
     text += "  " + VerdictLine(report, JudgeFile(report, module, strict)) + "\n";
     return text;

@@ -29,7 +29,8 @@ Verdict JudgeFile(const FileReport& report, const ModuleAnswer& module, bool str
             ++verdict.warnings;
         }
     }
-    if (!module.Accepted()) ++verdict.problems;
+    // A name the module could not be handed is a finding already (ModuleFindings).
+    if (!module.Accepted() && !module.Unnamable()) ++verdict.problems;
     verdict.plays = verdict.problems == 0 && report.openError.empty() && report.readError.empty() &&
                     !(strict && verdict.warnings > 0);
     return verdict;

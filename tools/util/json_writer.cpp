@@ -4,30 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "util/utf8.h"
+
 namespace tool {
-namespace {
-
-// The length of the UTF-8 sequence at `at`, or 0 when the bytes there are not one.
-size_t SequenceLength(const unsigned char* at, size_t left) {
-    unsigned char lead = at[0];
-    size_t length = lead < 0x80                    ? 1
-                    : lead >= 0xC2 && lead <= 0xDF ? 2
-                    : (lead & 0xF0) == 0xE0        ? 3
-                    : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                   : 0;
-    if (length == 0 || length > left) return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if ((at[i] & 0xC0) != 0x80) return 0;
-    }
-    // Overlong forms, surrogates and code points beyond U+10FFFF are no UTF-8 either.
-    if (lead == 0xE0 && at[1] < 0xA0) return 0;
-    if (lead == 0xED && at[1] >= 0xA0) return 0;
-    if (lead == 0xF0 && at[1] < 0x90) return 0;
-    if (lead == 0xF4 && at[1] >= 0x90) return 0;
-    return length;
-}
-
-}  // namespace
 
 JsonWriter::JsonWriter() {
     // A report of a file takes a few KiB: written into one block, not grown step by step.
@@ -91,7 +70,7 @@ void JsonWriter::Quoted(const std::string& text) {
         i = plain;
         if (i == text.size()) break;
         unsigned char c = bytes[i];
-        size_t length = SequenceLength(bytes + i, text.size() - i);
+        size_t length = Utf8SequenceLength(bytes + i, text.size() - i);
         if (length == 0) {
             out_ += "\xEF\xBF\xBD";  // U+FFFD
             ++i;

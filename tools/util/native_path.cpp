@@ -8,6 +8,15 @@
 
 namespace tool {
 
+size_t NameStart(const std::string& path) {
+#if defined(_WIN32)
+    const size_t separator = path.find_last_of("/\\");
+#else
+    const size_t separator = path.rfind('/');
+#endif
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
 #if defined(_WIN32)
 
 std::wstring Wide(const std::string& utf8) {
@@ -61,6 +70,32 @@ bool ModuleName(const std::string& path, std::string& name) {
     return lost == FALSE;
 }
 
+std::string NameableName(const std::string& name) {
+    const std::wstring wide = Wide(name);
+    std::wstring nameable;
+    for (size_t i = 0; i < wide.size(); ++i) {
+        // A character beyond the 16-bit plane is a pair of UTF-16 units, tried together.
+        const bool pair = wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < wide.size();
+        const int units = pair ? 2 : 1;
+        BOOL lost = FALSE;
+        char bytes[8];
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &wide[i], units, bytes, sizeof bytes,
+                            nullptr, &lost);
+        nameable += lost ? std::wstring(L"_") : wide.substr(i, static_cast<size_t>(units));
+        i += static_cast<size_t>(units - 1);
+    }
+    return Utf8(nameable);
+}
+
+std::string ModuleText(const std::string& text) {
+    if (text.empty()) return text;
+    int length =
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+    return Utf8(wide);
+}
+
 std::vector<std::string> CommandArguments(int argc, char** argv) {
     int count = 0;
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -91,6 +126,16 @@ int RemoveFile(const std::string& path) {
 bool ModuleName(const std::string& path, std::string& name) {
     name = path;
     return true;
+}
+
+std::string NameableName(const std::string& name) {
+    std::string nameable = name;
+    for (char& c : nameable) c = c == '\\' ? '_' : c;
+    return nameable;
+}
+
+std::string ModuleText(const std::string& text) {
+    return text;
 }
 
 std::vector<std::string> CommandArguments(int argc, char** argv) {

@@ -24,6 +24,18 @@ int RemoveFile(const std::string& path);
 // character of it has no place there, so that the module cannot open it by any name.
 bool ModuleName(const std::string& path, std::string& name);
 
+// Where the file's own name starts in `path`, past its folder's separator ('/', on Windows '\\'
+// too); 0 for a bare name.
+size_t NameStart(const std::string& path);
+
+// The name of a file the tool is to write, made one the module can be handed: on Windows each
+// character that has no place in the system's code page made '_', elsewhere each backslash, which
+// the module takes for a folder's separator there.
+std::string NameableName(const std::string& name);
+
+// A text the module wrote, whose names are in the system's code page, as UTF-8.
+std::string ModuleText(const std::string& text);
+
 // The process's arguments as UTF-8, whatever the console's code page: on Windows read again from
 // the wide-character command line, elsewhere argv as it stands.
 std::vector<std::string> CommandArguments(int argc, char** argv);
