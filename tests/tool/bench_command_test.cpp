@@ -1,4 +1,5 @@
 #include "fixture_files.h"
+#include "formats/replacing_file.h"
 #include "module_texts.h"
 #include "tool_test_support.h"
 
@@ -8,12 +9,26 @@ CommandOutcome Bench(const std::vector<std::string>& arguments) {
     return RunInProcess(tool::BenchCommand, arguments);
 }
 
+// Writes a file under a UTF-8 name, as the tool names files on every system.
+std::string WriteNamed(const fixtures::TempDir& dir, const std::string& name,
+                       const fixtures::Bytes& bytes) {
+    tool::ReplacingFile file;
+    EXPECT_TRUE(file.Create(dir.Path() + name)) << file.Error();
+    EXPECT_TRUE(file.Write(bytes.data(), bytes.size()));
+    EXPECT_TRUE(file.Commit()) << file.Error();
+    return dir.Path() + name;
+}
+
 TEST(BenchCommand, StreamsAFileToItsEndAndPrintsItsFigures) {
-    fixtures::TempDir dir;
-    std::string file = dir.Write("a.raw", fixtures::Ramp(10000));
-    CommandOutcome outcome = Bench({"--buffer-bytes=1000", file});
-    EXPECT_EQ(tool::kExitOk, outcome.status) << outcome.err;
-    EXPECT_EQ(0u, outcome.out.find("10000 bytes in 11 buffers of 1000: ")) << outcome.out;
+    // A name beyond ASCII that the code page holds reaches the module in it, as play's does.
+    for (const char* name : {"a.raw", "caf\xC3\xA9.raw"}) {
+        SCOPED_TRACE(name);
+        fixtures::TempDir dir;
+        std::string file = WriteNamed(dir, name, fixtures::Ramp(10000));
+        CommandOutcome outcome = Bench({"--buffer-bytes=1000", file});
+        EXPECT_EQ(tool::kExitOk, outcome.status) << outcome.err;
+        EXPECT_EQ(0u, outcome.out.find("10000 bytes in 11 buffers of 1000: ")) << outcome.out;
+    }
 }
 
 // A file the module does not open is no benchmark: the module's own reason is shown.
@@ -28,14 +43,21 @@ TEST(BenchCommand, FailsWithTheModulesReasonForAMissingOrRejectedFile) {
         std::vector<std::string> options;
         std::string reason;
     };
-    for (const Case& c : {
-             Case{missing, {"--pipe"}, "error 2  (cannot open or rejected) " + missing},
-             Case{rejected, {}, texts::kFmtChunk},
-             Case{missing,
-                  {"--pipe", "--queue", "10"},
-                  "error 2  (cannot open or rejected) " + missing},
-             Case{rejected, {"--queue", "10"}, texts::kFmtChunk},
-         }) {
+    std::vector<Case> cases = {
+        {missing, {"--pipe"}, "error 2  (cannot open or rejected) " + missing},
+        {rejected, {}, texts::kFmtChunk},
+        {missing, {"--pipe", "--queue", "10"}, "error 2  (cannot open or rejected) " + missing},
+        {rejected, {"--queue", "10"}, texts::kFmtChunk},
+    };
+#if defined(_WIN32)
+    // The module opens names through the code page, which has no place for these.
+    const std::string unnamable =
+        WriteNamed(dir, "\xE6\x97\xA5\xE6\x9C\xAC.raw", fixtures::Ramp(100));
+    for (const auto& options : std::vector<std::vector<std::string>>{{}, {"--queue", "10"}}) {
+        cases.push_back({unnamable, options, "the module opens names in the system's code page"});
+    }
+#endif
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         std::vector<std::string> arguments = c.options;
         arguments.push_back(c.file);

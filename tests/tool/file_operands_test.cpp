@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "cli/commands.h"
 #include "fixture_files.h"
 
 namespace {
@@ -20,6 +23,45 @@ TEST(FileOperands, ExpandsWildcardsOnWindowsAndLeavesThemToTheShellElsewhere) {
 #else
     EXPECT_EQ(given, tool::ExpandWildcards(given));
 #endif
+}
+
+}  // namespace
+
+namespace {
+
+// Every command that takes files takes a pattern for them: on Windows it finds the file, elsewhere
+// it is left to the shell, and a pattern no shell expanded names no file.
+TEST(FileOperands, EveryCommandThatTakesFilesExpandsThem) {
+    fixtures::TempDir dir;
+    fixtures::WavFields fields;
+    fields.samples = fixtures::Sine16(4800, 2, 0.5);
+    dir.Write("tone.wav", fixtures::BuildWav(fields));
+    const std::string pattern = dir.Path() + "t?ne*.wav";
+    struct Case {
+        const char* name;
+        tool::CommandFunction command;
+        Words arguments;
+    };
+    for (const Case& c : {
+             Case{"check", tool::CheckCommand, {pattern}},
+             Case{"fix", tool::FixCommand, {"--out-dir", dir.Path() + "fixed", pattern}},
+             Case{"play", tool::PlayCommand, {"--seconds", "0.01", pattern}},
+             Case{"bench", tool::BenchCommand, {pattern}},
+             Case{"compare", tool::CompareCommand, {pattern, pattern}},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = c.command(c.arguments, out, err);
+        const bool unread = err.str().find("No such file or directory") != std::string::npos;
+#if defined(_WIN32)
+        EXPECT_FALSE(unread) << err.str();
+        EXPECT_NE(tool::kExitSystem, status) << err.str();
+#else
+        EXPECT_TRUE(unread) << err.str();
+        EXPECT_EQ(tool::kExitSystem, status) << err.str();
+#endif
+    }
 }
 
 }  // namespace

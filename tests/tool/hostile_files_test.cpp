@@ -353,34 +353,54 @@ namespace {
 
 // Any Unicode name is written, read and checked by the tool itself on either system; where the
 // module cannot open a name (it takes names through the system's code page, on Windows), check
-// says exactly that, and checks no other file.
+// says exactly that, as a finding, and checks no other file. What the module says of a name it
+// opened shows in UTF-8, as the tool holds names.
 TEST(HostileFiles, TakesAnyUnicodeName) {
-    fixtures::TempDir dir;
-    const std::string name = dir.Path() + "\xE6\x97\xA5\xE6\x9C\xAC.wav";  // 日本.wav
-    dir.Write("ab.wav", Header(4000, Bytes(4000, 1)));
-    tool::ReplacingFile file;
-    ASSERT_TRUE(file.Create(name)) << file.Error();
-    Bytes wav = Header(4000, Bytes(4000, 1));
-    ASSERT_TRUE(file.Write(wav.data(), wav.size()));
-    ASSERT_TRUE(file.Commit());
-    std::string why;
-    EXPECT_TRUE(tool::IsRegularFile(name, why)) << why;
-    CommandOutcome checked = RunInProcess(tool::CheckCommand, {name});
-    EXPECT_EQ(0u, checked.out.find(name)) << checked.out;
-    EXPECT_EQ(std::string::npos, checked.out.find("ab.wav")) << checked.out;
-    std::string moduleName;
+    struct Name {
+        const char* name;
+        bool inCodePage;  // on Windows; elsewhere the module opens any name
+    };
+    for (const Name& named : {Name{"caf\xC3\xA9.wav", true},
+                              Name{"\xE6\x97\xA5\xE6\x9C\xAC.wav", false}}) {  // café, 日本
+        SCOPED_TRACE(named.name);
+        fixtures::TempDir dir;
+        const std::string name = dir.Path() + named.name;
+        dir.Write("ab.wav", Header(4000, Bytes(4000, 1)));
+        tool::ReplacingFile file;
+        ASSERT_TRUE(file.Create(name)) << file.Error();
+        Bytes wav = Header(4000, Bytes(4000, 1));
+        ASSERT_TRUE(file.Write(wav.data(), wav.size()));
+        ASSERT_TRUE(file.Commit());
+        std::string why;
+        EXPECT_TRUE(tool::IsRegularFile(name, why)) << why;
+        CommandOutcome checked = RunInProcess(tool::CheckCommand, {name});
+        EXPECT_EQ(0u, checked.out.find(name)) << checked.out;
+        EXPECT_EQ(std::string::npos, checked.out.find("ab.wav")) << checked.out;
+        json report = CheckJson(name);
+        std::string moduleName;
 #if defined(_WIN32)
-    EXPECT_FALSE(tool::ModuleName(name, moduleName));
-    EXPECT_NE(std::string::npos,
-              checked.out.find("the module opens names in the system's code page"))
-        << checked.out;
-    EXPECT_EQ(tool::kExitRejected, checked.status);
+        const bool opens = named.inCodePage;
 #else
-    EXPECT_TRUE(tool::ModuleName(name, moduleName));
-    EXPECT_EQ(tool::kExitOk, checked.status) << checked.out;
+        const bool opens = true;
 #endif
-    CommandOutcome fixed = RunInProcess(tool::FixCommand, {name, dir.Path() + "o.wav"});
-    EXPECT_EQ(tool::kExitOk, fixed.status) << fixed.out << fixed.err;
+        EXPECT_EQ(opens, tool::ModuleName(name, moduleName));
+        EXPECT_EQ(opens ? tool::kExitOk : tool::kExitRejected, checked.status) << checked.out;
+        const std::vector<std::string> said =
+            opens ? std::vector<std::string>{} : std::vector<std::string>{"code-page-name"};
+        EXPECT_EQ(said, Ids(report));
+        EXPECT_EQ(opens ? 0u : 1u, report["problems"].get<unsigned>());
+        if (opens) {
+            EXPECT_EQ(name, report["module"][0]["text"]);
+            EXPECT_NE(std::string::npos, checked.out.find("(opened) " + name)) << checked.out;
+        } else {
+            EXPECT_NE(std::string::npos,
+                      checked.out.find("  problem: the module opens names in the system's code "
+                                       "page"))
+                << checked.out;
+        }
+        CommandOutcome fixed = RunInProcess(tool::FixCommand, {name, dir.Path() + "o.wav"});
+        EXPECT_EQ(tool::kExitOk, fixed.status) << fixed.out << fixed.err;
+    }
 }
 
 }  // namespace

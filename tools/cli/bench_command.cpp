@@ -13,10 +13,12 @@
 #include "formats/input_file.h"
 #include "formats/wav_layout.h"
 #include "host_session.h"
+#include "module/call_words.h"
 #include "module/lean_stream.h"
 #include "module/module_session.h"
 #include "script_functions.h"
 #include "util/json_writer.h"
+#include "util/native_path.h"
 #include "util/text_format.h"
 
 namespace tool {
@@ -72,6 +74,11 @@ int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
     if (!options.Flag("--pipe") && !IsRegularFile(files[0], why)) {
         return ReportFailure(err, FailureKind::kSystem, files[0], why);
     }
+    // The name in the system's code page, as the module opens it.
+    std::string name;
+    if (!ModuleName(files[0], name)) {
+        return ReportFailure(err, FailureKind::kRejected, files[0], UnnamableReason());
+    }
 
     host::HostSession session;
     Failure failure;
@@ -83,8 +90,10 @@ int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
     bool notified = false;
     session.transcript.keep = false;
     session.transcript.observer = [&](const host::CallRecord& call) {
-        verdict.See(call);
-        notified = notified || call.IsNotification() || call.kind == host::CallKind::kMessage;
+        // Only these tell the verdict anything; the hand-backs are timed, and left alone.
+        const bool notice = call.IsNotification() || call.kind == host::CallKind::kMessage;
+        if (notice) verdict.See(InUtf8(call));
+        notified = notified || notice;
     };
     QrvSource* source = session.module.RegisterQrv()(lean.Service());
     session.source = source;
@@ -101,7 +110,7 @@ int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
             source->table->SubmitBuffer(source, buffer.data(), 16, 0, 0, 0, 0);
         auto start = std::chrono::steady_clock::now();
         session.SetRepeat(1);
-        session.SetFile(files[0]);
+        session.SetFile(name);
         double fill = Seconds(std::chrono::steady_clock::now() - start);
         if (!verdict.Accepted()) {
             source->table->Close(source);
@@ -141,7 +150,7 @@ int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
     session.SetVerbose(3);
     session.SetSampleFreq(host::ChannelRate().Selector());
     session.Open(static_cast<uint32_t>(bandwidth));
-    session.SetFile(files[0]);
+    session.SetFile(name);
     if (!verdict.Accepted()) return ReportFailures(err, verdict.FailuresAbout(files[0]));
 
     uint32_t size = static_cast<uint32_t>(bufferBytes);

@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/failure_report.h"
+#include "cli/file_operands.h"
 #include "cli/plot_window.h"
 #include "compare/compare_plot.h"
 #include "compare/compare_report.h"
@@ -65,7 +66,7 @@ int CannotOpen(std::ostream& err, const Recording& recording, const std::string&
 int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
     ParsedArguments options(CompareTable(), arguments);
     if (options.Finished()) return options.Answer(out, err);
-    const std::vector<std::string>& files = options.Operands();
+    const std::vector<std::string> files = ExpandWildcards(options.Operands());
     if (files.size() != 2) return options.Usage(err, "compare takes SENT and RECEIVED");
     const double rawRate = options.Positive("--raw-rate");
     if (rawRate < 1000 || rawRate > 768000) {

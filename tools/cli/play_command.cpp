@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/failure_report.h"
+#include "cli/file_operands.h"
 #include "cli/plot_window.h"
 #include "formats/input_file.h"
 #include "formats/replacing_file.h"
@@ -282,7 +283,7 @@ std::vector<std::string> PlayWarnings(const PlaybackSettings& settings) {
 int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
     ParsedArguments options(PlayTable(), arguments);
     if (options.Finished()) return options.Answer(out, err);
-    const std::vector<std::string>& files = options.Operands();
+    const std::vector<std::string> files = ExpandWildcards(options.Operands());
     if (files.size() != 1) return options.Usage(err, "play takes one file");
     PlaybackSettings settings;
     settings.modulePath = options.Text("--module");

@@ -1,6 +1,7 @@
 #include "module/call_words.h"
 
 #include "notification_codes.h"
+#include "util/native_path.h"
 
 namespace tool {
 
@@ -20,6 +21,12 @@ std::string DescribeCall(const host::CallRecord& call) {
         .append(")");
     if (!call.text.empty()) line.append(" ").append(call.text);
     return line;
+}
+
+host::CallRecord InUtf8(const host::CallRecord& call) {
+    host::CallRecord converted = call;
+    converted.text = ModuleText(call.text);
+    return converted;
 }
 
 }  // namespace tool

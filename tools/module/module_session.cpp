@@ -52,7 +52,9 @@ bool AskModule(const std::string& modulePath, const std::string& file, long band
     if (!LoadModule(session, modulePath, failure)) return false;
     session.transcript.keep = false;
     session.stream.sampleRateSelector = rate.Selector();
-    session.transcript.observer = [&answer](const host::CallRecord& call) { answer.See(call); };
+    session.transcript.observer = [&answer](const host::CallRecord& call) {
+        answer.See(InUtf8(call));
+    };
     session.BindStream();
     session.BindScript();
     session.Open(static_cast<uint32_t>(bandwidth));

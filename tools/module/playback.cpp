@@ -68,7 +68,8 @@ class Playback {
         ring_.Recycle([&](uint8_t* buffer) { session_.Resubmit(buffer, size); }, wanted);
     }
 
-    void OnCall(const host::CallRecord& call) {
+    void OnCall(const host::CallRecord& received) {
+        const host::CallRecord call = InUtf8(received);
         result_.answer.See(call);
         // The calls a user is shown; the rest are the host's business.
         std::string described = DescribeCall(call);
