@@ -20,12 +20,68 @@
 namespace tool {
 namespace {
 
+#if defined(_WIN32)
+// The system's reason as errno says it, for the few a create meets.
+int ErrnoOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+        case ERROR_SHARING_VIOLATION:
+            return EACCES;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return ENAMETOOLONG;
+        default:
+            return EIO;
+    }
+}
+
+// Marks the open file to go when its last handle closes, or keeps it again. The system closes the
+// handles of a process however it ends, so a temporary file marked so never outlives the tool:
+// not after Ctrl-C, nor after the process is terminated (under wine, after any signal).
+bool MarkForDeletion(std::FILE* file, bool deleted) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+#endif
+
 // Opens a file that did not exist before, so a temporary file never takes over another's.
 std::FILE* CreateNew(const std::string& path) {
 #if defined(_WIN32)
-    int descriptor = _wopen(Wide(path).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
-                            _S_IREAD | _S_IWRITE);
-    return descriptor < 0 ? nullptr : _fdopen(descriptor, "wb");
+    HANDLE handle =
+        CreateFileW(Wide(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = ErrnoOf(GetLastError());
+        return nullptr;
+    }
+    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    std::FILE* file = descriptor < 0 ? nullptr : _fdopen(descriptor, "wb");
+    if (file == nullptr || !MarkForDeletion(file, true)) {
+        errno = file == nullptr ? EMFILE : ErrnoOf(GetLastError());
+        if (file != nullptr) {
+            std::fclose(file);
+        } else if (descriptor >= 0) {
+            _close(descriptor);
+        } else {
+            CloseHandle(handle);
+        }
+        DeleteFileW(Wide(path).c_str());
+        return nullptr;
+    }
+    return file;
 #else
     int descriptor = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
     return descriptor < 0 ? nullptr : fdopen(descriptor, "wb");
@@ -40,6 +96,31 @@ bool Replace(const std::string& from, const std::string& to) {
 #endif
 }
 
+#if defined(_WIN32)
+// The temporary files are marked for deletion (MarkForDeletion): the tool only has to go, with the
+// status a shell gives a process that Ctrl-C (SIGINT) or a closing console (SIGHUP) ended.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    constexpr UINT kInterrupted = 128 + 2;
+    constexpr UINT kHungUp = 128 + 1;
+    ExitProcess(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? kInterrupted : kHungUp);
+    return TRUE;
+}
+
+void WatchForSignals() {
+    static bool watching = false;
+    if (watching) return;
+    watching = true;
+    SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
+}
+
+int Enlist(const std::string&) {
+    return -1;
+}
+
+void Delist(int) {}
+
+#else
+
 // The temporary files being written, as fixed buffers a signal handler can read: it may not
 // allocate or take a lock, only remove the files named here and go.
 constexpr int kSlots = 16;
@@ -49,37 +130,21 @@ volatile std::sig_atomic_t gUsed[kSlots];
 
 void RemoveTemporaries() {
     for (int i = 0; i < kSlots; ++i) {
-        if (gUsed[i] != 0) {
-#if defined(_WIN32)
-            _unlink(gTemporaries[i]);
-#else
-            unlink(gTemporaries[i]);
-#endif
-        }
+        if (gUsed[i] != 0) unlink(gTemporaries[i]);
     }
 }
 
-#if defined(_WIN32)
-BOOL WINAPI OnConsoleEvent(DWORD) {
-    RemoveTemporaries();
-    return FALSE;  // the default handler then ends the process
-}
-#else
 void OnSignal(int signal) {
     RemoveTemporaries();
     // As if the handler had never been there: the process ends with the signal's status.
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
-#endif
 
 void WatchForSignals() {
     static bool watching = false;
     if (watching) return;
     watching = true;
-#if defined(_WIN32)
-    SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
-#else
     struct sigaction action {};
     action.sa_handler = &OnSignal;
     sigemptyset(&action.sa_mask);
@@ -89,7 +154,6 @@ void WatchForSignals() {
         if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
         sigaction(signal, &action, nullptr);
     }
-#endif
 }
 
 int Enlist(const std::string& path) {
@@ -107,6 +171,8 @@ int Enlist(const std::string& path) {
 void Delist(int slot) {
     if (slot >= 0) gUsed[slot] = 0;
 }
+
+#endif
 
 // The folder part of a path, with its separator; empty for a bare name.
 std::string FolderOf(const std::string& path) {
@@ -185,6 +251,13 @@ bool ReplacingFile::Commit() {
     if (file_ == nullptr) return false;
     bool closed = std::fflush(file_) == 0;
     if (!closed) Failed();
+#if defined(_WIN32)
+    // Kept after all, now that it is whole.
+    if (closed && !failed_ && !MarkForDeletion(file_, false)) {
+        errno = ErrnoOf(GetLastError());
+        Failed();
+    }
+#endif
     closed = std::fclose(file_) == 0 && closed;
     if (!closed) Failed();
     file_ = nullptr;

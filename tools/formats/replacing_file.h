@@ -1,7 +1,8 @@
 // Writes a file so that it appears whole or not at all: the bytes go to a new temporary file
 // beside the target, which replaces the target only once everything was written and closed. A
-// failure, a full disk or a crash leaves an existing target as it was; Ctrl-C, SIGTERM (and on
-// Windows a console's Ctrl-C or close) remove the temporary file before the tool goes.
+// failure, a full disk or a crash leaves an existing target as it was; Ctrl-C, SIGTERM and SIGHUP
+// remove the temporary file before the tool goes. On Windows the file is marked to go with the
+// process's last handle, so that no way of ending the tool leaves it behind.
 #pragma once
 
 #include <cstdint>
