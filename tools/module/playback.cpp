@@ -9,6 +9,16 @@
 namespace tool {
 namespace {
 
+constexpr char kBeyondDefaultPath[] =
+    "the module puts --dir before every name without a drive, so no name reaches this file from "
+    "there: name it within --dir, or leave --dir out";
+
+// Whether the module finds a name where it is meant with a default directory set: a plain name
+// lies in that directory, and a name with a drive stands as it is.
+bool ReachedFromDefaultPath(const std::string& name) {
+    return IsPlainName(name) || name.find(":\\") != std::string::npos;
+}
+
 class Playback {
   public:
     Playback(const PlaybackSettings& settings, const std::vector<PlaybackWatcher*>& watchers,
@@ -35,13 +45,8 @@ class Playback {
 
         session_.BindStream();
         session_.BindScript();
-        // Names in the system's code page, as the module opens them.
         std::string dir, file, next;
-        if (!ModuleName(settings_.dir, dir) || !ModuleName(settings_.file, file) ||
-            !ModuleName(settings_.next, next)) {
-            failure = Failure{FailureKind::kRejected, settings_.file, UnnamableReason()};
-            return false;
-        }
+        if (!NamesForModule(dir, file, next, failure)) return false;
         if (!settings_.dir.empty()) session_.SetDefaultPath(dir);
         session_.SetRepeat(settings_.repeat ? 1 : 0);
         session_.SetVerbose(static_cast<int32_t>(settings_.verbose));
@@ -57,6 +62,27 @@ class Playback {
     }
 
   private:
+    // The names as the module is to be handed them: in the system's code page, each where the
+    // user means it (util/native_path.h), the default directory ending in a separator so that
+    // the module takes all of it for the directory, a dotted last part ("..", "a.d") included.
+    bool NamesForModule(std::string& dir, std::string& file, std::string& next, Failure& failure) {
+        if (!ModuleName(settings_.dir, dir) || !ModuleName(settings_.file, file) ||
+            !ModuleName(settings_.next, next)) {
+            failure = Failure{FailureKind::kRejected, settings_.file, UnnamableReason()};
+            return false;
+        }
+        if (dir.empty()) return true;
+        if (dir.back() != '/' && dir.back() != '\\') dir += '/';
+        for (const std::string* name : {&file, &next}) {
+            if (!name->empty() && !ReachedFromDefaultPath(*name)) {
+                const std::string& given = name == &file ? settings_.file : settings_.next;
+                failure = Failure{FailureKind::kUsage, given, kBeyondDefaultPath};
+                return false;
+            }
+        }
+        return true;
+    }
+
     void Stream() {
         uint32_t size = settings_.bufferBytes;
         double target = settings_.seconds * settings_.BytesPerSecond();
@@ -109,10 +135,16 @@ bool Play(const PlaybackSettings& settings, const std::vector<PlaybackWatcher*>&
     return Playback(settings, watchers, result).Run(failure);
 }
 
+bool IsPlainName(const std::string& file) {
+    const size_t separator = file.find_last_of("/\\");
+    const bool dotted = separator != std::string::npos &&
+                        file.substr(0, separator + 1).find("..") != std::string::npos;
+    return !file.empty() && file[0] != '/' && file[0] != '\\' &&
+           !(file.size() >= 2 && file[1] == ':') && !dotted;
+}
+
 std::string PathOnDisk(const std::string& file, const std::string& dir) {
-    bool plain = file.find(":\\") == std::string::npos && file.find("..") == std::string::npos &&
-                 !file.empty() && file[0] != '/' && file[0] != '\\';
-    return plain && !dir.empty() ? dir + "/" + file : file;
+    return IsPlainName(file) && !dir.empty() ? dir + "/" + file : file;
 }
 
 }  // namespace tool

@@ -70,8 +70,12 @@ struct PlaybackResult {
 bool Play(const PlaybackSettings& settings, const std::vector<PlaybackWatcher*>& watchers,
           Failure& failure, PlaybackResult& result);
 
+// A name the module opens in its default directory: relative, with no drive and no ".." in its
+// folder.
+bool IsPlainName(const std::string& file);
+
 // Where the tool itself finds a file the module is given: a plain name lies in the default
-// directory, as the module takes it.
+// directory, as the module takes it; any other is the user's, from the working folder.
 std::string PathOnDisk(const std::string& file, const std::string& dir);
 
 }  // namespace tool

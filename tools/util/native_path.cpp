@@ -4,9 +4,22 @@
 #include <windows.h>
 // windows.h first: shellapi.h needs its types.
 #include <shellapi.h>
+#else
+#include <cstdlib>
 #endif
 
 namespace tool {
+namespace {
+
+// What the module is to be handed for `path`: the path itself where it reads it as meant, else
+// the full path it stands for.
+std::string MeantPath(const std::string& path) {
+    if (ModuleReadsAsMeant(path)) return path;
+    std::string full = FullPath(path);
+    return full.empty() ? path : full;
+}
+
+}  // namespace
 
 size_t NameStart(const std::string& path) {
 #if defined(_WIN32)
@@ -56,7 +69,7 @@ int RemoveFile(const std::string& path) {
 }
 
 bool ModuleName(const std::string& path, std::string& name) {
-    const std::wstring wide = Wide(path);
+    const std::wstring wide = Wide(MeantPath(path));
     if (wide.empty()) {
         name.clear();
         return true;
@@ -113,6 +126,17 @@ void PrepareConsole() {
     SetConsoleOutputCP(CP_UTF8);
 }
 
+std::string FullPath(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (wide.empty() || length == 0) return std::string();
+    std::wstring full(length, L'\0');
+    length = GetFullPathNameW(wide.c_str(), length, &full[0], nullptr);
+    if (length == 0 || length >= full.size()) return std::string();
+    full.resize(length);
+    return Utf8(full);
+}
+
 #else
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
@@ -124,7 +148,7 @@ int RemoveFile(const std::string& path) {
 }
 
 bool ModuleName(const std::string& path, std::string& name) {
-    name = path;
+    name = MeantPath(path);
     return true;
 }
 
@@ -144,6 +168,38 @@ std::vector<std::string> CommandArguments(int argc, char** argv) {
 
 void PrepareConsole() {}
 
+std::string FullPath(const std::string& path) {
+    if (path.empty()) return std::string();
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // A folder's own name ("..", ".") is looked up whole.
+    const bool whole = name.empty() || name == "." || name == "..";
+    char* real = realpath(whole ? path.c_str() : folder.c_str(), nullptr);
+    if (real == nullptr) return std::string();
+    std::string full(real);
+    std::free(real);
+    if (whole) return full;
+    return full + (full.back() == '/' ? "" : "/") + name;
+}
+
 #endif
+
+bool ModuleReadsAsMeant(const std::string& path) {
+    const bool drive = path.size() >= 2 && path[1] == ':';
+    const size_t start = drive ? 2 : 0;
+    const size_t separator = path.find_last_of("\\/");
+    if (separator != std::string::npos && separator >= start &&
+        path.substr(start, separator + 1 - start).find("..") != std::string::npos) {
+        return false;
+    }
+#if defined(_WIN32)
+    const bool rooted = !path.empty() && (path[0] == '\\' || path[0] == '/');
+    const bool share = path.size() >= 2 && rooted && (path[1] == '\\' || path[1] == '/');
+    if (drive && path.compare(1, 2, ":\\") != 0) return false;
+    if (rooted && !share) return false;
+#endif
+    return true;
+}
 
 }  // namespace tool

@@ -21,7 +21,9 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 int RemoveFile(const std::string& path);
 
 // The name the module is handed for `path`: on Windows in the system's code page; false when a
-// character of it has no place there, so that the module cannot open it by any name.
+// character of it has no place there, so that the module cannot open it by any name. A name the
+// module would read otherwise than the user means it (ModuleReadsAsMeant) is handed over as the
+// full path it stands for.
 bool ModuleName(const std::string& path, std::string& name);
 
 // Where the file's own name starts in `path`, past its folder's separator ('/', on Windows '\\'
@@ -35,6 +37,17 @@ std::string NameableName(const std::string& name);
 
 // A text the module wrote, whose names are in the system's code page, as UTF-8.
 std::string ModuleText(const std::string& text);
+
+// Whether the module opens `path` where a user means it, from the working folder. The module reads
+// a ".." in a name's folder as the folder of the program that loaded it; and on Windows it puts its
+// default directory before a name from the root that has no drive ("\a.wav") or a drive with no
+// backslash after it ("C:/a.wav").
+bool ModuleReadsAsMeant(const std::string& path);
+
+// The path `path` stands for from the working folder, without its "." and ".." parts: on Windows
+// as the system makes it, elsewhere with its folder as the system finds it (links followed).
+// Empty when it cannot be made.
+std::string FullPath(const std::string& path);
 
 // The process's arguments as UTF-8, whatever the console's code page: on Windows read again from
 // the wide-character command line, elsewhere argv as it stands.
