@@ -71,7 +71,7 @@ int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
     std::vector<std::string> files = ExpandWildcards(options.Operands());
     if (files.size() != 1) return options.Usage(err, "bench takes one file");
     std::string why;
-    if (!options.Flag("--pipe") && !IsRegularFile(files[0], why)) {
+    if (!options.Flag("--pipe") && !IsReadableFile(files[0], why)) {
         return ReportFailure(err, FailureKind::kSystem, files[0], why);
     }
     // The name in the system's code page, as the module opens it.

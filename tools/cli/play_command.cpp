@@ -301,12 +301,13 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
     }
     PlotWindow window;
     if (!ReadPlotWindow(options, window, err)) return kExitUsage;
-    // What is no regular file is refused before the module is asked, whose open of a FIFO would
-    // wait for a writer; unless the user means a pipe.
+    // What is no regular file, or one the user may not read, is refused in the system's words
+    // before the module is asked, whose open of a FIFO would wait for a writer and which only
+    // says it cannot open the rest; unless the user means a pipe.
     if (!options.Flag("--pipe")) {
         for (const std::string& name : {settings.file, settings.next}) {
             std::string why;
-            if (!name.empty() && !IsRegularFile(PathOnDisk(name, settings.dir), why)) {
+            if (!name.empty() && !IsReadableFile(PathOnDisk(name, settings.dir), why)) {
                 return ReportFailure(err, FailureKind::kSystem, name, why);
             }
         }

@@ -108,6 +108,13 @@ bool IsRegularFile(const std::string& path, std::string& why) {
     return true;
 }
 
+bool IsReadableFile(const std::string& path, std::string& why) {
+    InputFile file;
+    if (file.Open(path)) return true;
+    why = file.Error();
+    return false;
+}
+
 bool MakeDirectory(const std::string& path) {
 #if defined(_WIN32)
     return _wmkdir(Wide(path).c_str()) == 0;

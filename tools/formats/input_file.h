@@ -33,6 +33,9 @@ class InputFile final : public ByteSource {
 // Whether `path` names a regular file that exists; else false, with the reason as the system
 // says it ("No such file or directory", "Is a directory", ...) or "not a regular file".
 bool IsRegularFile(const std::string& path, std::string& why);
+// The same, and the tool may read it: else false, with the system's reason ("Permission
+// denied"), as the module, which only finds it cannot open the file, would not say.
+bool IsReadableFile(const std::string& path, std::string& why);
 
 // True when the path names a directory.
 bool IsDirectory(const std::string& path);
