@@ -7,6 +7,7 @@
 #include "cli/file_operands.h"
 #include "cli/plot_window.h"
 #include "formats/input_file.h"
+#include "formats/replacing_file.h"
 #include "formats/wav_layout.h"
 #include "module/module_session.h"
 #include "module/playback.h"
@@ -91,6 +92,10 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
     }
     PlotWindow window;
     if (!ReadPlotWindow(options, window, err)) return kExitUsage;
+    std::string unwritable;
+    if (!plotPath.empty() && !CanReplace(plotPath, unwritable)) {
+        return ReportFailure(err, FailureKind::kSystem, plotPath, unwritable);
+    }
 
     bool allAccepted = true;
     long firstBandwidth = 0;

@@ -13,6 +13,7 @@
 #include "compare/comparison.h"
 #include "compare/identical_samples.h"
 #include "compare/recording.h"
+#include "formats/replacing_file.h"
 #include "util/progress_line.h"
 #include "util/text_format.h"
 
@@ -75,8 +76,12 @@ int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
     const auto rawChannels = static_cast<uint32_t>(options.Whole("--raw-channels"));
     PlotWindow window;
     if (!ReadPlotWindow(options, window, err)) return kExitUsage;
+    const std::string plotPath = options.Text("--plot");
     Recording sent, received;
     std::string why;
+    if (!plotPath.empty() && !CanReplace(plotPath, why)) {
+        return ReportFailure(err, FailureKind::kSystem, plotPath, why);
+    }
     if (!sent.Open(files[0], rawRate, rawChannels, why)) {
         return CannotOpen(err, sent, files[0], "SENT", why);
     }
@@ -112,7 +117,6 @@ int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
     }
     allowed.partial = options.Flag("--partial");
     std::vector<std::string> reasons = Reasons(c, allowed, sent.Channels());
-    const std::string plotPath = options.Text("--plot");
     if (!plotPath.empty()) {
         const std::string snr =
             c.identical ? "identical sample for sample" : Printed("SNR %.1f dB", c.snrDb);

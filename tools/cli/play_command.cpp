@@ -329,6 +329,10 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
     std::string plotPath = options.Text("--plot");
     std::unique_ptr<PlaybackPlot> plot;
     if (!plotPath.empty()) {
+        std::string why;
+        if (!CanReplace(plotPath, why)) {
+            return ReportFailure(err, FailureKind::kSystem, plotPath, why);
+        }
         plot = std::make_unique<PlaybackPlot>(
             settings, static_cast<size_t>(options.Whole("--plot-width")), window);
     }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/input_file.h"
 #include "util/native_path.h"
 
 #if defined(_WIN32)
@@ -90,7 +91,30 @@ std::FILE* CreateNew(const std::string& path) {
 
 bool Replace(const std::string& from, const std::string& to) {
 #if defined(_WIN32)
-    return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {
+        return true;
+    }
+    // The call sets no errno: the system's reason, as errno says it.
+    switch (GetLastError()) {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_WRITE_PROTECT:
+            errno = EACCES;
+            break;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            errno = ENOENT;
+            break;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            errno = ENOSPC;
+            break;
+        default:
+            errno = EIO;
+            break;
+    }
+    return false;
 #else
     return std::rename(from.c_str(), to.c_str()) == 0;
 #endif
@@ -207,6 +231,12 @@ bool ReplacingFile::Create(const std::string& target) {
     WatchForSignals();
     target_ = target;
     error_.clear();
+    // Said now, not when the whole file has been written and cannot take the directory's place.
+    if (IsDirectory(target)) {
+        error_ = std::strerror(EISDIR);
+        failed_ = true;
+        return false;
+    }
     // A short name of its own beside the target: ".sonaq-PID-N.part" fits wherever the target
     // fits, and a process's own number keeps it from another's.
     const std::string folder = FolderOf(target);
@@ -232,16 +262,30 @@ void ReplacingFile::Failed() {
     failed_ = true;
 }
 
+bool ReplacingFile::Put(const void* bytes, size_t count) {
+    size_t written = std::fwrite(bytes, 1, count, file_);
+    if (written == count) return true;
+    // A write the system took only in part gives no reason on Windows, and leaves errno as an
+    // earlier call set it: the rest, asked for again, meets what stopped it. The file is given
+    // up either way. A part taken with no reason at all is the disk running full.
+    errno = 0;
+    std::clearerr(file_);
+    std::fwrite(static_cast<const char*>(bytes) + written, 1, count - written, file_);
+    if (errno == 0) errno = ENOSPC;
+    Failed();
+    return false;
+}
+
 bool ReplacingFile::Write(const void* bytes, size_t count) {
     if (file_ == nullptr || failed_) return false;
-    if (std::fwrite(bytes, 1, count, file_) != count) Failed();
-    return !failed_;
+    return Put(bytes, count);
 }
 
 bool ReplacingFile::WriteAt(uint64_t position, const void* bytes, size_t count) {
     if (file_ == nullptr || failed_) return false;
-    if (SeekTo(file_, position, SEEK_SET) != 0 || std::fwrite(bytes, 1, count, file_) != count ||
-        SeekTo(file_, 0, SEEK_END) != 0) {
+    if (SeekTo(file_, position, SEEK_SET) != 0) {
+        Failed();
+    } else if (Put(bytes, count) && SeekTo(file_, 0, SEEK_END) != 0) {
         Failed();
     }
     return !failed_;
@@ -279,6 +323,13 @@ void ReplacingFile::Discard() {
     Delist(slot_);
     slot_ = -1;
     temporary_.clear();
+}
+
+bool CanReplace(const std::string& target, std::string& why) {
+    ReplacingFile trial;
+    if (trial.Create(target)) return true;
+    why = trial.Error();
+    return false;
 }
 
 bool SameFile(const std::string& first, const std::string& second) {

@@ -20,7 +20,8 @@ class ReplacingFile {
     ~ReplacingFile();
 
     // Creates the temporary file beside `target`, under a short name of its own so that it fits
-    // wherever the target's fits; false, with the system's reason in Error(), when it cannot.
+    // wherever the target's fits; false, with the system's reason in Error(), when it cannot or
+    // when `target` is a directory.
     bool Create(const std::string& target);
     bool Write(const void* bytes, size_t count);
     // Writes over bytes already written, at `position`, and goes on at the end.
@@ -35,6 +36,7 @@ class ReplacingFile {
   private:
     void Discard();
     void Failed();
+    bool Put(const void* bytes, size_t count);
 
     std::string target_;
     std::string temporary_;
@@ -43,6 +45,10 @@ class ReplacingFile {
     int slot_ = -1;  // in the list a signal's clean-up removes
     std::string error_;
 };
+
+// Whether a file can be written in `target`'s place, asked before the work that makes it: its
+// temporary file is made and removed again. Else false, with the system's reason.
+bool CanReplace(const std::string& target, std::string& why);
 
 // True when both paths name one existing file, however each is spelled (another relative
 // path, a link).
