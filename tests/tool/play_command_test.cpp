@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "fixture_files.h"
@@ -84,9 +85,18 @@ TEST(PlayCommand, FailsWithTheModulesTextForARejectedOrMissingFile) {
     fixtures::WavFields fields;
     fields.formatTag = 3;
     std::string rejected = dir.Write("float.wav", fixtures::BuildWav(fields));
-    CommandOutcome outcome = Play({rejected});
+    // Nothing streamed, so no output is made of it, and one of an earlier run stays as it was.
+    const std::string earlier = dir.Write("earlier.raw", Ramp(7));
+    const std::string wav = dir.Path() + "out.wav";
+    CommandOutcome outcome = Play({"--out", earlier, "--out-wav", wav, rejected});
     EXPECT_EQ(tool::kExitRejected, outcome.status);
     EXPECT_NE(std::string::npos, outcome.err.find(texts::kFmtChunk)) << outcome.err;
+    EXPECT_NE(std::string::npos,
+              outcome.err.find("sonaq-host: " + wav +
+                               ": not written: the module opened no file, so nothing streamed\n"))
+        << outcome.err;
+    EXPECT_EQ(Ramp(7), fixtures::ReadFile(earlier));
+    EXPECT_FALSE(std::filesystem::exists(wav));
 
     // A missing file is refused before the module is asked, in the system's words...
     const std::string missing = dir.Path() + "missing.raw";

@@ -1,5 +1,6 @@
 // `sonaq-host play`: streams a file through the module as a host application would, and shows
 // what the module told the script and the user on the way.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -223,6 +224,17 @@ class StreamOutputs final : public PlaybackWatcher {
         if (!rawPath_.empty()) raw_.Write(data, count);
         if (wav_.Open()) wavFrames_.Bytes(data, count, wav_);
     }
+    // Says of each file asked for that it was not written, as nothing streamed; answers the
+    // status that ends the command, kExitOk when none was asked for.
+    int NotWritten(std::ostream& err) const {
+        int status = kExitOk;
+        for (const std::string* path : {&rawPath_, &wavPath_, &busPath_}) {
+            if (path->empty()) continue;
+            status = ReportFailure(err, FailureKind::kRejected, *path,
+                                   "not written: the module opened no file, so nothing streamed");
+        }
+        return status;
+    }
     // False, with why in `failure`, when anything failed to be written.
     bool Close(Failure& failure) {
         bool written = true;
@@ -360,7 +372,10 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
     }
     if (!loaded) return ReportFailure(err, failure);
 
-    bool written = outputs.Close(failure);
+    // A file the module did not open streamed nothing: no output is made of it, and one of an
+    // earlier run is left as it was.
+    const bool streamed = result.answer.Accepted();
+    bool written = !streamed || outputs.Close(failure);
     if (plot != nullptr) written = plot->Write(plotPath, result, failure) && written;
     const Failures failures = result.answer.FailuresAbout(settings.file);
     if (json) {
@@ -372,7 +387,8 @@ int PlayCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
                        settings.bandwidth);
     }
     if (!written) return ReportFailure(err, failure);
-    return ReportFailures(err, failures);
+    const int status = ReportFailures(err, failures);
+    return streamed ? status : std::max(status, outputs.NotWritten(err));
 }
 
 }  // namespace tool
