@@ -522,7 +522,12 @@ TEST(CompareCommand, SaysWhatMakesAPairImpossibleToCompare) {
         Compared c = Compare(k.sent, k.received, k.options);
         EXPECT_EQ(tool::kExitCannotJudge, c.status) << c.report.dump(1);
         EXPECT_NE(std::string::npos, c.err.find(k.said)) << c.err;
-        EXPECT_TRUE(c.report.is_null());
+        // A batch reads the same from the document.
+        ASSERT_TRUE(c.report.is_object()) << c.err;
+        EXPECT_EQ("cannot-judge", c.report["verdict"]);
+        ASSERT_EQ(1u, c.report["reasons"].size());
+        EXPECT_NE(std::string::npos, c.err.find(c.report["reasons"][0].get<std::string>()))
+            << c.report.dump(1);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "compare/identical_samples.h"
 #include "compare/recording.h"
 #include "formats/replacing_file.h"
+#include "util/json_writer.h"
 #include "util/progress_line.h"
 #include "util/text_format.h"
 
@@ -54,12 +55,31 @@ const CommandTable& CompareTable() {
 
 namespace {
 
+// A pair that cannot be judged is said on the error stream (status 4) and, where a batch reads
+// the document, there too: its verdict and why, so that the batch need not read the error stream.
+int CannotJudge(std::ostream& out, std::ostream& err, bool json, const std::string& subject,
+                const std::string& reason) {
+    if (json) {
+        JsonWriter document;
+        document.BeginObject();
+        document.Key("verdict");
+        document.Text("cannot-judge");
+        document.Key("reasons");
+        document.BeginArray();
+        document.String(subject.empty() ? reason : subject + ": " + reason);
+        document.EndArray();
+        document.EndObject();
+        out << document.Finish();
+    }
+    return ReportFailure(err, FailureKind::kCannotJudge, subject, reason);
+}
+
 // A file that cannot be read is said in the system's words (status 3); one whose samples this
 // tool does not decode cannot be judged (status 4).
-int CannotOpen(std::ostream& err, const Recording& recording, const std::string& file,
-               const char* role, const std::string& why) {
+int CannotOpen(std::ostream& out, std::ostream& err, bool json, const Recording& recording,
+               const std::string& file, const char* role, const std::string& why) {
     if (recording.Unreadable()) return ReportFailure(err, FailureKind::kSystem, file, why);
-    return ReportFailure(err, FailureKind::kCannotJudge, file, std::string(role) + ": " + why);
+    return CannotJudge(out, err, json, file, std::string(role) + ": " + why);
 }
 
 }  // namespace
@@ -76,6 +96,7 @@ int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
     const auto rawChannels = static_cast<uint32_t>(options.Whole("--raw-channels"));
     PlotWindow window;
     if (!ReadPlotWindow(options, window, err)) return kExitUsage;
+    const bool json = options.Flag("--json");
     const std::string plotPath = options.Text("--plot");
     Recording sent, received;
     std::string why;
@@ -83,10 +104,10 @@ int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
         return ReportFailure(err, FailureKind::kSystem, plotPath, why);
     }
     if (!sent.Open(files[0], rawRate, rawChannels, why)) {
-        return CannotOpen(err, sent, files[0], "SENT", why);
+        return CannotOpen(out, err, json, sent, files[0], "SENT", why);
     }
     if (!received.Open(files[1], rawRate, rawChannels, why)) {
-        return CannotOpen(err, received, files[1], "RECEIVED", why);
+        return CannotOpen(out, err, json, received, files[1], "RECEIVED", why);
     }
     CompareSettings settings;
     settings.maxLatency = options.Positive("--max-latency");
@@ -98,7 +119,7 @@ int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
     Comparison c = Compare(sent, received, settings);
     if (!c.aligned) {
         progress.Clear();
-        return ReportFailure(err, FailureKind::kCannotJudge, "", c.problem);
+        return CannotJudge(out, err, json, "", c.problem);
     }
     MarkIdenticalSamples(sent, received, c, settings.progress);
     progress.Clear();
@@ -109,8 +130,8 @@ int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
     allowed.dropoutMs = options.Positive("--max-dropout-ms");
     // A tolerance for a figure that could not be measured cannot be judged: no guess passes it.
     if (c.ambiguous && (allowed.latencyMs > 0 || allowed.driftPpm > 0)) {
-        return ReportFailure(
-            err, FailureKind::kCannotJudge, "",
+        return CannotJudge(
+            out, err, json, "",
             std::string(allowed.latencyMs > 0 ? "--max-latency-ms" : "--max-drift-ppm") +
                 " cannot be judged: SENT is too periodic to place in RECEIVED, "
                 "so its latency and drift are not measured");
@@ -138,9 +159,8 @@ int CompareCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
         }
     }
     progress.Clear();
-    out << (options.Flag("--json")
-                ? Json(sent, received, c, reasons)
-                : Text(files[0], sent, files[1], received, c, reasons, options.Flag("--verbose")));
+    out << (json ? Json(sent, received, c, reasons)
+                 : Text(files[0], sent, files[1], received, c, reasons, options.Flag("--verbose")));
     return reasons.empty() ? kExitOk : kExitRejected;
 }
 
