@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Fails when docs/sonaq-host.md drifts from the code: every command's options (as the tool's own
 --help lists them from its tables) must stand in that command's section, every finding id the
-report can give and every JSON key `check --json` and `compare --json` write in the reference.
+report can give and every JSON key `check --json` and `compare --json` write in the reference;
+and when any document names a script function or callback the module does not have.
 
     check_reference.py SOURCE_DIR TOOL [EMULATOR...]
 """
@@ -33,6 +34,24 @@ def options_by_command(tool):
         names = re.findall(r"^  (--[a-z-]+)", text, flags=re.M)
         options[command] = [name for name in names if name != "--help"]
     return options
+
+
+def unknown_script_names(root):
+    """Script functions and callbacks the README and docs/ name that the module's tables do not
+    hold: a script written from the docs would call nothing."""
+    script = root / "src" / "script"
+    tables = (script / "script_table.cpp").read_text(encoding="utf-8") + \
+        (script / "callbacks.cpp").read_text(encoding="utf-8")
+    known = set(re.findall(r'\{"((?:On)?Sonaq[A-Za-z]+)"', tables))
+    if not known:
+        return ["no script functions found in src/script/"]
+    problems = []
+    for path in [root / "README.md"] + sorted((root / "docs").glob("*.md")):
+        text = path.read_text(encoding="utf-8")
+        for name in sorted(set(re.findall(r"\b(?:On)?Sonaq[A-Z][A-Za-z]*", text)) - known):
+            problems.append(f"{path.relative_to(root)} names {name}, which the module does not "
+                            "have")
+    return problems
 
 
 def main():
@@ -103,9 +122,12 @@ def main():
                 problems.append(f"JSON key {key} is not in the '{command} --json' part")
         keys |= found
 
+    unknown = unknown_script_names(root)
     for problem in problems:
         print(f"docs/sonaq-host.md: {problem}")
-    if problems:
+    for problem in unknown:
+        print(problem)
+    if problems or unknown:
         return 1
     print(f"docs/sonaq-host.md names {sum(map(len, options.values()))} options, {len(ids)} finding "
           f"ids and {len(keys)} JSON keys")
