@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
-"""Runs every example of the README's sonaq-host part and of docs/examples.md as written, each
-document in a fresh folder of the files `make demo` makes, and fails where one fails or prints
-other than the document shows.
+"""Runs every example of the README's sonaq-host part and of each document in docs/ as written,
+each document in a fresh folder of the files `make demo` makes, and fails where one fails or
+prints other than the document shows; and runs every scenario docs/scenarios.md shows, which must
+pass.
 
     check_readme.py SOURCE_DIR TOOL [EMULATOR...]
 
 A code block's lines that start with "$ " are commands (a line ending in a backslash goes on);
-the lines after one, up to the next, are what it prints. `cd build/demo` enters the folder;
-`sonaq-host` is the tool under test. A command may exit 0 or 1 (check's "will not play"), never
-more.
+the lines after one, up to the next, are what it prints. Commands run in the folder of demo
+files, which `cd build/demo` names; `sonaq-host` is the tool under test. A command may exit 0 or
+1 (check's "will not play"), never more.
 """
 import os
 import re
@@ -50,11 +51,11 @@ def run_document(root, tool, name, part):
         demo = Path(work) / "build" / "demo"
         subprocess.run([sys.executable, str(root / "scripts" / "make_demo_files.py"), str(demo)],
                        check=True)
-        cwd = Path(work)
+        cwd = demo
         for command, shown in examples(part):
             words = shlex.split(command)
             if words[:1] == ["cd"]:
-                cwd = cwd / words[1]
+                cwd = Path(work) / words[1]
                 continue
             redirect = None
             if ">" in words:
@@ -85,6 +86,22 @@ def run_document(root, tool, name, part):
     return problems, ran
 
 
+def run_scenarios(tool, name, text):
+    """Every code block of `text` as a scenario file; answers the problems and how many ran."""
+    problems = []
+    blocks = re.findall(r"^```\n(.*?)^```", text, flags=re.M | re.S)
+    with tempfile.TemporaryDirectory() as work:
+        for number, block in enumerate(blocks, 1):
+            scenario = Path(work) / f"example-{number}.scn"
+            scenario.write_text(block, encoding="utf-8")
+            result = subprocess.run(tool + ["run", str(scenario)], capture_output=True, text=True,
+                                    env=dict(os.environ, WINEDEBUG="-all"))
+            if result.returncode != 0:
+                problems.append(f"{name}: scenario {number} exits {result.returncode}:\n"
+                                f"{result.stdout}{result.stderr}")
+    return problems, len(blocks)
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__)
@@ -92,21 +109,23 @@ def main():
     root = Path(sys.argv[1])
     tool = sys.argv[3:] + [sys.argv[2]]
     readme = (root / "README.md").read_text(encoding="utf-8")
-    documents = {
-        "README.md": readme.partition("## sonaq-host")[2].partition("\n## ")[0],
-        "docs/examples.md": (root / "docs" / "examples.md").read_text(encoding="utf-8"),
-    }
+    documents = {"README.md": readme.partition("## sonaq-host")[2].partition("\n## ")[0]}
+    for path in sorted((root / "docs").glob("*.md")):
+        documents[f"docs/{path.name}"] = path.read_text(encoding="utf-8")
     problems = []
     ran = 0
     for name, part in documents.items():
         found, count = run_document(root, tool, name, part)
         problems += found
         ran += count
+    found, scenarios = run_scenarios(tool, "docs/scenarios.md", documents["docs/scenarios.md"])
+    problems += found
     for problem in problems:
         print(problem)
     if problems:
         return 1
-    print(f"{ran} examples of the README and docs/examples.md run as shown")
+    print(f"{ran} examples of the README and docs/ run as shown; docs/scenarios.md's "
+          f"{scenarios} scenario file(s) pass")
     return 0
 
 
