@@ -112,13 +112,16 @@ std::vector<std::string> WideLines(const std::string& text) {
 
 // The help comes from the same table as the parser: every option the command takes is in its
 // help, the top-level help lists each command on a line of its own with the status table, and no
-// line of any help is wider than 80 columns.
+// line of any help is wider than 80 columns. `help` and `help COMMAND` answer the same.
 TEST(CommandLine, EveryCommandAnswersHelpWithEachOfItsOptions) {
     std::ostringstream top;
     std::ostringstream ignored;
     ASSERT_EQ(kExitOk, ToolMain({"--help"}, "1", top, ignored));
     EXPECT_EQ(std::vector<std::string>{}, WideLines(top.str()));
     EXPECT_NE(std::string::npos, top.str().find(kExitStatusHelp));
+    std::ostringstream asked;
+    ASSERT_EQ(kExitOk, ToolMain({"help"}, "1", asked, ignored));
+    EXPECT_EQ(top.str(), asked.str());
     for (const Command& command : AllCommands()) {
         SCOPED_TRACE(command.table.name);
         EXPECT_NE(std::string::npos, top.str().find(CommandLine(command.table)));
@@ -127,6 +130,9 @@ TEST(CommandLine, EveryCommandAnswersHelpWithEachOfItsOptions) {
         EXPECT_EQ(0u, outcome.out.find(std::string("Usage: sonaq-host ") + command.table.name))
             << outcome.out;
         EXPECT_EQ(std::vector<std::string>{}, WideLines(outcome.out));
+        std::ostringstream named;
+        EXPECT_EQ(kExitOk, ToolMain({"help", command.table.name}, "1", named, ignored));
+        EXPECT_EQ(outcome.out, named.str());
         for (const OptionRow& option : command.table.options) {
             EXPECT_NE(std::string::npos, outcome.out.find(std::string("  ") + option.name))
                 << option.name;
@@ -175,6 +181,20 @@ TEST(CommandLine, TheToolNamesAnUnknownCommandAndWhatItWasLikelyMeantToBe) {
         EXPECT_EQ(std::string("sonaq-host: ") + c.problem + "\nTry 'sonaq-host --help'.\n",
                   err.str());
     }
+}
+
+TEST(CommandLine, HelpNamesAnUnknownCommandAndTakesOne) {
+    {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(kExitUsage, ToolMain({"help", "dance"}, "1", out, err));
+        EXPECT_EQ("sonaq-host: unknown command 'dance'\nTry 'sonaq-host --help'.\n", err.str());
+        EXPECT_EQ("", out.str());
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(kExitUsage, ToolMain({"help", "play", "check"}, "1", out, err));
+    EXPECT_EQ("sonaq-host: help takes one command\nTry 'sonaq-host --help'.\n", err.str());
 }
 
 TEST(CommandLine, TheToolNamesItsVersion) {

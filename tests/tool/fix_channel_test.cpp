@@ -1,5 +1,6 @@
 // fix on the user's channel: channel counts mapped, a telephone prompt made to play on a 48 kHz
 // stereo stream, and batches of files each written on its own.
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -81,31 +82,69 @@ TEST(FixChannels, MapsTheFileOntoTheChannelsAsked) {
     }
 }
 
-// Without --rate and --channels the file keeps its own, and the last line says which channel it
-// was checked on; a rate no channel has is said to play at the wrong speed.
+// What the command line leaves the file keeps, said before the file is written, and the last
+// line names the channel it was checked on; a rate no channel has is said to play at the wrong
+// speed.
 TEST(FixChannels, NamesTheChannelItCheckedOn) {
     struct Case {
         uint32_t rate;
+        std::vector<std::string> options;
         int status;
+        const char* kept;  // nullptr: no such line
         const char* last;
     };
     const Case cases[] = {
-        {44100, tool::kExitOk,
+        {44100,
+         {},
+         tool::kExitOk,
+         "  no --rate or --channels given: kept the file's own rate, 44 100 Hz, and its 1 channel",
          "  plays as intended on a 44 100 Hz channel of bandwidth 2 (1 channel; the rate from the "
          "file, the bandwidth from the file)"},
-        {22050, tool::kExitRejected,
+        {22050,
+         {},
+         tool::kExitRejected,
+         "  no --rate or --channels given: kept the file's own rate, 22 050 Hz, and its 1 channel",
          "  WILL NOT PLAY AS INTENDED on a 48 000 Hz channel of bandwidth 2 (1 channel; the rate "
          "by default, the bandwidth from the file): at 22 050 Hz it plays at the wrong speed on "
          "every channel; give --rate 44100 or --rate 48000"},
+        {44100,
+         {"--channels", "2"},
+         tool::kExitOk,
+         "  no --rate given: kept the file's own rate, 44 100 Hz",
+         "  plays as intended on a 44 100 Hz channel of bandwidth 4 (2 channels; the rate from "
+         "the file, the bandwidth given)"},
+        {44100,
+         {"--rate", "48000"},
+         tool::kExitOk,
+         "  no --channels given: kept the file's own 1 channel",
+         "  plays as intended on a 48 000 Hz channel of bandwidth 2 (1 channel; the rate given, "
+         "the bandwidth from the file)"},
+        {44100,
+         {"--rate", "48000", "--map", "1,1"},
+         tool::kExitOk,
+         nullptr,
+         "  plays as intended on a 48 000 Hz channel of bandwidth 4 (2 channels; the rate given, "
+         "the bandwidth from the file)"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.rate);
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.options.size() << " options");
         fixtures::TempDir dir;
-        CommandOutcome outcome = Fix({dir.Write("in.wav", Wav16(1, {10000, -10000, 10000}, c.rate)),
-                                      dir.Path() + "out.wav"});
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back(dir.Write("in.wav", Wav16(1, {10000, -10000, 10000}, c.rate)));
+        arguments.push_back(dir.Path() + "out.wav");
+        CommandOutcome outcome = Fix(arguments);
         EXPECT_EQ(c.status, outcome.status);
-        EXPECT_EQ(c.last, outcome.OutLines().back());
-        EXPECT_NE(std::string::npos, outcome.out.find("--rate and --channels name your channel"));
+        const std::vector<std::string> lines = outcome.OutLines();
+        EXPECT_EQ(c.last, lines.back());
+        // Among what fix did to the file, before it is written and judged.
+        const auto wrote = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("wrote ", 0) == 0;
+        });
+        const auto kept = std::find_if(lines.begin(), wrote, [](const std::string& line) {
+            return line.find(" given: kept the file's own ") != std::string::npos;
+        });
+        EXPECT_EQ(c.kept != nullptr ? c.kept : "(none)", kept == wrote ? "(none)" : *kept)
+            << outcome.out;
     }
 }
 

@@ -228,6 +228,20 @@ class Fixer {
             }
         }
         if (!converter.Exact() && !plan_.dither) out_ << "  rounding without dither\n";
+        KeptOwn();
+    }
+
+    // What the command line left as the file has it, so that the channel OUT is judged on at the
+    // end is no surprise.
+    void KeptOwn() {
+        const bool rate = !channel_.rateGiven;
+        const bool channels = channel_.channels == 0 && channel_.map.empty();
+        if (!rate && !channels) return;
+        out_ << "  no " << (rate ? "--rate" : "") << (rate && channels ? " or " : "")
+             << (channels ? "--channels" : "") << " given: kept the file's own ";
+        if (rate) out_ << "rate, " << Hz(file_.sampleRate) << (channels ? ", and its " : "");
+        if (channels) out_ << Counted(file_.channels, "channel");
+        out_ << "\n";
     }
 
     void DescribeWav() {
@@ -307,12 +321,6 @@ class Fixer {
                 if (finding.id == "rate-mismatch" && !known) continue;
                 out_ << (finding.severity == Severity::kProblem ? "  problem: " : "  warning: ")
                      << finding.text << "\n";
-            }
-            if (!channel_.rateGiven || channel_.channels == 0) {
-                out_ << "  (the file keeps its own " << (!channel_.rateGiven ? "rate" : "")
-                     << (!channel_.rateGiven && channel_.channels == 0 ? " and " : "")
-                     << (channel_.channels == 0 ? "channels" : "")
-                     << "; --rate and --channels name your channel)\n";
             }
             out_ << "  module: " << (answer.Accepted() ? "accepted" : "REJECTED") << "\n";
             out_ << "  " << line << "\n";

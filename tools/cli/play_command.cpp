@@ -59,8 +59,8 @@ const CommandTable& PlayTable() {
              "write the stream as a little-endian WAV file"},
             {"--out-bus", ValueType::kText, "FILE", nullptr,
              "write the stream as the bus plays it (big-endian raw):\nevery buffer at its full "
-             "length, the bytes a short or\nempty buffer lacks as silence (what the bus plays "
-             "there\nis the host's affair; silence is the model of it here)"},
+             "length, zeros for the bytes a\nshort or empty buffer did not fill, so that a "
+             "recording\nof the bus lines up with it"},
             PlotOption("draw the stream and every notification as an SVG file"),
             PlotWidthOption(),
             PlotFromOption(),

@@ -12,7 +12,7 @@ std::string TopLevelHelp() {
     std::ostringstream help;
     help << "Usage: sonaq-host COMMAND [OPTIONS] OPERANDS...\n\nCommands:\n";
     for (const Command& command : AllCommands()) help << CommandLine(command.table);
-    help << "\n'sonaq-host COMMAND --help' shows one command's options.\n"
+    help << "\n'sonaq-host help COMMAND' (or 'COMMAND --help') shows one command's options.\n"
          << "'sonaq-host --version' shows the tool's version and the module's.\n\n"
          << kExitStatusHelp;
     return help.str();
@@ -38,9 +38,17 @@ int ToolMain(const Arguments& arguments, const std::string& version, std::ostrea
              std::ostream& err) {
     if (arguments.empty()) return UsageError(err, "no command given");
     const std::string& name = arguments.front();
-    if (name == "--help" || name == "-h" || name == "help") {
+    if (name == "--help" || name == "-h" || (name == "help" && arguments.size() == 1)) {
         out << TopLevelHelp();
         return kExitOk;
+    }
+    if (name == "help") {
+        // As `git help NAME` does: the command's own help.
+        if (arguments.size() > 2) return UsageError(err, "help takes one command");
+        for (const Command& command : AllCommands()) {
+            if (arguments[1] == command.table.name) return command.run({"--help"}, out, err);
+        }
+        return UsageError(err, "unknown command '" + arguments[1] + "'");
     }
     if (name == "--version") {
         out << "sonaq-host " << version << "\n";
