@@ -9,6 +9,8 @@
 
 namespace {
 
+// Every event play prints is marked at the time play prints it, but a file's end and its close,
+// which stand where its audio ends: play prints them at the start of the buffer the file ends in.
 TEST(PlotCommand, MarksEveryEventPlayPrintsAtItsTime) {
     fixtures::TempDir dir;
     fixtures::WavFields fields;
@@ -33,13 +35,33 @@ TEST(PlotCommand, MarksEveryEventPlayPrintsAtItsTime) {
         at += open.size();
         marked.push_back(text.substr(at, text.find("</title>", at) - at));
     }
-    EXPECT_EQ(printed, marked);
+    // tone.wav's 4 800 frames end at 0.100 s, in the buffer from frame 4 750 (0.099 s) that
+    // comes back with 200 of its 1 000 bytes; next.raw ends at a buffer's end, which the module
+    // finds in the next buffer, empty, at its start.
+    std::vector<std::string> expected;
+    for (const std::string& line : printed) {
+        const bool ends = line.find("(end of file) tone.wav") != std::string::npos ||
+                          line.find("(closed) tone.wav") != std::string::npos;
+        expected.push_back(!ends ? line
+                                 : "0.100 s" + line.substr(line.find("  ")) +
+                                       "; play prints it at 0.099 s, when the module fills the "
+                                       "buffer the file ends in");
+    }
+    EXPECT_EQ(expected, marked);
     for (const char* label : {">opened tone.wav<", ">end of file tone.wav<", ">closed tone.wav<",
                               ">next file next.raw<", ">no file to stream<"}) {
         EXPECT_NE(std::string::npos, text.find(label)) << label;
     }
-    // The tone ends inside its last buffer: the rest of it is shaded as no audio.
-    EXPECT_NE(std::string::npos, text.find("class=\"no-audio\"")) << text;
+    // The tone ends inside its last buffer: the rest of it is shaded as no audio, from where its
+    // end is drawn.
+    const std::string shade = "<rect class=\"no-audio\" x=\"";
+    const std::string line = "<line x1=\"";
+    const size_t shaded = text.find(shade);
+    ASSERT_NE(std::string::npos, shaded) << text;
+    const size_t end = text.find(line, text.find("(end of file) tone.wav"));
+    ASSERT_NE(std::string::npos, end);
+    EXPECT_EQ(std::stod(text.substr(shaded + shade.size())),
+              std::stod(text.substr(end + line.size())));
     EXPECT_NE(std::string::npos, text.find("width=\"900\""));
 }
 

@@ -35,6 +35,9 @@ void PlaybackPlot::Call(const host::CallRecord& call, const std::string& describ
 
 void PlaybackPlot::Buffer(const uint8_t* data, uint32_t count, uint32_t length,
                           uint64_t streamBytes, bool played) {
+    // What Close hands back takes no stream time: an end said in it stands where streaming
+    // stopped.
+    marks_.Returned(played ? count : 0, plot_);
     if (!played) return;
     marks_.Loops(streamBytes + length, plot_);
     plot_.Returned(data, count, length);

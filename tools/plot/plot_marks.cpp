@@ -3,6 +3,7 @@
 #include "formats/input_file.h"
 #include "formats/wav_layout.h"
 #include "notification_codes.h"
+#include "util/text_format.h"
 
 namespace tool {
 namespace {
@@ -55,12 +56,17 @@ void PlotMarks::See(const host::CallRecord& call, const std::string& described, 
         loopLength_ = repeat_ ? LoopLength(call.text, path) : 0;
         nextLoop_ = plot.StreamBytes() + loopLength_;
     } else if (call.IsState(host::kStateClosed)) {
-        plot.Mark(MarkKind::kEnd, Labelled(host::StateMeaning(host::kStateClosed), name),
-                  described);
+        std::string label = Labelled(host::StateMeaning(host::kStateClosed), name);
+        // Closed with its end, or by the host when nothing more comes back.
+        if (ending_.empty()) {
+            plot.Mark(MarkKind::kEnd, label, described);
+        } else {
+            ending_.push_back({MarkKind::kEnd, label, described});
+        }
         loopLength_ = 0;
     } else if (call.IsError(host::kErrorEndOfFile)) {
-        plot.Mark(MarkKind::kEnd, Labelled(host::ErrorMeaning(host::kErrorEndOfFile), name),
-                  described);
+        ending_.push_back(
+            {MarkKind::kEnd, Labelled(host::ErrorMeaning(host::kErrorEndOfFile), name), described});
         ended_ = true;
     } else if (call.IsError(host::kErrorNoFile)) {
         plot.Mark(MarkKind::kProblem, host::ErrorMeaning(host::kErrorNoFile), described);
@@ -74,6 +80,25 @@ void PlotMarks::See(const host::CallRecord& call, const std::string& described, 
         plot.Mark(warning ? MarkKind::kWarning : MarkKind::kProblem,
                   (warning ? "warning: " : "error: ") + Short(call.text), described);
     }
+}
+
+void PlotMarks::Returned(uint32_t count, StreamPlot& plot) {
+    if (ending_.empty()) return;
+    const uint64_t frameBytes = 2u * plot.Audio().Channels();
+    const uint64_t said = plot.StreamBytes() / frameBytes;
+    const uint64_t end = (plot.StreamBytes() + count) / frameBytes;
+    // The module says the end while it fills the buffer, at whose start play prints it; the
+    // audio runs on to where the buffer comes back short.
+    const std::string note =
+        end == said ? ""
+                    : Printed(
+                          "; play prints it at %.3f s, when the module fills the buffer the "
+                          "file ends in",
+                          static_cast<double>(said) / plot.Rate());
+    for (const Waiting& mark : ending_) {
+        plot.MarkAt(end, mark.kind, mark.label, mark.described + note);
+    }
+    ending_.clear();
 }
 
 void PlotMarks::Loops(uint64_t end, StreamPlot& plot) {

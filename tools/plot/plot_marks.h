@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "call_record.h"
 #include "plot/stream_plot.h"
@@ -22,12 +23,21 @@ class PlotMarks {
     void Files(const std::string& first, const std::string& firstPath, const std::string& next,
                const std::string& nextPath, bool repeat);
     // Marks the call at the plot's current stream time; `described` is its line (DescribeCall),
-    // for the marker's tooltip.
+    // for the marker's tooltip. A file's end waits for the buffer it was said in.
     void See(const host::CallRecord& call, const std::string& described, StreamPlot& plot);
+    // The buffer the module filled comes back with `count` bytes, at the plot's current stream
+    // time: a file that ended in it is marked where its audio ends, `count` bytes on.
+    void Returned(uint32_t count, StreamPlot& plot);
     // Marks where the playing file starts again before stream byte `end`.
     void Loops(uint64_t end, StreamPlot& plot);
 
   private:
+    struct Waiting {
+        MarkKind kind;
+        std::string label;
+        std::string described;
+    };
+
     std::string first_;
     std::string firstPath_;
     std::string next_;
@@ -36,6 +46,8 @@ class PlotMarks {
     bool ended_ = false;       // the last file ended, so an opened one is the next file
     uint64_t loopLength_ = 0;  // of the playing file when it repeats, else 0
     uint64_t nextLoop_ = 0;    // stream byte of its next start
+    // The end of file and the close after it, until the buffer they were said in comes back.
+    std::vector<Waiting> ending_;
 };
 
 }  // namespace tool
