@@ -9,6 +9,7 @@
 #include "audio_builders.h"
 #include "fixture_files.h"
 #include "module_texts.h"
+#include "plot/xml_text.h"
 #include "tool_test_support.h"
 #include "wav_builder.h"
 
@@ -282,6 +283,25 @@ TEST(CheckCommand, FindsWhatEachShapeOfFileNeeds) {
         } else {
             EXPECT_EQ(lines.back(), strictLast);
         }
+
+        // Its picture says the same under its title and, where the channel plays the file at
+        // another rate, draws the file's own time under the stream's.
+        if (!shape.accepted) continue;
+        const std::string svg = dir.Path() + "f.svg";
+        EXPECT_EQ(text.status, Check({"--plot", svg, file}).status);
+        const Bytes bytes = fixtures::ReadFile(svg);
+        const std::string picture(bytes.begin(), bytes.end());
+        auto note = [&](const std::string& said) {
+            return picture.find("<g class=\"note\"><title>" + tool::XmlText(said) + "</title>");
+        };
+        for (const json& finding : report["findings"]) {
+            EXPECT_NE(std::string::npos, note(finding["severity"].get<std::string>() + ": " +
+                                              finding["text"].get<std::string>()))
+                << finding["id"];
+        }
+        EXPECT_NE(std::string::npos, note(lines.back().substr(2)));
+        EXPECT_EQ(shape.fields.sampleRate != 48000,
+                  picture.find("class=\"file-time\"") != std::string::npos);
     }
 }
 

@@ -62,6 +62,10 @@ TEST(PlotCommand, MarksEveryEventPlayPrintsAtItsTime) {
     ASSERT_NE(std::string::npos, end);
     EXPECT_EQ(std::stod(text.substr(shaded + shade.size())),
               std::stod(text.substr(end + line.size())));
+    // What the shading means stands below the lanes.
+    EXPECT_NE(std::string::npos, text.find("class=\"legend\"")) << text;
+    EXPECT_NE(std::string::npos, text.find(">no audio on the bus: a buffer came back short or "
+                                           "empty<"));
     EXPECT_NE(std::string::npos, text.find("width=\"900\""));
 }
 
@@ -79,6 +83,41 @@ TEST(PlotCommand, MarksWhereARepeatingFileStartsAgain) {
     size_t loops = 0;
     for (size_t at = 0; (at = text.find("class=\"loop\"", at)) != std::string::npos; ++at) ++loops;
     EXPECT_EQ(3u, loops);
+    // Every buffer came back whole: nothing is shaded, and no legend explains shading.
+    EXPECT_EQ(std::string::npos, text.find("class=\"no-audio\""));
+    EXPECT_EQ(std::string::npos, text.find("class=\"legend\""));
+}
+
+// The x of the tick labelled `label` within the part of the picture from `from` on, or -1.
+double TickAt(const std::string& svg, const std::string& label, size_t from = 0) {
+    const size_t text = svg.find(">" + label + "</text>", from);
+    const size_t tick = svg.rfind("<text class=\"tick\" x=\"", text);
+    if (text == std::string::npos || tick == std::string::npos || tick < from) return -1;
+    return std::stod(svg.substr(tick + std::string("<text class=\"tick\" x=\"").size()));
+}
+
+// A file made at 24 000 Hz plays twice as fast on a 48 kHz channel: under the stream's time,
+// its own runs across the stretch it plays in, its half second where the stream's quarter is.
+TEST(PlotCommand, DrawsTheFilesOwnTimeWhereTheChannelPlaysItAtAnotherRate) {
+    fixtures::TempDir dir;
+    fixtures::WavFields fields;
+    fields.sampleRate = 24000;
+    fields.samples = fixtures::Sine16(12000, 2, 0.5);
+    std::string file = dir.Write("slow.wav", fixtures::BuildWav(fields));
+    std::string svg = dir.Path() + "plot.svg";
+    ASSERT_EQ(
+        tool::kExitOk,
+        RunInProcess(tool::PlayCommand, {"--plot", svg, "--plot-width", "1200", file}).status);
+    fixtures::Bytes bytes = fixtures::ReadFile(svg);
+    std::string text(bytes.begin(), bytes.end());
+    const size_t own = text.find("<g class=\"file-time\">");
+    ASSERT_NE(std::string::npos, own) << text;
+    const double quarter = TickAt(text, "0.25 s");
+    ASSERT_GT(quarter, 0);
+    EXPECT_NEAR(quarter, TickAt(text, "0.5 s", own), 0.1);
+    EXPECT_NEAR(70, TickAt(text, "0 s", own), 0.1);
+    EXPECT_NE(std::string::npos, text.find("made at 24 000 Hz, it plays here at 48 000 Hz, 2.00 "
+                                           "times too fast, high-pitched"));
 }
 
 // A plot is SVG: a name that says another format is refused before anything is drawn, as a

@@ -66,6 +66,19 @@ bool SeamUpClose(PlaybackSettings settings, LoopSeam& seam, Failure& failure) {
     return true;
 }
 
+// What check says of the file, under its picture's title: each finding, and the verdict.
+std::vector<PlotNote> PlotNotes(const FileReport& report, const Verdict& verdict) {
+    std::vector<PlotNote> notes;
+    for (const Finding& finding : report.findings) {
+        const bool problem = finding.severity == Severity::kProblem;
+        notes.push_back({problem ? MarkKind::kProblem : MarkKind::kWarning,
+                         (problem ? "problem: " : "warning: ") + finding.text});
+    }
+    notes.push_back(
+        {verdict.plays ? MarkKind::kFile : MarkKind::kProblem, VerdictLine(report, verdict)});
+    return notes;
+}
+
 }  // namespace
 
 int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
@@ -100,6 +113,7 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
     bool allAccepted = true;
     long firstBandwidth = 0;
     std::vector<CheckedFile> checked;
+    std::vector<PlotNote> plotNotes;
     int worst = kExitOk;
     for (const std::string& file : files) {
         // What the tool cannot read is refused before the module is asked: a FIFO would make
@@ -132,6 +146,7 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
         allAccepted = allAccepted && one.module.Accepted();
         const Verdict verdict = JudgeFile(one.file, one.module, strict);
         worst = std::max(worst, verdict.plays ? kExitOk : kExitRejected);
+        if (!plotPath.empty()) plotNotes = PlotNotes(one.file, verdict);
         if (json) {
             checked.push_back(one);
         } else {
@@ -153,7 +168,8 @@ int CheckCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
         // Then played again, repeating, until just past its first restart.
         LoopSeam seam;
         if (!SeamUpClose(settings, seam, failure) ||
-            !plot.Write(plotPath, result, failure, seam.frames.empty() ? nullptr : &seam)) {
+            !plot.Write(plotPath, result, failure, seam.frames.empty() ? nullptr : &seam,
+                        plotNotes)) {
             return ReportFailure(err, failure);
         }
     }

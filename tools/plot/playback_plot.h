@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "module/playback.h"
 #include "plot/loop_seam.h"
 #include "plot/plot_marks.h"
 #include "plot/stream_plot.h"
+#include "plot/svg_plot.h"
 
 namespace tool {
 
@@ -29,10 +31,10 @@ class PlaybackPlot final : public PlaybackWatcher {
     void Buffer(const uint8_t* data, uint32_t count, uint32_t length, uint64_t streamBytes,
                 bool played) override;
 
-    // Writes the picture whole or not at all, with the loop seam up close when one is given;
-    // false, with why in `failure`, when it cannot.
+    // Writes the picture whole or not at all, with the loop seam up close when one is given and
+    // `notes` under the title; false, with why in `failure`, when it cannot.
     bool Write(const std::string& path, const PlaybackResult& result, Failure& failure,
-               const LoopSeam* seam = nullptr) const;
+               const LoopSeam* seam = nullptr, const std::vector<PlotNote>& notes = {}) const;
 
     const StreamPlot& Plot() const { return plot_; }
 
@@ -42,6 +44,7 @@ class PlaybackPlot final : public PlaybackWatcher {
     PlotWindow window_;
     StreamPlot plot_;
     PlotMarks marks_;
+    FileTime fileTime_;  // of the first file, where the channel plays it at another rate
 };
 
 }  // namespace tool

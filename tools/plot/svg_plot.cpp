@@ -22,7 +22,7 @@ constexpr int kMostLabelRows = 6;
 constexpr double kLabelRow = 13;
 constexpr double kLane = 110;
 constexpr double kLaneGap = 16;
-constexpr double kBottom = 36;
+constexpr double kNoteRow = 14;
 // Marks of one series nearer than this many pixels are summed up.
 constexpr double kClosestMarks = 4;
 constexpr double kTitleFontSize = 14;
@@ -43,35 +43,34 @@ const char* Colour(MarkKind kind) {
     return "#000000";
 }
 
-// Seconds between ticks: 1, 2 or 5 times a power of ten, as many as fit with their labels
-// `labelWidth` pixels wide apart, ten at the most.
-double TickStep(double seconds, double plotWidth, double labelWidth) {
-    if (seconds <= 0) return 1;
-    double raw = seconds / 10;
-    double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (int decade = 0; decade < 30; ++decade, power *= 10) {
-        for (double factor : {1.0, 2.0, 5.0}) {
-            double step = factor * power;
-            if (step >= raw && plotWidth * step / seconds >= labelWidth) return step;
-        }
-    }
-    return seconds;
-}
-
 class Drawing {
   public:
-    Drawing(const StreamPlot& plot, size_t width, const std::vector<PlotPanel>& panels)
+    Drawing(const StreamPlot& plot, size_t width, const PlotExtras& extras)
         : plot_(plot),
-          panels_(panels),
+          notes_(extras.notes),
+          panels_(extras.panels),
           width_(static_cast<double>(width)),
           plotWidth_(std::max(10.0, width_ - kLeft - kRight)),
           frames_(std::max<uint64_t>(1, plot.Audio().Frames())),
           picture_(ChooseMarks(plot, static_cast<double>(frames_) / plotWidth_, kClosestMarks)),
           labels_(kLeft, width_ - 2, kMostLabelRows),
-          foot_(kLeft, width_ - 2, 1) {
+          footLabels_(kLeft, width_ - 2, 1) {
         PlaceLabels();
         top_ = kTitle + std::max(1, labels_.RowsUsed()) * kLabelRow + 4;
-        height_ = top_ + plot.Audio().Channels() * (kLane + kLaneGap) + kBottom;
+        foot_ = {kLeft,
+                 plotWidth_,
+                 Seconds(plot.From()),
+                 static_cast<double>(frames_) / plot.Rate(),
+                 plot.Rate(),
+                 extras.fileTime,
+                 !plot.Silences().empty(),
+                 labels_.LeftOut() + footLabels_.LeftOut()};
+        height_ = top_ + plot.Audio().Channels() * (kLane + kLaneGap) + foot_.Height(width_);
+        if (!notes_.empty()) {
+            // Nearer the axis than the foot's own margin, and a margin of their own below.
+            notesTop_ = height_ - 8;
+            height_ = notesTop_ + static_cast<double>(notes_.size()) * kNoteRow + 12;
+        }
         for (const PlotPanel& panel : panels_) {
             panelTops_.push_back(height_ + 8);
             height_ += 8 + panel.height;
@@ -93,6 +92,7 @@ class Drawing {
         for (uint16_t channel = 0; channel < plot_.Audio().Channels(); ++channel) Lane(channel);
         TimeAxis();
         Marks();
+        Notes();
         for (size_t i = 0; i < panels_.size(); ++i) {
             svg_ << panels_[i].draw(kLeft, plotWidth_, panelTops_[i]);
         }
@@ -130,7 +130,7 @@ class Drawing {
         }
         for (const DrawnMark& mark : picture_.marks) {
             markLabels_.push_back(mark.kind == MarkKind::kLoop
-                                      ? foot_.Place(X(mark.frame), "loop")
+                                      ? footLabels_.Place(X(mark.frame), "loop")
                                       : labels_.Place(X(mark.frame), mark.label));
         }
     }
@@ -149,6 +149,19 @@ class Drawing {
         svg_ << Printed(
             "<text class=\"title\" x=\"%.0f\" y=\"18\" font-size=\"%.0f\">%s</text></g>\n", kLeft,
             kTitleFontSize, XmlText(Shortened(title, columns)).c_str());
+    }
+
+    // Each note on a line of its own under the stream and its axis, shortened to the width as the
+    // title is, its whole text in its tooltip.
+    void Notes() {
+        const auto columns = static_cast<size_t>((width_ - kLeft - 4) / kLabelCharWidth);
+        for (size_t i = 0; i < notes_.size(); ++i) {
+            svg_ << "<g class=\"note\"><title>" << XmlText(notes_[i].text) << "</title>";
+            svg_ << Printed(
+                "<text class=\"label\" x=\"%.0f\" y=\"%.1f\" fill=\"%s\">%s</text></g>\n", kLeft,
+                notesTop_ + 10 + static_cast<double>(i) * kNoteRow, Colour(notes_[i].kind),
+                XmlText(Shortened(notes_[i].text, columns)).c_str());
+        }
     }
 
     void Lane(uint16_t channel) {
@@ -238,37 +251,7 @@ class Drawing {
         svg_ << line.Svg("samples", "sample-points", 1.6);
     }
 
-    void TimeAxis() {
-        double seconds = static_cast<double>(frames_) / plot_.Rate();
-        double start = Seconds(plot_.From());
-        // Ticks far enough apart for the longest of their labels.
-        auto label = [](double t) { return Printed("%g s", t); };
-        double widest =
-            kLabelCharWidth *
-            static_cast<double>(std::max(label(start).size(), label(start + seconds).size()) + 4);
-        double step = TickStep(seconds, plotWidth_, widest);
-        double y = LanesBottom();
-        double first = std::ceil(start / step - 1e-9) * step;
-        for (double t = first; t <= start + seconds + step / 1000; t += step) {
-            double x = kLeft + plotWidth_ * (t - start) / seconds;
-            svg_ << Printed(
-                "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" "
-                "stroke=\"#999999\"/>\n",
-                x, y, x, y + 5);
-            // Rounded to the step, so that no sum of steps shows as 0.30000000000000004.
-            double shown = std::round(t / step) * step;
-            svg_ << Printed(
-                "<text class=\"tick\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%s</text>\n", x,
-                y + 18, label(std::fabs(shown) < step / 1e6 ? 0 : shown).c_str());
-        }
-        size_t hidden = labels_.LeftOut() + foot_.LeftOut();
-        if (hidden > 0) {
-            svg_ << Printed(
-                "<text class=\"note\" x=\"%.1f\" y=\"%.1f\">%zu labels left out for "
-                "room; every mark's line shows its words when pointed at</text>\n",
-                kLeft, y + 32, hidden);
-        }
-    }
+    void TimeAxis() { svg_ << foot_.Svg(LanesBottom(), width_); }
 
     void Silences() {
         for (const PlotSpan& span : plot_.Silences()) {
@@ -343,6 +326,7 @@ class Drawing {
     }
 
     const StreamPlot& plot_;
+    const std::vector<PlotNote>& notes_;
     const std::vector<PlotPanel>& panels_;
     std::vector<double> panelTops_;
     double width_;
@@ -350,10 +334,12 @@ class Drawing {
     uint64_t frames_;
     MarkPicture picture_;
     LabelLayout labels_;
-    LabelLayout foot_;  // the loop marks' words, at the foot of the lanes
+    LabelLayout footLabels_;  // the loop marks' words, at the foot of the lanes
+    PlotFoot foot_;
     std::vector<PlacedLabel> summaryLabels_;
     std::vector<PlacedLabel> markLabels_;
     double top_ = 0;
+    double notesTop_ = 0;
     double height_ = 0;
     std::ostringstream svg_;
 };
@@ -373,7 +359,14 @@ std::string RenderSvg(const StreamPlot& plot, const std::string& title, size_t w
 
 std::string RenderSvg(const StreamPlot& plot, const std::string& title, size_t width,
                       const std::vector<PlotPanel>& panels) {
-    return Drawing(plot, width, panels).Render(title);
+    PlotExtras extras;
+    extras.panels = panels;
+    return RenderSvg(plot, title, width, extras);
+}
+
+std::string RenderSvg(const StreamPlot& plot, const std::string& title, size_t width,
+                      const PlotExtras& extras) {
+    return Drawing(plot, width, extras).Render(title);
 }
 
 }  // namespace tool
