@@ -11,66 +11,15 @@
 #include "plot/mark_picture.h"
 #include "plot/svg_plot.h"
 #include "shell_command.h"
+#include "svg_text_boxes.h"
 #include "tool_test_support.h"
 #include "util/text_format.h"
 
 namespace {
 
-struct Box {
-    double left, right, top, bottom;
-    std::string text;
-};
-
-std::string Attribute(const std::string& tag, const std::string& name) {
-    size_t at = tag.find(" " + name + "=\"");
-    if (at == std::string::npos) return "";
-    at += name.size() + 3;
-    return tag.substr(at, tag.find('"', at) - at);
-}
-
-size_t Columns(const std::string& xml) {
-    // Entities count as one character; UTF-8 continuation bytes as none.
-    size_t columns = 0;
-    for (size_t i = 0; i < xml.size(); ++i) {
-        if (xml[i] == '&') i = xml.find(';', i);
-        if ((static_cast<unsigned char>(xml[i]) & 0xC0) != 0x80) ++columns;
-    }
-    return columns;
-}
-
-// Every text element's box, from what the SVG says of it; the font is monospace, 0.6 em wide.
-std::vector<Box> TextBoxes(const std::string& svg) {
-    std::vector<Box> boxes;
-    double base = std::stod(Attribute(svg.substr(svg.find("<svg"), 400), "font-size"));
-    for (size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at + 1)) {
-        size_t close = svg.find('>', at);
-        std::string tag = svg.substr(at, close - at);
-        std::string text = svg.substr(close + 1, svg.find("</text>", close) - close - 1);
-        std::string size = Attribute(tag, "font-size");
-        double font = size.empty() ? base : std::stod(size);
-        double width = 0.6 * font * static_cast<double>(Columns(text));
-        double x = std::stod(Attribute(tag, "x"));
-        double y = std::stod(Attribute(tag, "y"));
-        std::string anchor = Attribute(tag, "text-anchor");
-        double left = anchor == "end" ? x - width : anchor == "middle" ? x - width / 2 : x;
-        boxes.push_back({left, left + width, y - 0.8 * font, y + 0.2 * font, text});
-    }
-    return boxes;
-}
-
-void ExpectNoOverlap(const std::string& svg) {
-    std::vector<Box> boxes = TextBoxes(svg);
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        for (size_t j = i + 1; j < boxes.size(); ++j) {
-            const Box& a = boxes[i];
-            const Box& b = boxes[j];
-            bool overlap =
-                a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-            EXPECT_FALSE(overlap) << "'" << a.text << "' at " << a.left << ".." << a.right
-                                  << " meets '" << b.text << "' at " << b.left << ".." << b.right;
-        }
-    }
-}
+using svg_text::Box;
+using svg_text::ExpectNoOverlap;
+using svg_text::TextBoxes;
 
 std::vector<std::string> Labels(const std::string& svg) {
     std::vector<std::string> labels;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "compare/aligned_stream.h"
+#include "signal/block_filter.h"
 #include "util/text_format.h"
 
 namespace tool {
@@ -72,12 +74,19 @@ std::vector<CloseUp> CloseUps(Recording& sent, Recording& received, const Compar
         up.rate = rate;
         up.eventFromMs = event.startMs;
         up.eventToMs = event.startMs + shownMs;
+        // SENT as the channel delivers it: through the filter fitted to it, which the residual
+        // was judged through, so that the two meet wherever RECEIVED carries SENT; of a pair
+        // compared without one, at its gain and polarity.
         const ChannelMatch& match = c.channels[j];
         const double gain = std::pow(10.0, match.gainDb / 20) * (match.inverted ? -1 : 1);
+        std::optional<BlockFilter> through;
+        if (j < c.filters.size()) through.emplace(c.filters[j].taps, c.filters[j].centre);
+        std::vector<double> fitted;
         AlignedStream stream = StreamOf(sent, received, c, segment);
         stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
+            if (through) through->Apply(s[j], frames, margin, fitted);
             for (size_t t = 0; t < frames; ++t) {
-                up.sent.push_back(gain * s[j][margin + t]);
+                up.sent.push_back(through ? fitted[t] : gain * s[j][margin + t]);
                 up.received.push_back(r[j][t]);
             }
         });

@@ -1,6 +1,6 @@
 // Events up close, for the picture: a few milliseconds of SENT and RECEIVED around each, in the
-// channel it concerns, lined up as the comparison lined them up. SENT is shown at the gain and
-// polarity RECEIVED carries it with, so that where they part is plain.
+// channel it concerns, lined up as the comparison lined them up. SENT is shown through the
+// response fitted to the channel, as RECEIVED should carry it, so that where they part is plain.
 #pragma once
 
 #include <string>

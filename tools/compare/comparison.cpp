@@ -421,6 +421,7 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
     PlaceDropouts(sent, received, result);
     GapsAsDropouts(sent, result);
     KeepWhatStandsOut(sent, received, filters, departed, result);
+    result.filters = filters;
     return result;
 }
 

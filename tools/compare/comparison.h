@@ -112,6 +112,14 @@ struct TrackPoint {
     double latencyMs;
 };
 
+// A filter for each RECEIVED channel, from the SENT channel it carries (compare/response_fit.h):
+// tap k weighs SENT's frame t + centre - k for RECEIVED's frame t.
+struct Filter {
+    std::vector<double> taps;
+    size_t centre;
+};
+using Filters = std::vector<Filter>;
+
 // What a pass chose, and the figures it chose by, in words.
 struct Decision {
     std::string pass;
@@ -158,6 +166,9 @@ struct Comparison {
     // first (negative: RECEIVED starts at SENT's sample -identicalAfter).
     bool identical = false;
     int64_t identicalAfter = 0;
+    // Each channel's filter as the residual was last judged through, for the picture: what the
+    // channel makes of SENT.
+    Filters filters;
 };
 
 // The latency search (compare/latency_search.h), the latency track (compare/latency_track.h),

@@ -12,14 +12,6 @@
 
 namespace tool {
 
-// A filter for each RECEIVED channel, from the SENT channel it carries (compare/response_fit.h):
-// tap k weighs SENT's frame t + centre - k for RECEIVED's frame t.
-struct Filter {
-    std::vector<double> taps;
-    size_t centre;
-};
-using Filters = std::vector<Filter>;
-
 // SENT's frames [first, end).
 struct FrameRange {
     int64_t first;

@@ -25,11 +25,12 @@ struct Entry {
     std::string text;
 };
 
-// Ticks along seconds [from, to) of an axis, which stand between x `left` and `right`, hanging
-// from `y`, each labelled in seconds below it.
-std::string Ticks(double from, double to, double left, double right, double y, const char* colour) {
+// Ticks along `seconds` of an axis from `from` on, which stand between x `left` and `right`,
+// hanging from `y`, each labelled in seconds below it.
+std::string Ticks(double from, double seconds, double left, double right, double y,
+                  const char* colour) {
     std::string svg;
-    const double seconds = to - from;
+    const double to = from + seconds;
     if (seconds <= 0 || right <= left) return svg;
     auto label = [](double t) { return Printed("%g s", t); };
     // Far enough apart for the longest of their labels.
@@ -130,7 +131,7 @@ double PlotFoot::Height(double pictureWidth) const {
 }
 
 std::string PlotFoot::Svg(double lanesBottom, double pictureWidth) const {
-    std::string svg = Ticks(start, start + seconds, left, left + width, lanesBottom, "#999999");
+    std::string svg = Ticks(start, seconds, left, left + width, lanesBottom, "#999999");
     double y = lanesBottom + kAxisRow;
     double from, to;
     if (FileSpan(*this, from, to)) {
@@ -142,7 +143,7 @@ std::string PlotFoot::Svg(double lanesBottom, double pictureWidth) const {
         svg += Printed("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\"/>\n",
                        x(from), y + 4, x(to), y + 4, kFileColour);
         svg +=
-            Ticks((from - first) * scale, (to - first) * scale, x(from), x(to), y + 4, kFileColour);
+            Ticks((from - first) * scale, (to - from) * scale, x(from), x(to), y + 4, kFileColour);
         svg += Printed("<text class=\"axis\" x=\"4\" y=\"%.1f\" fill=\"%s\">file</text>\n", y + 22,
                        kFileColour);
         svg += "</g>\n";
