@@ -59,11 +59,10 @@ demo: build-linux32 build-win32 wineprefix
 	bash scripts/demo.sh
 
 # The plot the README shows, made by the tool: a phrase of notes, the next file taking over after
-# the short gap the last buffer leaves, its end, and no file to stream.
+# the short gap the last buffer leaves, its end, and no file to stream. tests/docs fails while the
+# committed picture is not what this draws.
 demo-plot: build-linux32
-	python3 scripts/make_demo_files.py build/demo
-	build/linux32/sonaq-host play --dir build/demo phrase-48k-stereo.wav --next sweep-48k-stereo.raw \
-	  --buffer-bytes 16384 --plot docs/demo-plot.svg --plot-width 1200 >/dev/null
+	python3 scripts/make_demo_plot.py docs/demo-plot.svg build/linux32/sonaq-host
 
 package: build-win32
 	cd build/win32 && cpack -G ZIP
