@@ -8,6 +8,7 @@
 #include "articulation.h"
 #include "biquad.h"
 #include "material_basics.h"
+#include "material_kinds.h"
 
 namespace pairs {
 namespace {
@@ -2171,13 +2172,15 @@ std::string NameOf(Material material) {
             return "strings";
         case Material::kPodcast:
             return "podcast";
+        case Material::kChoir:
+            return "choir";
     }
     return "?";
 }
 
 std::vector<Material> AllMaterials() {
     std::vector<Material> all;
-    for (int m = 0; m <= static_cast<int>(Material::kPodcast); ++m) {
+    for (int m = 0; m <= static_cast<int>(Material::kChoir); ++m) {
         all.push_back(static_cast<Material>(m));
     }
     return all;
@@ -2196,6 +2199,7 @@ bool HeldOut(Material material) {
         case Material::kElectronic:
         case Material::kStrings:
         case Material::kPodcast:
+        case Material::kChoir:
             return true;
         default:
             return false;
@@ -2339,6 +2343,9 @@ Audio Make(Material material, uint32_t seed, double seconds, double rate) {
         }
         case Material::kPodcast:
             Podcast(random, rate, audio.channels);
+            break;
+        case Material::kChoir:
+            Choir(random, rate, audio.channels);
             break;
     }
     // As a 16-bit file holds it.

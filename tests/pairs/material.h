@@ -6,9 +6,12 @@
 // a lab generator plays, an organ's chords, each side its own stops, and an acoustic guitar,
 // plucked, strummed and muted, before two microphones that each hear it in their own colour and
 // a little apart in time, bass-heavy dance music whose pad pumps under the kick, a bowed string
-// ensemble in a hall, falling silent between its phrases, and two people talking in a studio over
-// a quiet bed of music that ducks under them, as a podcast is mixed. Each is 16-bit at heart
-// (every sample a multiple of 1/32768) and none comes from the tool's own tests.
+// ensemble in a hall, falling silent between its phrases, two people talking in a studio over
+// a quiet bed of music that ducks under them, as a podcast is mixed, and a choir of four to eight
+// voices singing chords without accompaniment in a church, each voice with its own vibrato and a
+// little out of tune, breathing between its phrases, its long tail dying into the church's quiet,
+// before a spaced pair of microphones. Each is 16-bit at heart (every sample a multiple of
+// 1/32768) and none comes from the tool's own tests.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +51,7 @@ enum class Material {
     kElectronic,
     kStrings,
     kPodcast,
+    kChoir,
 };
 
 std::string NameOf(Material material);
