@@ -9,6 +9,7 @@
 #include "biquad.h"
 #include "material_basics.h"
 #include "material_kinds.h"
+#include "oscillators.h"
 
 namespace pairs {
 namespace {
@@ -1187,31 +1188,6 @@ void Guitar(Random& random, double rate, Channels& out) {
             for (std::vector<double>& channel : out) channel[i] *= g;
         }
     }
-}
-
-// The correction a naive oscillator needs about each of its steps, which keeps most of what would
-// fold back from above half the rate out of a saw or a square.
-double PolyBlep(double phase, double step) {
-    if (phase < step) {
-        const double t = phase / step;
-        return t + t - t * t - 1;
-    }
-    if (phase > 1 - step) {
-        const double t = (phase - 1) / step;
-        return t * t + t + t + 1;
-    }
-    return 0;
-}
-
-// A saw and a square at `phase` in [0, 1), moving on by `step` a sample.
-double Saw(double phase, double step) {
-    return 2 * phase - 1 - PolyBlep(phase, step);
-}
-
-double Square(double phase, double step) {
-    double half = phase + 0.5;
-    half -= std::floor(half);
-    return (phase < 0.5 ? 1 : -1) + PolyBlep(phase, step) - PolyBlep(half, step);
 }
 
 // A resonant low-pass in the trapezoidal state-variable form, which stays well behaved while its
