@@ -2150,13 +2150,15 @@ std::string NameOf(Material material) {
             return "podcast";
         case Material::kChoir:
             return "choir";
+        case Material::kBroadcast:
+            return "broadcast";
     }
     return "?";
 }
 
 std::vector<Material> AllMaterials() {
     std::vector<Material> all;
-    for (int m = 0; m <= static_cast<int>(Material::kChoir); ++m) {
+    for (int m = 0; m <= static_cast<int>(Material::kBroadcast); ++m) {
         all.push_back(static_cast<Material>(m));
     }
     return all;
@@ -2176,6 +2178,7 @@ bool HeldOut(Material material) {
         case Material::kStrings:
         case Material::kPodcast:
         case Material::kChoir:
+        case Material::kBroadcast:
             return true;
         default:
             return false;
@@ -2322,6 +2325,9 @@ Audio Make(Material material, uint32_t seed, double seconds, double rate) {
             break;
         case Material::kChoir:
             Choir(random, rate, audio.channels);
+            break;
+        case Material::kBroadcast:
+            Broadcast(random, rate, audio.channels);
             break;
     }
     // As a 16-bit file holds it.

@@ -7,11 +7,14 @@
 // plucked, strummed and muted, before two microphones that each hear it in their own colour and
 // a little apart in time, bass-heavy dance music whose pad pumps under the kick, a bowed string
 // ensemble in a hall, falling silent between its phrases, two people talking in a studio over
-// a quiet bed of music that ducks under them, as a podcast is mixed, and a choir of four to eight
+// a quiet bed of music that ducks under them, as a podcast is mixed, a choir of four to eight
 // voices singing chords without accompaniment in a church, each voice with its own vibrato and a
 // little out of tune, breathing between its phrases, its long tail dying into the church's quiet,
-// before a spaced pair of microphones. Each is 16-bit at heart (every sample a multiple of
-// 1/32768) and none comes from the tool's own tests.
+// before a spaced pair of microphones, and a stretch of radio as it goes on air: a jingle of synth
+// stabs and a chord, an announcer in mono, compressed hard and limited just under full scale, an
+// ident's sweep and whoosh, adverts of a voice over music, each item cut hard into the next, and
+// once a few hundred ms of dead air. Each is 16-bit at heart (every sample a multiple of 1/32768)
+// and none comes from the tool's own tests.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +55,7 @@ enum class Material {
     kStrings,
     kPodcast,
     kChoir,
+    kBroadcast,
 };
 
 std::string NameOf(Material material);
@@ -63,7 +67,8 @@ std::vector<Material> AllMaterials();
 // on material nobody looked at.
 bool HeldOut(Material material);
 
-// Two channels. Speech, voices and the telephone are the same in both; the others differ.
+// Two channels. Speech, voices and the telephone are the same in both; the others differ, the
+// broadcast but where its announcer speaks.
 Audio Make(Material material, uint32_t seed, double seconds, double rate = 48000);
 
 // A small generator of its own, so that a seed makes the same material on every library.
