@@ -1,0 +1,134 @@
+// The material the truth table is made of: what every kind promises, and what the choir and the
+// broadcast, which nobody tunes compare on, are made to hold.
+#include "material.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+
+namespace {
+
+using pairs::Audio;
+using pairs::Material;
+
+double PeakDb(const Audio& audio) {
+    double peak = 0;
+    for (const std::vector<double>& channel : audio.channels) {
+        for (double x : channel) peak = std::max(peak, std::fabs(x));
+    }
+    return 20 * std::log10(peak);
+}
+
+// The stretches, s, of at least `shortest` s where `holds` holds of every frame.
+template <typename Holds>
+std::vector<double> Runs(const Audio& audio, double shortest, Holds holds) {
+    std::vector<double> runs;
+    size_t from = 0;
+    for (size_t i = 0; i <= audio.Frames(); ++i) {
+        if (i < audio.Frames() && holds(audio.channels[0][i], audio.channels[1][i])) continue;
+        const double seconds = static_cast<double>(i - from) / audio.rate;
+        if (seconds >= shortest) runs.push_back(seconds);
+        from = i + 1;
+    }
+    return runs;
+}
+
+// Whether some second of `audio`, taken every tenth of a second, is as `is` wants it, told how many
+// of its frames are the same on both sides, how many sound, and how many there are.
+template <typename Is>
+bool Somewhere(const Audio& audio, Is is) {
+    const size_t frames = static_cast<size_t>(audio.rate);
+    for (size_t from = 0; from + frames <= audio.Frames(); from += frames / 10) {
+        size_t same = 0, sound = 0;
+        for (size_t i = from; i < from + frames; ++i) {
+            const double l = audio.channels[0][i], r = audio.channels[1][i];
+            same += l == r ? 1 : 0;
+            sound += std::fabs(l) > 0.01 ? 1 : 0;
+        }
+        if (is(same, sound, frames)) return true;
+    }
+    return false;
+}
+
+// Every kind, at either rate and a length of no whole number of blocks: two channels as long as
+// asked, every sample a 16-bit one within full scale, and the same again from the same seed; and
+// each kind its own name, which is how the table program is told which to run.
+TEST(Material, EveryKindIsSixteenBitAtHeartAndTheSameFromItsSeed) {
+    std::set<std::string> names;
+    for (Material material : pairs::AllMaterials()) {
+        const std::string name = pairs::NameOf(material);
+        EXPECT_NE(name, "?");
+        EXPECT_TRUE(names.insert(name).second) << name << " names two kinds";
+        for (double rate : {44100.0, 48000.0}) {
+            SCOPED_TRACE(name + " at " + std::to_string(static_cast<int>(rate)) + " Hz");
+            const Audio audio = pairs::Make(material, 2, 1.37, rate);
+            ASSERT_EQ(audio.channels.size(), 2u);
+            EXPECT_EQ(audio.Frames(), static_cast<size_t>(1.37 * rate));
+            EXPECT_EQ(audio.channels[1].size(), audio.Frames());
+            size_t off = 0;
+            for (const std::vector<double>& channel : audio.channels) {
+                for (double x : channel) {
+                    if (x * 32768 != std::round(x * 32768) || std::fabs(x) > 1) ++off;
+                }
+            }
+            EXPECT_EQ(off, 0u) << "samples off the 16-bit grid or over full scale";
+            EXPECT_TRUE(pairs::Make(material, 2, 1.37, rate).channels == audio.channels);
+        }
+    }
+}
+
+// The choir: its loudest chord 2.5-4.5 dB under full scale at any seed, which leaves no sample at
+// full scale; the two microphones of a spaced pair never hearing the same frame for long; and
+// before the choir comes in, the church's quiet, far under the singing but not silence.
+TEST(Choir, SingsUnderFullScaleBeforeTwoMicrophonesInARoomThatIsNeverSilent) {
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        for (double rate : {44100.0, 48000.0}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " at " + std::to_string(rate));
+            const Audio audio = pairs::Make(Material::kChoir, seed, 10, rate);
+            EXPECT_GE(PeakDb(audio), -4.6);
+            EXPECT_LE(PeakDb(audio), -2.4);
+            EXPECT_TRUE(Runs(audio, 0.01, [](double l, double r) { return l == r; }).empty());
+            double quiet = 0;
+            const size_t before = static_cast<size_t>(0.05 * rate);
+            for (size_t i = 0; i < before; ++i)
+                quiet += audio.channels[0][i] * audio.channels[0][i];
+            const double quietDb = 10 * std::log10(quiet / static_cast<double>(before) + 1e-300);
+            EXPECT_LT(quietDb, PeakDb(audio) - 50);
+            EXPECT_GT(quietDb, -95);
+        }
+    }
+}
+
+// The broadcast: a few hundred ms of dead air once, whatever its length; the announcer's
+// stretches mono to the frame and the music's stereo; and every item limited close to full
+// scale, none over 0.3 dB under it.
+TEST(Broadcast, GoesOnAirLoudWithItsAnnouncerInMonoAndDeadAirOnce) {
+    // Short files, whose first round of items is shortened to fit, and a long one of many rounds.
+    struct Take {
+        uint32_t seed;
+        double seconds, rate;
+    };
+    for (const Take& take : {Take{1, 10, 48000}, Take{2, 10, 44100}, Take{3, 240, 44100}}) {
+        SCOPED_TRACE("seed " + std::to_string(take.seed) + ", " + std::to_string(take.seconds) +
+                     " s");
+        const Audio audio = pairs::Make(Material::kBroadcast, take.seed, take.seconds, take.rate);
+        const std::vector<double> dead =
+            Runs(audio, 0.1, [](double l, double r) { return l == 0 && r == 0; });
+        ASSERT_EQ(dead.size(), 1u);
+        EXPECT_GE(dead[0], 0.25);
+        EXPECT_LE(dead[0], 0.61);
+        // A second of the announcer, and a second of music whose sides differ nearly throughout.
+        EXPECT_TRUE(Somewhere(audio, [](size_t same, size_t sound, size_t frames) {
+            return same == frames && sound > frames / 2;
+        }));
+        EXPECT_TRUE(Somewhere(
+            audio, [](size_t same, size_t, size_t frames) { return same < frames / 10; }));
+        EXPECT_LE(PeakDb(audio), -0.29);
+        EXPECT_GE(PeakDb(audio), -1);
+    }
+}
+
+}  // namespace
