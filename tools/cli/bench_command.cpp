@@ -60,6 +60,128 @@ double Seconds(std::chrono::steady_clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
 }
 
+void PrintQueueFigures(long queue, double fill, double close, bool json, std::ostream& out) {
+    if (json) {
+        JsonWriter writer;
+        writer.BeginObject();
+        writer.Key("queue");
+        writer.Integer(queue);
+        writer.Key("fill_ms");
+        writer.Number(fill * 1e3);
+        writer.Key("fill_ns_per_buffer");
+        writer.Number(fill * 1e9 / static_cast<double>(queue));
+        writer.Key("close_ms");
+        writer.Number(close * 1e3);
+        writer.Key("close_ns_per_buffer");
+        writer.Number(close * 1e9 / static_cast<double>(queue));
+        writer.EndObject();
+        out << writer.Finish();
+        return;
+    }
+    out << Printed(
+        "queue %ld: fill loop %.3f ms (%.1f ns per buffer), close %.3f ms (%.1f ns "
+        "per buffer)\n",
+        queue, fill * 1e3, fill * 1e9 / queue, close * 1e3, close * 1e9 / queue);
+}
+
+// Queue work: `queue` buffers wait for a file, are filled by one fill loop from it in a loop,
+// then as many wait again and go back empty through one Close.
+int BenchQueue(host::HostSession& session, QrvSource* source, ModuleAnswer& verdict, long queue,
+               const std::string& file, const std::string& name, bool json, std::ostream& out,
+               std::ostream& err) {
+    std::vector<std::vector<uint8_t>> buffers(static_cast<size_t>(queue), std::vector<uint8_t>(16));
+    session.Open(4);
+    session.SetFile("");  // nothing pending
+    for (auto& buffer : buffers) source->table->SubmitBuffer(source, buffer.data(), 16, 0, 0, 0, 0);
+    auto start = std::chrono::steady_clock::now();
+    session.SetRepeat(1);
+    session.SetFile(name);
+    double fill = Seconds(std::chrono::steady_clock::now() - start);
+    if (!verdict.Accepted()) {
+        source->table->Close(source);
+        return ReportFailures(err, verdict.FailuresAbout(file));
+    }
+    session.SetFile("");
+    for (auto& buffer : buffers) source->table->SubmitBuffer(source, buffer.data(), 16, 0, 0, 0, 0);
+    start = std::chrono::steady_clock::now();
+    source->table->Close(source);
+    double close = Seconds(std::chrono::steady_clock::now() - start);
+    PrintQueueFigures(queue, fill, close, json, out);
+    return kExitOk;
+}
+
+void PrintStreamFigures(const LeanStream& lean, uint64_t calls, uint32_t size, uint64_t slowest,
+                        uint64_t ticks, double seconds, bool json, std::ostream& out) {
+    double nsPerTick = ticks > 0 ? seconds * 1e9 / static_cast<double>(ticks) : 0;
+    if (json) {
+        JsonWriter writer;
+        writer.BeginObject();
+        writer.Key("bytes");
+        writer.Unsigned(lean.bytes);
+        writer.Key("buffers");
+        writer.Unsigned(calls);
+        writer.Key("buffer_bytes");
+        writer.Unsigned(size);
+        writer.Key("mb_per_s");
+        writer.Number(static_cast<double>(lean.bytes) / seconds / 1e6);
+        writer.Key("ns_per_buffer");
+        writer.Number(seconds * 1e9 / static_cast<double>(calls));
+        writer.Key("slowest_submit_us");
+        writer.Number(static_cast<double>(slowest) * nsPerTick / 1e3);
+        writer.EndObject();
+        out << writer.Finish();
+        return;
+    }
+    out << Printed(
+        "%llu bytes in %llu buffers of %u: %.1f MB/s, %.1f ns per buffer, slowest "
+        "SubmitBuffer %.1f us\n",
+        static_cast<unsigned long long>(lean.bytes), static_cast<unsigned long long>(calls), size,
+        lean.bytes / seconds / 1e6, seconds * 1e9 / static_cast<double>(calls),
+        slowest * nsPerTick / 1e3);
+}
+
+// Stream work: the file streamed through `inFlight` buffers of `bufferBytes`, each hand-in
+// timed.
+int BenchStream(host::HostSession& session, QrvSource* source, LeanStream& lean,
+                ModuleAnswer& verdict, bool& notified, long bufferBytes, long inFlight,
+                const std::string& file, const std::string& name, bool json, std::ostream& out,
+                std::ostream& err) {
+    long bandwidth = DefaultBandwidth(file);
+    session.SetVerbose(3);
+    session.SetSampleFreq(host::ChannelRate().Selector());
+    session.Open(static_cast<uint32_t>(bandwidth));
+    session.SetFile(name);
+    if (!verdict.Accepted()) return ReportFailures(err, verdict.FailuresAbout(file));
+
+    uint32_t size = static_cast<uint32_t>(bufferBytes);
+    std::vector<std::vector<uint8_t>> pool(static_cast<size_t>(inFlight),
+                                           std::vector<uint8_t>(size));
+    uint64_t slowest = 0;
+    uint64_t calls = 0;
+    bool streaming = true;
+    auto handIn = [&](uint8_t* buffer) {
+        notified = false;
+        lean.count = 0;
+        uint64_t before = Ticks();
+        source->table->SubmitBuffer(source, buffer, size, 0, 0, 0, 0);
+        uint64_t took = Ticks() - before;
+        ++calls;
+        // The call that meets the end of the file also closes it; that is file work.
+        if (!notified && took > slowest) slowest = took;
+        streaming = lean.count == size;
+    };
+    auto start = std::chrono::steady_clock::now();
+    uint64_t startTicks = Ticks();
+    for (size_t i = 0; i < pool.size() && streaming; ++i) handIn(pool[i].data());
+    lean.ring.Recycle(handIn, [&] { return streaming; });
+    uint64_t ticks = Ticks() - startTicks;
+    double seconds = Seconds(std::chrono::steady_clock::now() - start);
+    source->table->Close(source);
+
+    PrintStreamFigures(lean, calls, size, slowest, ticks, seconds, json, out);
+    return kExitOk;
+}
+
 }  // namespace
 
 int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
@@ -99,112 +221,12 @@ int BenchCommand(const Arguments& arguments, std::ostream& out, std::ostream& er
     session.source = source;
     session.BindScript();
 
+    const bool json = options.Flag("--json");
     if (queue > 0) {
-        // Queue work: `queue` buffers wait for a file, are filled by one fill loop from it in
-        // a loop, then as many wait again and go back empty through one Close.
-        std::vector<std::vector<uint8_t>> buffers(static_cast<size_t>(queue),
-                                                  std::vector<uint8_t>(16));
-        session.Open(4);
-        session.SetFile("");  // nothing pending
-        for (auto& buffer : buffers)
-            source->table->SubmitBuffer(source, buffer.data(), 16, 0, 0, 0, 0);
-        auto start = std::chrono::steady_clock::now();
-        session.SetRepeat(1);
-        session.SetFile(name);
-        double fill = Seconds(std::chrono::steady_clock::now() - start);
-        if (!verdict.Accepted()) {
-            source->table->Close(source);
-            return ReportFailures(err, verdict.FailuresAbout(files[0]));
-        }
-        session.SetFile("");
-        for (auto& buffer : buffers)
-            source->table->SubmitBuffer(source, buffer.data(), 16, 0, 0, 0, 0);
-        start = std::chrono::steady_clock::now();
-        source->table->Close(source);
-        double close = Seconds(std::chrono::steady_clock::now() - start);
-        if (options.Flag("--json")) {
-            JsonWriter json;
-            json.BeginObject();
-            json.Key("queue");
-            json.Integer(queue);
-            json.Key("fill_ms");
-            json.Number(fill * 1e3);
-            json.Key("fill_ns_per_buffer");
-            json.Number(fill * 1e9 / static_cast<double>(queue));
-            json.Key("close_ms");
-            json.Number(close * 1e3);
-            json.Key("close_ns_per_buffer");
-            json.Number(close * 1e9 / static_cast<double>(queue));
-            json.EndObject();
-            out << json.Finish();
-            return kExitOk;
-        }
-        out << Printed(
-            "queue %ld: fill loop %.3f ms (%.1f ns per buffer), close %.3f ms (%.1f ns "
-            "per buffer)\n",
-            queue, fill * 1e3, fill * 1e9 / queue, close * 1e3, close * 1e9 / queue);
-        return kExitOk;
+        return BenchQueue(session, source, verdict, queue, files[0], name, json, out, err);
     }
-
-    long bandwidth = DefaultBandwidth(files[0]);
-    session.SetVerbose(3);
-    session.SetSampleFreq(host::ChannelRate().Selector());
-    session.Open(static_cast<uint32_t>(bandwidth));
-    session.SetFile(name);
-    if (!verdict.Accepted()) return ReportFailures(err, verdict.FailuresAbout(files[0]));
-
-    uint32_t size = static_cast<uint32_t>(bufferBytes);
-    std::vector<std::vector<uint8_t>> pool(static_cast<size_t>(inFlight),
-                                           std::vector<uint8_t>(size));
-    uint64_t slowest = 0;
-    uint64_t calls = 0;
-    bool streaming = true;
-    auto handIn = [&](uint8_t* buffer) {
-        notified = false;
-        lean.count = 0;
-        uint64_t before = Ticks();
-        source->table->SubmitBuffer(source, buffer, size, 0, 0, 0, 0);
-        uint64_t took = Ticks() - before;
-        ++calls;
-        // The call that meets the end of the file also closes it; that is file work.
-        if (!notified && took > slowest) slowest = took;
-        streaming = lean.count == size;
-    };
-    auto start = std::chrono::steady_clock::now();
-    uint64_t startTicks = Ticks();
-    for (size_t i = 0; i < pool.size() && streaming; ++i) handIn(pool[i].data());
-    lean.ring.Recycle(handIn, [&] { return streaming; });
-    uint64_t ticks = Ticks() - startTicks;
-    double seconds = Seconds(std::chrono::steady_clock::now() - start);
-    source->table->Close(source);
-
-    double nsPerTick = ticks > 0 ? seconds * 1e9 / static_cast<double>(ticks) : 0;
-    if (options.Flag("--json")) {
-        JsonWriter json;
-        json.BeginObject();
-        json.Key("bytes");
-        json.Unsigned(lean.bytes);
-        json.Key("buffers");
-        json.Unsigned(calls);
-        json.Key("buffer_bytes");
-        json.Unsigned(size);
-        json.Key("mb_per_s");
-        json.Number(static_cast<double>(lean.bytes) / seconds / 1e6);
-        json.Key("ns_per_buffer");
-        json.Number(seconds * 1e9 / static_cast<double>(calls));
-        json.Key("slowest_submit_us");
-        json.Number(static_cast<double>(slowest) * nsPerTick / 1e3);
-        json.EndObject();
-        out << json.Finish();
-        return kExitOk;
-    }
-    out << Printed(
-        "%llu bytes in %llu buffers of %u: %.1f MB/s, %.1f ns per buffer, slowest "
-        "SubmitBuffer %.1f us\n",
-        static_cast<unsigned long long>(lean.bytes), static_cast<unsigned long long>(calls), size,
-        lean.bytes / seconds / 1e6, seconds * 1e9 / static_cast<double>(calls),
-        slowest * nsPerTick / 1e3);
-    return kExitOk;
+    return BenchStream(session, source, lean, verdict, notified, bufferBytes, inFlight, files[0],
+                       name, json, out, err);
 }
 
 }  // namespace tool
