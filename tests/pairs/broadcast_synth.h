@@ -3,6 +3,7 @@
 // dies, and the placing of a sound across the stereo.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>

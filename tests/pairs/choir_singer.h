@@ -30,6 +30,10 @@ class Singer {
     // without accompaniment does.
     Singer(Random& random, size_t section, const std::vector<Phrase>& phrases,
            const Placement& placement, double flat, double rate);
+    // Its notes point into its periods, which a move keeps where they are and a copy would not.
+    Singer(Singer&&) = default;
+    Singer(const Singer&) = delete;
+    Singer& operator=(const Singer&) = delete;
 
     // Adds the breaths it takes before its phrases, and the noise of its h's and d's, to `out`.
     void Breathe(Random& random, Channels& out) const;

@@ -45,6 +45,7 @@ std::vector<Singer> Gather(Random& random, const std::vector<Phrase>& phrases, d
     for (const std::vector<double>& m : metres)
         nearest = std::min(nearest, *std::min_element(m.begin(), m.end()));
     std::vector<Singer> singers;
+    singers.reserve(row.size());
     for (size_t s = 0; s < row.size(); ++s) {
         Placement placement{};
         for (size_t c = 0; c < 2; ++c) {
