@@ -4,6 +4,7 @@
 
 #include "formats/audio_file.h"
 #include "formats/big_endian.h"
+#include "formats/chunk_damage.h"
 #include "util/text_format.h"
 
 namespace tool {
@@ -95,11 +96,7 @@ bool ReadAiff(ByteSource& bytes, AudioFile& file) {
         }
         if (body + info.size > size) {
             if (file.damage.empty()) {
-                file.damage = Printed(
-                    "the %s chunk at byte %llu declares %u bytes but the file "
-                    "ends %llu bytes into it",
-                    info.id.c_str(), static_cast<unsigned long long>(position), info.size,
-                    static_cast<unsigned long long>(size - body));
+                file.damage = ChunkPastTheEnd(info.id, position, info.size, size - body);
             }
             break;
         }

@@ -5,7 +5,7 @@
 
 #include "formats/audio_file.h"
 #include "formats/big_endian.h"
-#include "util/text_format.h"
+#include "formats/chunk_damage.h"
 
 namespace tool {
 namespace {
@@ -125,22 +125,12 @@ bool ReadCaf(ByteSource& bytes, AudioFile& file) {
             file.dataBytes = held - kEditCountBytes;
         }
         if (length > size - body) {
-            file.damage = Printed(
-                "the %s chunk at byte %llu declares %llu bytes but the file "
-                "ends %llu bytes into it",
-                id.c_str(), static_cast<unsigned long long>(position),
-                static_cast<unsigned long long>(length),
-                static_cast<unsigned long long>(size - body));
+            file.damage = ChunkPastTheEnd(id, position, length, size - body);
             break;
         }
         position = body + length;
     }
-    if (!described) {
-        if (file.damage.empty()) file.damage = "no desc chunk";
-        file.encoding = SampleEncoding::kUnsupported;
-    } else if (!data && file.damage.empty()) {
-        file.damage = "no data chunk";
-    }
+    NoteMissingChunks(file, described, "desc", data);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "formats/audio_file.h"
+#include "formats/chunk_damage.h"
 #include "formats/compressed_formats.h"
 #include "riff_header.h"
 #include "util/text_format.h"
@@ -99,22 +100,12 @@ bool ReadW64(ByteSource& bytes, AudioFile& file) {
             file.dataBytes = held;
         }
         if (length > size - body) {
-            file.damage = Printed(
-                "the %s chunk at byte %llu declares %llu bytes but the file "
-                "ends %llu bytes into it",
-                id.c_str(), static_cast<unsigned long long>(position),
-                static_cast<unsigned long long>(length),
-                static_cast<unsigned long long>(size - body));
+            file.damage = ChunkPastTheEnd(id, position, length, size - body);
             break;
         }
         position = body + length + ((8 - length % 8) % 8);
     }
-    if (!format) {
-        if (file.damage.empty()) file.damage = "no fmt chunk";
-        file.encoding = SampleEncoding::kUnsupported;
-    } else if (!data && file.damage.empty()) {
-        file.damage = "no data chunk";
-    }
+    NoteMissingChunks(file, format, "fmt", data);
     return true;
 }
 
