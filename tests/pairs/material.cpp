@@ -2152,13 +2152,15 @@ std::string NameOf(Material material) {
             return "choir";
         case Material::kBroadcast:
             return "broadcast";
+        case Material::kAlerts:
+            return "alerts";
     }
     return "?";
 }
 
 std::vector<Material> AllMaterials() {
     std::vector<Material> all;
-    for (int m = 0; m <= static_cast<int>(Material::kBroadcast); ++m) {
+    for (int m = 0; m <= static_cast<int>(Material::kAlerts); ++m) {
         all.push_back(static_cast<Material>(m));
     }
     return all;
@@ -2179,6 +2181,7 @@ bool HeldOut(Material material) {
         case Material::kPodcast:
         case Material::kChoir:
         case Material::kBroadcast:
+        case Material::kAlerts:
             return true;
         default:
             return false;
@@ -2328,6 +2331,9 @@ Audio Make(Material material, uint32_t seed, double seconds, double rate) {
             break;
         case Material::kBroadcast:
             Broadcast(random, rate, audio.channels);
+            break;
+        case Material::kAlerts:
+            Alerts(random, rate, audio.channels);
             break;
     }
     // As a 16-bit file holds it.

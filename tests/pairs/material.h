@@ -10,11 +10,14 @@
 // a quiet bed of music that ducks under them, as a podcast is mixed, a choir of four to eight
 // voices singing chords without accompaniment in a church, each voice with its own vibrato and a
 // little out of tune, breathing between its phrases, its long tail dying into the church's quiet,
-// before a spaced pair of microphones, and a stretch of radio as it goes on air: a jingle of synth
+// before a spaced pair of microphones, a stretch of radio as it goes on air: a jingle of synth
 // stabs and a chord, an announcer in mono, compressed hard and limited just under full scale, an
 // ident's sweep and whoosh, adverts of a voice over music, each item cut hard into the next, and
-// once a few hundred ms of dead air. Each is 16-bit at heart (every sample a multiple of 1/32768)
-// and none comes from the tool's own tests.
+// once a few hundred ms of dead air; and the sounds a car plays to its driver, round after round
+// with changes over its cabin's quiet hum: the indicator's tick-tock from one side, the parking
+// aid's beeps quickening into a continuous tone from the other, the seat-belt chime and a door's
+// gong on both. Each is 16-bit at heart (every sample a multiple of 1/32768) and none comes from
+// the tool's own tests.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +59,7 @@ enum class Material {
     kPodcast,
     kChoir,
     kBroadcast,
+    kAlerts,
 };
 
 std::string NameOf(Material material);
