@@ -1,5 +1,5 @@
-// The material the truth table is made of: what every kind promises, and what the choir and the
-// broadcast, which nobody tunes compare on, are made to hold.
+// The material the truth table is made of: what every kind promises, and what the choir, the
+// broadcast and the alerts, which nobody tunes compare on, are made to hold.
 #include "material.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,6 +52,72 @@ bool Somewhere(const Audio& audio, Is is) {
         if (is(same, sound, frames)) return true;
     }
     return false;
+}
+
+// The level, dB, of each `seconds` of `x` one after another.
+std::vector<double> LevelsDb(const std::vector<double>& x, double seconds, double rate) {
+    const size_t window = static_cast<size_t>(seconds * rate);
+    std::vector<double> levels;
+    for (size_t from = 0; from + window <= x.size(); from += window) {
+        double sum = 0;
+        for (size_t i = from; i < from + window; ++i) sum += x[i] * x[i];
+        levels.push_back(10 * std::log10(sum / static_cast<double>(window) + 1e-30));
+    }
+    return levels;
+}
+
+// A stretch of 10 or 5 ms steps: where it starts and how long it runs, s, its louder side, and
+// how much louder it is there on the whole, dB.
+struct Stretch {
+    double at = 0, seconds = 0;
+    size_t side = 0;
+    double overOtherDb = 0;
+};
+
+// The longest run of 10 ms where one side, above -30 dBFS, stays louder than the other and
+// within a dB of where it began: a steady tone's, as nothing that rings or is struck stays so.
+Stretch LongestSteady(const Audio& audio) {
+    const std::vector<double> levels[2] = {LevelsDb(audio.channels[0], 0.01, audio.rate),
+                                           LevelsDb(audio.channels[1], 0.01, audio.rate)};
+    Stretch longest;
+    for (size_t i = 0; i < levels[0].size();) {
+        const size_t side = levels[1][i] > levels[0][i] ? 1 : 0;
+        const std::vector<double>& louder = levels[side];
+        const std::vector<double>& other = levels[1 - side];
+        size_t j = i;
+        double over = 0;
+        while (j < louder.size() && louder[j] > -30 && louder[j] >= other[j] &&
+               std::fabs(louder[j] - louder[i]) < 1) {
+            over += louder[j] - other[j];
+            ++j;
+        }
+        if (0.01 * static_cast<double>(j - i) > longest.seconds) {
+            longest = {0.01 * static_cast<double>(i), 0.01 * static_cast<double>(j - i), side,
+                       over / static_cast<double>(j - i)};
+        }
+        i = std::max(j, i + 1);
+    }
+    return longest;
+}
+
+// The 5 ms, above -40 dBFS on the louder side, that stand 15 dB or more over the 5 ms 25 ms
+// before and after them there: clicks, as what rings or holds a tone is still heard 25 ms on.
+std::vector<Stretch> Clicks(const Audio& audio) {
+    const std::vector<double> levels[2] = {LevelsDb(audio.channels[0], 0.005, audio.rate),
+                                           LevelsDb(audio.channels[1], 0.005, audio.rate)};
+    constexpr size_t kAside = 5;
+    std::vector<Stretch> clicks;
+    for (size_t k = kAside; k + kAside < levels[0].size(); ++k) {
+        const size_t side = levels[1][k] > levels[0][k] ? 1 : 0;
+        const std::vector<double>& louder = levels[side];
+        if (louder[k] > -40 && louder[k - kAside] < louder[k] - 15 &&
+            louder[k + kAside] < louder[k] - 15) {
+            clicks.push_back(
+                {0.005 * static_cast<double>(k), 0.005, side, louder[k] - levels[1 - side][k]});
+            k += kAside - 1;
+        }
+    }
+    return clicks;
 }
 
 // Every kind, at either rate and a length of no whole number of blocks: two channels as long as
@@ -128,6 +195,45 @@ TEST(Broadcast, GoesOnAirLoudWithItsAnnouncerInMonoAndDeadAirOnce) {
             audio, [](size_t same, size_t, size_t frames) { return same < frames / 10; }));
         EXPECT_LE(PeakDb(audio), -0.29);
         EXPECT_GE(PeakDb(audio), -1);
+    }
+}
+
+// The alerts: the parking aid's continuous tone, a second or more at one level, from one side and
+// 12 dB or more under it on the other; the indicator's clicks from the other side, 6 dB or more
+// under them on the tone's, about 1.5 flashes a second with a tick and a tock to each; the
+// loudest peak at -12 to -6 dBFS; and under it all the cabin's hum, never silent and never far
+// from -50 dBFS on either side.
+TEST(Alerts, SoundTheParkingAidFromOneSideAndTheIndicatorFromTheOtherOverALowHum) {
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        for (double rate : {44100.0, 48000.0}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " at " + std::to_string(rate));
+            // Long enough for all of a round of the pattern.
+            const Audio audio = pairs::Make(Material::kAlerts, seed, 30, rate);
+            EXPECT_GE(PeakDb(audio), -12.3);
+            EXPECT_LE(PeakDb(audio), -5.8);
+            const Stretch tone = LongestSteady(audio);
+            EXPECT_GE(tone.seconds, 0.95);
+            EXPECT_GE(tone.overOtherDb, 12);
+            const std::vector<Stretch> clicks = Clicks(audio);
+            ASSERT_GE(clicks.size(), 8u);
+            std::vector<double> gaps;
+            for (size_t k = 0; k < clicks.size(); ++k) {
+                SCOPED_TRACE("a click at " + std::to_string(clicks[k].at) + " s");
+                EXPECT_NE(clicks[k].side, tone.side);
+                EXPECT_GE(clicks[k].overOtherDb, 6);
+                if (k > 0) gaps.push_back(clicks[k].at - clicks[k - 1].at);
+            }
+            std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(gaps.size() / 2),
+                             gaps.end());
+            EXPECT_GE(gaps[gaps.size() / 2], 0.28);
+            EXPECT_LE(gaps[gaps.size() / 2], 0.4);
+            for (const std::vector<double>& channel : audio.channels) {
+                const std::vector<double> hum = LevelsDb(channel, 0.2, rate);
+                const double quietest = *std::min_element(hum.begin(), hum.end());
+                EXPECT_GE(quietest, -56);
+                EXPECT_LE(quietest, -45);
+            }
+        }
     }
 }
 
