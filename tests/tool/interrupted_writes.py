@@ -33,14 +33,26 @@ def part_files(folder):
     return sorted(path.name for path in folder.glob(".sonaq-*.part"))
 
 
+def writing(folder):
+    """Whether a temporary file in `folder` holds bytes yet."""
+    for name in part_files(folder):
+        try:
+            if (folder / name).stat().st_size > 0:
+                return True
+        except FileNotFoundError:
+            pass
+    return False
+
+
 def interrupted(tool, arguments, folder, sent):
     """What is wrong after `sent` reaches the tool while it writes, or None."""
     old = b"an earlier run's OUT"
     (folder / "out.wav").write_bytes(old)
     child = subprocess.Popen(tool + arguments, cwd=folder, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
-    # The signal goes once the temporary file is there, whenever that is.
-    while not part_files(folder):
+    # The signal goes once the temporary file holds its first bytes, whenever that is: the tool
+    # is writing.
+    while not writing(folder):
         if child.poll() is not None:
             return f"it ended (status {child.returncode}) before it wrote anything"
         time.sleep(0.01)

@@ -49,12 +49,15 @@ int ErrnoOf(DWORD error) {
 // Marks the open file to go when its last handle closes, or keeps it again. The system closes the
 // handles of a process however it ends, so a temporary file marked so never outlives the tool:
 // not after Ctrl-C, nor after the process is terminated (under wine, after any signal).
-bool MarkForDeletion(std::FILE* file, bool deleted) {
+bool MarkHandleForDeletion(HANDLE handle, bool deleted) {
     FILE_DISPOSITION_INFO disposition{};
     disposition.DeleteFile = deleted ? TRUE : FALSE;
-    auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
     return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
                                       sizeof disposition) != 0;
+}
+
+bool MarkForDeletion(std::FILE* file, bool deleted) {
+    return MarkHandleForDeletion(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), deleted);
 }
 #endif
 
@@ -68,10 +71,14 @@ std::FILE* CreateNew(const std::string& path) {
         errno = ErrnoOf(GetLastError());
         return nullptr;
     }
+    // Marked at once, before the runtime wraps the handle: a process ended in between would
+    // leave the file behind.
+    const bool marked = MarkHandleForDeletion(handle, true);
+    const DWORD why = marked ? 0 : GetLastError();
     int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     std::FILE* file = descriptor < 0 ? nullptr : _fdopen(descriptor, "wb");
-    if (file == nullptr || !MarkForDeletion(file, true)) {
-        errno = file == nullptr ? EMFILE : ErrnoOf(GetLastError());
+    if (file == nullptr || !marked) {
+        errno = file == nullptr ? EMFILE : ErrnoOf(why);
         if (file != nullptr) {
             std::fclose(file);
         } else if (descriptor >= 0) {
@@ -243,8 +250,16 @@ bool ReplacingFile::Create(const std::string& target) {
     for (int attempt = 0; attempt < 100 && file_ == nullptr; ++attempt) {
         temporary_ = folder + ".sonaq-" + std::to_string(ProcessId()) + "-" +
                      std::to_string(attempt) + ".part";
+        // Enlisted before it is made, so that a signal the moment it appears removes it too; a
+        // file of this name that was there before is a dead process's of the same number.
+        slot_ = Enlist(temporary_);
         file_ = CreateNew(temporary_);
-        if (file_ == nullptr && errno != EEXIST) break;
+        if (file_ != nullptr) break;
+        const int why = errno;
+        Delist(slot_);
+        slot_ = -1;
+        errno = why;
+        if (why != EEXIST) break;
     }
     if (file_ == nullptr) {
         error_ = std::strerror(errno);
@@ -252,7 +267,6 @@ bool ReplacingFile::Create(const std::string& target) {
         failed_ = true;
         return false;
     }
-    slot_ = Enlist(temporary_);
     failed_ = false;
     return true;
 }
