@@ -202,6 +202,43 @@ TEST(CompareTruthOfLoops, PlacesTheBarWhereSentsEdgesLineUp) {
                       kSeed, folder);
 }
 
+// A clock a thousandth off moves the lag across the first search's 4 s by 192 samples: the
+// stretch's smeared peak stood a tone's period off on a tone sequence, and seconds off on a
+// sustained chord, and the track walked from there into a false drift and damage throughout.
+// Searched with the drift, the stretch lines up at once, and the track follows it. Through a
+// high-pass, each tone stands at its own delay, and the line the stretch lines up best along ran
+// through those delays at +487 ppm: the track, which did not bear it out, is followed again from
+// the stretch's place at one clock.
+TEST(CompareTruthOfFarOffClocks, SearchesTheLagWithTheDrift) {
+    struct Case {
+        const char* row;
+        Material material;
+    };
+    const Case cases[] = {
+        {"clock +1000 ppm", Material::kTones},
+        {"clock +1000 ppm, high-pass 100 Hz", Material::kPad},
+        {"clock -1000 ppm, high-pass 100 Hz", Material::kChimes},
+        {"clock +200 ppm, high-pass 100 Hz", Material::kTones},
+    };
+    const std::string folder = testing::TempDir() + "sonaq-far-" + std::to_string(getpid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " on " + pairs::NameOf(c.material));
+        ExpectJudgedRight(pairs::ExtendedRows(), c.row, c.material, kSeed, folder);
+    }
+}
+
+// Past a slip of fewer frames than a jump, the blocks are no longer placed where the drift
+// predicts: on a sine the search widens until it meets a period of their new place, and on
+// speech the track's two levels keep the clocks' slope rather than the one a line through both
+// leans to, so that the slip is seen in the step between them.
+TEST(CompareTruthOfShortSlips, SizesASlipTheTrackDoesNotSplitAt) {
+    const std::string folder = testing::TempDir() + "sonaq-slip-" + std::to_string(getpid());
+    for (Material material : {Material::kSine, Material::kSpeech}) {
+        SCOPED_TRACE(pairs::NameOf(material));
+        ExpectJudgedRight(pairs::ExtendedRows(), "31 frames lost", material, kSeed, folder);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Materials, CompareTruth,
                          testing::Values(Material::kSpeech, Material::kMusic, Material::kTones,
                                          Material::kSine, Material::kNoise, Material::kSilences),

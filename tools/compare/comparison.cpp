@@ -354,16 +354,11 @@ Comparison Compare(Recording& sent, Recording& received, const CompareSettings& 
         }
         return result;
     }
+    result.decisions.push_back({"latency search", Described(placement)});
+    LatencyTrack track = FollowPlacement(sent, received, settings, placement, result.decisions);
+    result.channels = placement.channels;
     result.ambiguous = placement.ambiguous;
     result.alike = placement.alike;
-    std::string found = Printed("SENT's first sample at RECEIVED's %.2f%s", placement.latency,
-                                placement.ambiguous ? " (ambiguous: SENT is periodic)" : "");
-    for (const ChannelMatch& match : placement.channels) {
-        found += Printed("; RECEIVED %u carries SENT %u at a correlation of %.3f", match.received,
-                         match.sent, match.correlation);
-    }
-    result.decisions.push_back({"latency search", found});
-    LatencyTrack track = FollowLatency(sent, received, settings, placement);
     if (track.anchored) result.ambiguous = false;
     if (result.ambiguous) {
         const EdgePlacement edges =

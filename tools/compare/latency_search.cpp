@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "compare/correlation_peak.h"
+#include "compare/lag_drift_search.h"
 #include "compare/lag_scan.h"
 #include "signal/fft.h"
 #include "util/text_format.h"
@@ -24,6 +25,19 @@ constexpr double kLeastCorrelation = 0.3;
 constexpr size_t kSearchChannels = 2;
 // SENT channels this alike cannot be told apart in RECEIVED.
 constexpr double kAlike = 0.9;
+// A drift the settings allow that moves the stretch's ends by less than this many samples from
+// its middle is not searched for; one found so is not taken. The first scan's smeared peak may
+// stand this many samples beyond the smear from the true lag: a few periods of a low tone.
+constexpr double kLeastSmear = 0.5;
+constexpr double kPeriodsOff = 256;
+// A stretch correlating below this at one clock is scanned at other drifts as well, close enough
+// that one of them leaves at most this many samples of smear at its ends.
+constexpr double kClearAtOneClock = 0.9;
+constexpr double kCoarseSmearSamples = 16;
+// The drift searched with the lag is known to within this part of the most the settings allow:
+// its step moves the stretch's ends by a quarter of a sample, and a filter's delay may differ
+// from one tone to the next.
+constexpr double kDriftDoubt = 0.05;
 
 }  // namespace
 
@@ -71,56 +85,47 @@ std::vector<double> SpanEnergy(Recording& received, int64_t first, int64_t end) 
 
 namespace {
 
-// The search over `seconds` of SENT from its first sound.
-Placement SearchWith(Recording& sent, Recording& received, const CompareSettings& settings,
-                     int64_t sound, double seconds) {
-    Placement placement;
-    const double ratio = received.Rate() / sent.Rate();
-    const size_t length = static_cast<size_t>(std::min<double>(
-        {seconds * sent.Rate(), kMostSearchFrames, static_cast<double>(sent.Frames())}));
-    const int64_t start =
-        std::max<int64_t>(0, sound - static_cast<int64_t>(sent.Rate() * kLeadSeconds));
-    Planar s = StretchAtRate(sent, start, length, received.Rate());
-    const size_t stretch = s[0].size();
-    const double reach = settings.maxLatency * received.Rate();
-    const double expected = static_cast<double>(start) * ratio;
-    // The RECEIVED positions SENT's stretch may stand at, within the reach and where it meets
-    // RECEIVED at all: a reach longer than RECEIVED is clipped to it.
-    const int64_t from = std::max<int64_t>(static_cast<int64_t>(std::floor(expected - reach)),
-                                           -static_cast<int64_t>(stretch) + 1);
-    const int64_t to = std::min<int64_t>(static_cast<int64_t>(std::floor(expected - reach)) +
-                                             static_cast<int64_t>(std::ceil(2 * reach)),
-                                         static_cast<int64_t>(received.Frames()) - 1);
+// What a scan places the stretch with: SENT's strongest channels and RECEIVED's.
+struct Scanned {
+    Planar s;  // the stretch, every channel, at RECEIVED's rate times 1 + the drift
+    std::vector<double> energy;
+    LagScan scan;
+};
+
+// The stretch from SENT frame `start` at `rate`, scanned over RECEIVED positions [from, to].
+Scanned ScanStretch(Recording& sent, Recording& received, int64_t start, size_t length, double rate,
+                    int64_t from, int64_t to, int64_t prefer) {
+    Scanned out;
+    out.s = StretchAtRate(sent, start, length, rate);
+    for (const std::vector<double>& channel : out.s) out.energy.push_back(Energy(channel));
     // The lag is found with the two strongest channels of each, which a swap or an inversion
     // does not hide; every pair is then matched at it.
-    std::vector<double> sentEnergy(s.size());
-    for (size_t i = 0; i < s.size(); ++i) sentEnergy[i] = Energy(s[i]);
     Planar searched;
-    for (uint32_t i : Strongest(sentEnergy, kSearchChannels)) searched.push_back(s[i]);
-    const std::vector<uint32_t> heard =
-        Strongest(SpanEnergy(received, from, to + static_cast<int64_t>(stretch)), kSearchChannels);
-    LagScan scan =
-        ScanLags(searched, received, heard, from, to, static_cast<int64_t>(std::llround(expected)));
-    if (!scan.found) {
-        placement.problem = Printed(
-            "no alignment found: RECEIVED does not carry SENT within %g s either way; give "
-            "--max-latency to search further",
-            settings.maxLatency);
-        return placement;
-    }
-    // Every pair's correlation coefficient at that lag, over the stretch SENT covers there.
+    for (uint32_t i : Strongest(out.energy, kSearchChannels)) searched.push_back(out.s[i]);
+    const std::vector<uint32_t> heard = Strongest(
+        SpanEnergy(received, from, to + static_cast<int64_t>(out.s[0].size())), kSearchChannels);
+    out.scan = ScanLags(searched, received, heard, from, to, prefer);
+    return out;
+}
+
+// Every RECEIVED channel matched to the SENT channel it correlates with best at `index`, over
+// the stretch SENT covers there; `best` the highest correlation.
+std::vector<ChannelMatch> MatchAt(const Scanned& scanned, Recording& received, int64_t index,
+                                  double& best) {
+    const Planar& s = scanned.s;
+    const size_t stretch = s[0].size();
     Planar r;
-    received.Read(scan.index, stretch, r);
-    std::vector<double> receivedEnergy(r.size());
-    for (size_t j = 0; j < r.size(); ++j) receivedEnergy[j] = Energy(r[j]);
-    double best = 0;
+    received.Read(index, stretch, r);
+    std::vector<ChannelMatch> channels;
+    best = 0;
     for (size_t j = 0; j < r.size(); ++j) {
+        const double energy = Energy(r[j]);
         ChannelMatch match{static_cast<uint32_t>(j + 1), 1, 0, false, 0, 0, 0, {}};
         double strongest = -1;
         for (size_t i = 0; i < s.size(); ++i) {
             double dot = 0;
             for (size_t t = 0; t < stretch; ++t) dot += s[i][t] * r[j][t];
-            double c = dot / std::sqrt(std::max(1e-300, sentEnergy[i] * receivedEnergy[j]));
+            double c = dot / std::sqrt(std::max(1e-300, scanned.energy[i] * energy));
             if (std::fabs(c) > strongest) {
                 strongest = std::fabs(c);
                 match.sent = static_cast<uint32_t>(i + 1);
@@ -129,33 +134,167 @@ Placement SearchWith(Recording& sent, Recording& received, const CompareSettings
             }
         }
         best = std::max(best, strongest);
-        placement.channels.push_back(match);
+        channels.push_back(match);
     }
-    if (best < kLeastCorrelation) {
-        placement.problem = Printed(
-            "no alignment found: RECEIVED does not carry SENT within %g s either way; give "
-            "--max-latency to search further",
-            settings.maxLatency);
-        return placement;
-    }
-    placement.found = true;
-    placement.ambiguous = scan.ambiguous;
-    placement.latency = scan.position - expected;
-    for (int64_t other : scan.others) {
-        placement.alternatives.push_back(static_cast<double>(other) - expected);
-    }
-    // One lag for the stretch lines its middle up best.
-    placement.locatedAt = static_cast<double>(start) + static_cast<double>(length) / 2;
+    return channels;
+}
+
+// The SENT channels of the stretch too alike to be told apart.
+std::vector<std::pair<uint32_t, uint32_t>> AlikeIn(const Scanned& scanned) {
+    const Planar& s = scanned.s;
+    std::vector<std::pair<uint32_t, uint32_t>> alike;
     for (size_t i = 0; i < s.size(); ++i) {
         for (size_t k = i + 1; k < s.size(); ++k) {
             double dot = 0;
-            for (size_t t = 0; t < stretch; ++t) dot += s[i][t] * s[k][t];
-            double c = dot / std::sqrt(std::max(1e-300, sentEnergy[i] * sentEnergy[k]));
+            for (size_t t = 0; t < s[0].size(); ++t) dot += s[i][t] * s[k][t];
+            double c = dot / std::sqrt(std::max(1e-300, scanned.energy[i] * scanned.energy[k]));
             if (std::fabs(c) > kAlike) {
-                placement.alike.push_back(
-                    {static_cast<uint32_t>(i + 1), static_cast<uint32_t>(k + 1)});
+                alike.push_back({static_cast<uint32_t>(i + 1), static_cast<uint32_t>(k + 1)});
             }
         }
+    }
+    return alike;
+}
+
+// A stretch scanned at one drift, and RECEIVED's channels matched at its peak.
+struct LinedUp {
+    Scanned scanned;
+    std::vector<ChannelMatch> channels;
+    double best = 0;   // the best matched pair's correlation
+    double drift = 0;  // RECEIVED's clock against SENT's less one, as the stretch was read at
+};
+
+// Where the stretch stands in RECEIVED, read at `drift`.
+LinedUp LineUpAt(Recording& sent, Recording& received, int64_t start, size_t length, double drift,
+                 int64_t from, int64_t to, int64_t prefer) {
+    LinedUp at;
+    at.drift = drift;
+    at.scanned =
+        ScanStretch(sent, received, start, length, received.Rate() * (1 + drift), from, to, prefer);
+    if (at.scanned.scan.found) {
+        at.channels = MatchAt(at.scanned, received, at.scanned.scan.index, at.best);
+    }
+    return at;
+}
+
+// The drift left in `at` that its best matched pair's blocks line up at, within `most` either
+// way (compare/lag_drift_search.h), or 0 where it smears the stretch by less than a sample.
+double DriftLeftIn(const LinedUp& at, Recording& received, double most) {
+    const double half = static_cast<double>(at.scanned.s[0].size()) / 2;
+    const ChannelMatch pair = *std::max_element(
+        at.channels.begin(), at.channels.end(),
+        [](const ChannelMatch& a, const ChannelMatch& b) { return a.correlation < b.correlation; });
+    const LagDrift joint =
+        SearchLagAndDrift(at.scanned.s[pair.sent - 1], received, pair.received - 1,
+                          at.scanned.scan.position, most * half + kPeriodsOff, most);
+    if (!joint.found || std::fabs(joint.drift) * half < kLeastSmear) return 0;
+    return joint.drift;
+}
+
+// `at` made exact: the drift left in it found by its blocks, within `most` of its own, and the
+// stretch scanned again there, which no longer smears its peak; `at` itself where that does not
+// line it up better.
+LinedUp Refined(Recording& sent, Recording& received, const LinedUp& at, int64_t start,
+                size_t length, double most, int64_t from, int64_t to, int64_t prefer) {
+    const double d = DriftLeftIn(at, received, most);
+    if (d == 0) return at;
+    LinedUp again =
+        LineUpAt(sent, received, start, length, (1 + at.drift) * (1 + d) - 1, from, to, prefer);
+    return again.best > at.best ? again : at;
+}
+
+// The stretch lined up at the lag and the drift that line it up best. A clock far off smears a
+// long stretch's correlation, and a sustained chord's smeared peak may stand seconds from its
+// place: where one clock does not line the stretch up clearly, it is scanned at drifts close
+// enough together that one of them smears it by a few samples at most. One clock and the best of
+// the others are each made exact by their blocks, and the one that then lines the stretch up
+// best is taken: a smeared peak may stand highest at a drift far from the clocks'.
+LinedUp LineUpStretch(Recording& sent, Recording& received, const CompareSettings& settings,
+                      int64_t start, size_t length, int64_t from, int64_t to, int64_t prefer,
+                      bool& searched, LinedUp& one) {
+    one = LineUpAt(sent, received, start, length, 0, from, to, prefer);
+    const double most = settings.maxDriftPpm * 1e-6;
+    const double half = static_cast<double>(length) * received.Rate() / sent.Rate() / 2;
+    searched = most * half >= kLeastSmear;
+    if (!one.scanned.scan.found || !searched) return one;
+    LinedUp best = Refined(sent, received, one, start, length, most, from, to, prefer);
+    if (one.best >= kClearAtOneClock && !one.scanned.scan.ambiguous) return best;
+    const double step = 2 * kCoarseSmearSamples / half;
+    LinedUp other;
+    for (double drift = -std::floor(most / step) * step; drift <= most; drift += step) {
+        if (std::fabs(drift) < step / 2) continue;
+        LinedUp at = LineUpAt(sent, received, start, length, drift, from, to, prefer);
+        if (at.best > other.best) other = std::move(at);
+    }
+    if (other.scanned.scan.found) {
+        LinedUp exact = Refined(sent, received, other, start, length, step, from, to, prefer);
+        if (exact.best > best.best) best = std::move(exact);
+    }
+    return best;
+}
+
+const char* const kNotFound =
+    "no alignment found: RECEIVED does not carry SENT within %g s either way; give "
+    "--max-latency to search further";
+
+// The placement the stretch from SENT frame `start` lined up as gives, the drift it was read at
+// known to within `doubt`; not found where its best pair correlates too little.
+Placement PlacementOf(const LinedUp& lined, Recording& sent, Recording& received, int64_t start,
+                      size_t length, double doubt) {
+    Placement placement;
+    const Scanned& scanned = lined.scanned;
+    placement.channels = lined.channels;
+    placement.drift = lined.drift;
+    placement.driftDoubt = doubt;
+    if (!scanned.scan.found || lined.best < kLeastCorrelation) return placement;
+    const double ratio = received.Rate() / sent.Rate();
+    const LagScan& scan = scanned.scan;
+    placement.found = true;
+    placement.ambiguous = scan.ambiguous;
+    // One lag for the stretch lines its middle up best; the latency is where SENT's first frame
+    // would stand on one clock from there, as the track follows on from the middle.
+    placement.locatedAt = static_cast<double>(start) + static_cast<double>(length) / 2;
+    const double toMiddle =
+        (placement.locatedAt - static_cast<double>(start)) * ratio * (1 + placement.drift) -
+        placement.locatedAt * ratio;
+    placement.latency = scan.position + toMiddle;
+    for (int64_t other : scan.others) {
+        placement.alternatives.push_back(static_cast<double>(other) + toMiddle);
+    }
+    placement.alike = AlikeIn(scanned);
+    return placement;
+}
+
+// The search over `seconds` of SENT from its first sound.
+Placement SearchWith(Recording& sent, Recording& received, const CompareSettings& settings,
+                     int64_t sound, double seconds) {
+    const double ratio = received.Rate() / sent.Rate();
+    const size_t length = static_cast<size_t>(std::min<double>(
+        {seconds * sent.Rate(), kMostSearchFrames, static_cast<double>(sent.Frames())}));
+    const int64_t start =
+        std::max<int64_t>(0, sound - static_cast<int64_t>(sent.Rate() * kLeadSeconds));
+    const auto stretch = static_cast<int64_t>(std::ceil(static_cast<double>(length) * ratio));
+    const double reach = settings.maxLatency * received.Rate();
+    const double expected = static_cast<double>(start) * ratio;
+    // The RECEIVED positions SENT's stretch may stand at, within the reach and where it meets
+    // RECEIVED at all: a reach longer than RECEIVED is clipped to it.
+    const int64_t from =
+        std::max<int64_t>(static_cast<int64_t>(std::floor(expected - reach)), -stretch + 1);
+    const int64_t to = std::min<int64_t>(static_cast<int64_t>(std::floor(expected - reach)) +
+                                             static_cast<int64_t>(std::ceil(2 * reach)),
+                                         static_cast<int64_t>(received.Frames()) - 1);
+    const auto prefer = static_cast<int64_t>(std::llround(expected));
+    bool searched = false;
+    LinedUp one;
+    const LinedUp lined =
+        LineUpStretch(sent, received, settings, start, length, from, to, prefer, searched, one);
+    const double most = settings.maxDriftPpm * 1e-6;
+    Placement placement =
+        PlacementOf(lined, sent, received, start, length, searched ? most * kDriftDoubt : most);
+    if (!placement.found) {
+        placement.problem = Printed(kNotFound, settings.maxLatency);
+    } else if (lined.drift != 0) {
+        placement.atOneClock.push_back(PlacementOf(one, sent, received, start, length, most));
     }
     return placement;
 }
@@ -172,6 +311,19 @@ Placement SearchLatency(Recording& sent, Recording& received, const CompareSetti
         if (placement.found) break;
     }
     return placement;
+}
+
+std::string Described(const Placement& placement) {
+    std::string found = Printed("SENT's first sample at RECEIVED's %.2f%s", placement.latency,
+                                placement.ambiguous ? " (ambiguous: SENT is periodic)" : "");
+    if (placement.drift != 0) {
+        found += Printed(", its stretch lined up at a drift of %+.1f ppm", placement.drift * 1e6);
+    }
+    for (const ChannelMatch& match : placement.channels) {
+        found += Printed("; RECEIVED %u carries SENT %u at a correlation of %.3f", match.received,
+                         match.sent, match.correlation);
+    }
+    return found;
 }
 
 double RateReceivedPlaysAt(Recording& sent, Recording& received, const CompareSettings& settings,

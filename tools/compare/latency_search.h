@@ -22,6 +22,13 @@ struct Placement {
     std::vector<double> alternatives;
     double latency = 0;    // RECEIVED position of SENT's first sample
     double locatedAt = 0;  // the SENT frame the search lined up best: its stretch's middle
+    // RECEIVED's clock against SENT's less one, as searched with the lag, and how far it may be
+    // from that: where it was not searched, the whole drift the settings allow.
+    double drift = 0;
+    double driftDoubt = 0;
+    // Where a drift was taken, the placement the stretch has at one clock, the drift unknown: it
+    // is followed instead where the track does not bear the drift out.
+    std::vector<Placement> atOneClock;
     std::vector<ChannelMatch> channels;
     std::vector<std::pair<uint32_t, uint32_t>> alike;  // SENT channels that look the same
 };
@@ -29,6 +36,9 @@ struct Placement {
 // `sound` is SENT's first frame with sound.
 Placement SearchLatency(Recording& sent, Recording& received, const CompareSettings& settings,
                         int64_t sound);
+
+// What the search placed, in words, for the decisions.
+std::string Described(const Placement& placement);
 
 // Where no alignment is found at RECEIVED's own rate: the common rate, other than its header's,
 // at which RECEIVED carries SENT clearly (a recorder's header written for another rate than the

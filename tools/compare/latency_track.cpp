@@ -6,6 +6,8 @@
 #include "compare/repeat_period.h"
 #include "compare/track_anchor.h"
 #include "compare/track_follower.h"
+#include "util/arithmetic.h"
+#include "util/text_format.h"
 
 namespace tool {
 namespace {
@@ -92,8 +94,8 @@ bool TrackFollower::Follow(int64_t frames) {
     double walk = 0;
     if (!placement_.ambiguous || !Walked(points_, line, walk)) return false;
     // Followed once more, each block near the line that lines them all up, where one lag does.
-    const AnchoredLine anchored = Anchor(points_, line, walk);
-    if (!anchored.unique) return false;
+    const AnchoredLine anchored = Anchor(points_, line, walk, kAnchorSeconds * received_.Rate());
+    if (!anchored.unique || anchored.mean <= LinedUp(points_, Straight(points_))) return false;
     line.intercept += anchored.offset;
     if (anchored.inverted) sign_ = -sign_;
     const bool again = TrackAgain(line, 0, frames, points_);
@@ -138,12 +140,12 @@ void TrackFollower::JoinCloseLevels(LevelLines& lines) const {
 }
 
 double TrackFollower::LeaveOutStrays(LevelLines& lines) const {
-    double strayed = 0;
+    std::vector<double> offs;
     for (size_t k = 0; k < lines.levels.size(); ++k) {
         std::vector<Point> kept;
         for (const Point& p : lines.levels[k]) {
             const double off = std::fabs(p.position - lines.intercepts[k] - lines.step * p.sent);
-            strayed = std::max(strayed, off);
+            offs.push_back(off);
             if (off < kOutlier) {
                 kept.push_back(p);
             }
@@ -151,7 +153,7 @@ double TrackFollower::LeaveOutStrays(LevelLines& lines) const {
         if (kept.size() >= kLeastSegmentPoints) lines.levels[k] = kept;
     }
     lines.Refit();
-    return strayed;
+    return offs.empty() ? 0 : Median(offs);
 }
 
 void TrackFollower::ChooseSlope(LevelLines& lines, double strayed, bool anchored) const {
@@ -169,9 +171,10 @@ void TrackFollower::ChooseSlope(LevelLines& lines, double strayed, bool anchored
     } else {
         // A clock moves the latency within every sound as it does between them; a line whose
         // slope the blocks of one sound do not share comes from the steps between sounds: each
-        // tone of a sequence placed to the period nearest the last one's. Only where the points
-        // strayed from the line further than a block is placed: a clock's track lies on its
-        // line to a few hundredths of a sample, whatever its length.
+        // tone of a sequence placed to the period nearest the last one's. Only where half the
+        // points or more strayed from the line further than a block is placed: a clock's track
+        // lies on its line to a few hundredths of a sample, whatever its length, and the few
+        // blocks that straddle two tones a few samples at most.
         double local = 0, spread = 0;
         if (strayed > kDeparture && LocalSlope(points_, local, spread) &&
             std::fabs(lines.step - local) > kSlopeDisagreement * spread + 1 / span) {
@@ -195,6 +198,34 @@ void SnapToOneClock(Recording& sent, Recording& received, LatencyTrack& track) {
 LatencyTrack FollowLatency(Recording& sent, Recording& received, const CompareSettings& settings,
                            const Placement& placement, const Filter* through) {
     return TrackFollower(sent, received, settings, placement, through).Run();
+}
+
+LatencyTrack FollowPlacement(Recording& sent, Recording& received, const CompareSettings& settings,
+                             Placement& placement, std::vector<Decision>& decisions) {
+    LatencyTrack track = FollowLatency(sent, received, settings, placement);
+    // A track too short to give a drift of its own bears nothing out, nor refutes it: on noise
+    // through the telephone band no block is placed at all.
+    const double span =
+        track.placed.empty() ? 0 : track.placed.back().sent - track.placed.front().sent;
+    if (placement.atOneClock.empty() || span < kLeastDriftSeconds * sent.Rate() ||
+        std::fabs(track.drift - placement.drift) <= placement.driftDoubt) {
+        return track;
+    }
+    // Of the two tracks, the one that lies on its line: a clock's does, to a fraction of a
+    // sample, and one led along the tones' delays walks from tone to tone.
+    const Placement& oneClock = placement.atOneClock[0];
+    LatencyTrack again = FollowLatency(sent, received, settings, oneClock);
+    const bool taken = again.wanderSamples < track.wanderSamples;
+    decisions.push_back(
+        {"latency search",
+         Printed("the track's drift of %+.1f ppm does not bear out the stretch's %+.1f ppm: "
+                 "followed from its place at one clock, RECEIVED's %.2f, it is %.3f samples from "
+                 "its line against %.3f: %s",
+                 track.drift * 1e6, placement.drift * 1e6, oneClock.latency, again.wanderSamples,
+                 track.wanderSamples, taken ? "taken" : "the first kept")});
+    if (!taken) return track;
+    placement = Placement(oneClock);
+    return again;
 }
 
 }  // namespace tool

@@ -19,11 +19,12 @@
 
 namespace tool {
 
-// A block of SENT the track placed: the SENT frame at its middle, and the RECEIVED position that
-// frame stands at.
+// A block of SENT the track placed: the SENT frame at its middle, the RECEIVED position that
+// frame stands at, and how well the block correlates with RECEIVED there.
 struct PlacedBlock {
     double sent;
     double position;
+    double correlation = 0;
 };
 
 struct LatencyTrack {
@@ -45,6 +46,14 @@ struct LatencyTrack {
 // frequencies it holds, and through the filter every block at the channel's one delay.
 LatencyTrack FollowLatency(Recording& sent, Recording& received, const CompareSettings& settings,
                            const Placement& placement, const Filter* through = nullptr);
+
+// The track along `placement`. The drift searched with the lag is the line the search's stretch
+// lines up best along; through a filter that delays each tone of a sequence by its own phase,
+// that may be a line through the tones' delays rather than the clocks'. Where the track does not
+// bear it out, the stretch's place at one clock is followed instead, the drift unknown, and
+// `placement` becomes that; the choice is told in `decisions`.
+LatencyTrack FollowPlacement(Recording& sent, Recording& received, const CompareSettings& settings,
+                             Placement& placement, std::vector<Decision>& decisions);
 
 // The channels the track follows: of the placement's pairs, the best correlated.
 ChannelMatch TrackedPair(const Placement& placement);

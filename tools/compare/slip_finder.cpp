@@ -314,17 +314,28 @@ void Resegment(const Comparison& result, const std::vector<double>& cuts, double
         if (!nearCut)
             offsets[k].push_back({p.sent, p.position - segments[k].latency - step * p.sent});
     }
-    // off = c_k + b * t by least squares, from the blocks near their segment's median offset: a
-    // block placed a voice's period off would pull the line by its share.
+    // off = c_k + b * t by least squares, from the blocks near their segment's robust line: a
+    // block placed a voice's period off would pull the line by its share. The robust line is the
+    // median of the slopes between neighbouring blocks and each segment's median offset from
+    // it, as the drift the pair was lined up along may be a little off, and the offsets then
+    // ramp along the segment by more than a block is placed to.
+    std::vector<double> slopes;
+    for (const std::vector<PlacedBlock>& segment : offsets) {
+        for (size_t i = 1; i < segment.size(); ++i) {
+            const double dt = segment[i].sent - segment[i - 1].sent;
+            if (dt > 0) slopes.push_back((segment[i].position - segment[i - 1].position) / dt);
+        }
+    }
+    const double robust = slopes.empty() ? 0 : Median(slopes);
     std::vector<double> st(segments.size(), 0), so(segments.size(), 0), n(segments.size(), 0);
     std::vector<std::pair<size_t, PlacedBlock>> kept;
     for (size_t k = 0; k < segments.size(); ++k) {
         if (offsets[k].empty()) continue;
         std::vector<double> values;
-        for (const PlacedBlock& p : offsets[k]) values.push_back(p.position);
+        for (const PlacedBlock& p : offsets[k]) values.push_back(p.position - robust * p.sent);
         const double median = Median(values);
         for (const PlacedBlock& p : offsets[k]) {
-            if (std::fabs(p.position - median) > kOutlier) continue;
+            if (std::fabs(p.position - robust * p.sent - median) > kOutlier) continue;
             kept.push_back({k, p});
             st[k] += p.sent;
             so[k] += p.position;

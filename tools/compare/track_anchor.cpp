@@ -64,6 +64,7 @@ AnchoredLine AnchorLine(Recording& received, uint32_t receivedChannel,
     const double n = static_cast<double>(counted);
     const double bestMean = std::min(1.0, size[best] / n);
     const double secondMean = std::min(1.0, second / n);
+    line.mean = bestMean;
     line.unique = bestMean >= kLeastMeanCorrelation &&
                   1 - Sq(secondMean) >= kUniqueRatio * (1 - Sq(bestMean));
     return line;

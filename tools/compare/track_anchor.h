@@ -17,6 +17,7 @@ struct AnchoredLine {
     double offset = 0;      // RECEIVED samples to add to the line's positions
     bool inverted = false;  // RECEIVED lines up there with SENT's sign turned
     bool unique = false;    // no other lag explains RECEIVED within 1 dB as well
+    double mean = 0;        // the blocks' mean correlation coefficient there
 };
 
 // `firsts` are SENT's first frames of the blocks, `predicted` where each first frame stands in

@@ -134,6 +134,7 @@ bool TrackFollower::Place(const std::vector<double>& s, double predicted, double
         if (second > kWideUniqueness * coefficient[best]) return false;
     }
     position = static_cast<double>(from) + peak.position;
+    placedCorrelation_ = coefficient[best];
     return true;
 }
 
@@ -157,7 +158,15 @@ bool TrackFollower::PlaceFarther(const std::vector<double>& s, double predicted,
 }
 
 void TrackFollower::Track(const Line* line, int64_t from, int64_t to, std::vector<Point>& points) {
-    const double maxDrift = settings_.maxDriftPpm * 1e-6;
+    // From block to block the lag moves as the drift searched with it says, to within its
+    // doubt. Where blocks with sound stop being placed there, a stretch may have been lost or
+    // played again: the search widens as the misses go on, at the pace the largest drift
+    // allowed would move the lag, so that a tone's blocks are placed again a period from where
+    // they went and the slip is sized from there.
+    const double step = ratio_ * (1 + placement_.drift);
+    const double doubt = placement_.driftDoubt;
+    const double mostDrift = settings_.maxDriftPpm * 1e-6;
+    double missed = 0;
     double lastSent = placement_.locatedAt;
     double lastPosition = placement_.latency + placement_.locatedAt * ratio_;
     const auto block = static_cast<int64_t>(block_);
@@ -172,18 +181,23 @@ void TrackFollower::Track(const Line* line, int64_t from, int64_t to, std::vecto
         // Where the block's first frame stands if the last placement holds.
         const double predicted =
             line ? line->Position(middle) - static_cast<double>(block_) / 2 * ratio_
-                 : lastPosition + (static_cast<double>(first) - lastSent) * ratio_;
+                 : lastPosition + (static_cast<double>(first) - lastSent) * step;
         const double reach =
             line ? kNarrowReach + kSlopeDisagreement * line->spread * std::fabs(middle)
-                 : kNarrowReach + maxDrift * std::fabs(middle - lastSent) * ratio_;
+                 : kNarrowReach +
+                       (doubt * std::fabs(middle - lastSent) + mostDrift * missed) * ratio_;
         double position = 0;
         bool placed = Place(s, predicted, reach, false, position);
         if (!placed && !line && Heard(predicted, s.size()))
             placed = PlaceFarther(s, predicted, position);
-        if (!placed) continue;
+        if (!placed) {
+            missed += static_cast<double>(block_);
+            continue;
+        }
+        missed = 0;
         // One lag for the block lines its middle up best.
         const double at = position + static_cast<double>(block_) / 2 * ratio_;
-        points.push_back({middle, at});
+        points.push_back({middle, at, placedCorrelation_});
         lastSent = static_cast<double>(first);
         lastPosition = position;
     }

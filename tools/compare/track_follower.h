@@ -48,6 +48,9 @@ class TrackFollower {
     // theirs; and the median is read from no fewer than this many pairs of neighbouring blocks.
     static constexpr double kSlopeDisagreement = 6;
     static constexpr size_t kLeastLocalSlopes = 10;
+    // A line is borne out by its blocks placed within this many samples of it: a block across
+    // the change from one tone to the next stands a few samples off its clock's line.
+    static constexpr size_t kLinedUpReach = 4;
     // A walked track is lined up again from at most this many of its blocks, over lags as far as
     // it walked and at least this far: a first search the clock's drift smeared may be a few
     // tones' periods off. The track so lined up is kept where it places this part of the blocks.
@@ -93,7 +96,8 @@ class TrackFollower {
     std::vector<std::vector<Point>> GroupLevels(bool anchored);
     // The lines fitted, and levels whose lines stand closer than a jump joined.
     void JoinCloseLevels(LevelLines& lines) const;
-    // The lines fitted once more without the points far off them; the farthest any point was.
+    // The lines fitted once more without the points far off them; the median of how far the
+    // points were.
     double LeaveOutStrays(LevelLines& lines) const;
     // The slope the track is given: no drift where the track is too short or the points stray
     // more than a drift would move them, the slope within sounds where the line's is not theirs.
@@ -131,8 +135,16 @@ class TrackFollower {
     // filter's phase at each.
     bool Walked(const std::vector<Point>& points, Line& line, double& walk) const;
     // The lag from the line at which the blocks, at most kAnchorBlocks of them spread along
-    // the points, line up best all at once.
-    AnchoredLine Anchor(const std::vector<Point>& points, const Line& line, double walk);
+    // the points, line up best all at once, searched as far as they walked and `least` samples
+    // at least.
+    AnchoredLine Anchor(const std::vector<Point>& points, const Line& line, double walk,
+                        double least);
+    // How well the blocks, at most kAnchorBlocks of them spread along the points, line up with
+    // RECEIVED within a few samples of `line`: their mean correlation coefficient. Of two lines,
+    // the one RECEIVED bears out.
+    double LinedUp(const std::vector<Point>& points, const Line& line);
+    // The least-squares line through the points.
+    static Line Straight(const std::vector<Point>& points);
     // A level that walked, lined up at the one lag its blocks agree on, where one does: after a
     // jump of RECEIVED's timeline within a tone sequence each tone is placed a period off the
     // last, and the step seems a fraction of its size.
@@ -192,7 +204,8 @@ class TrackFollower {
     // side of a block for it: as many as make a whole number of RECEIVED's samples.
     std::optional<BlockFilter> through_;
     int64_t throughMargin_ = 0;
-    int wait_ = 0;  // blocks before the far search is tried again
+    double placedCorrelation_ = 0;  // the last block's, where Place placed it
+    int wait_ = 0;                  // blocks before the far search is tried again
     int nextWait_ = kFirstWideWait;
 };
 

@@ -23,8 +23,8 @@ bool TrackFollower::Walked(const std::vector<Point>& points, Line& line, double&
     return walk > kDeparture;
 }
 
-AnchoredLine TrackFollower::Anchor(const std::vector<Point>& points, const Line& line,
-                                   double walk) {
+AnchoredLine TrackFollower::Anchor(const std::vector<Point>& points, const Line& line, double walk,
+                                   double least) {
     const size_t stride = std::max<size_t>(1, points.size() / kAnchorBlocks);
     std::vector<int64_t> firsts;
     std::vector<double> predicted;
@@ -33,20 +33,35 @@ AnchoredLine TrackFollower::Anchor(const std::vector<Point>& points, const Line&
         firsts.push_back(static_cast<int64_t>(std::llround(points[i].sent - half)));
         predicted.push_back(line.Position(points[i].sent) - half * ratio_);
     }
-    const double most = std::max(walk, kAnchorSeconds * received_.Rate());
+    const double most = std::max(walk, least);
     return AnchorLine(
         received_, receivedChannel_, [this](int64_t first) { return SentBlock(first); }, firsts,
         predicted, static_cast<size_t>(std::ceil(most)) + kPlacingLags, through_.has_value());
+}
+
+double TrackFollower::LinedUp(const std::vector<Point>& points, const Line& line) {
+    return Anchor(points, line, 0, kLinedUpReach).mean;
+}
+
+TrackFollower::Line TrackFollower::Straight(const std::vector<Point>& points) {
+    Line line;
+    std::vector<double> intercepts;
+    line.slope = Fit({points}, intercepts);
+    line.intercept = intercepts.empty() ? 0 : intercepts[0];
+    return line;
 }
 
 void TrackFollower::AnchorLevel(std::vector<Point>& level) {
     Line line;
     double walk = 0;
     if (level.size() <= kLeastLocalSlopes || !Walked(level, line, walk)) return;
-    const AnchoredLine anchored = Anchor(level, line, walk);
+    const AnchoredLine anchored = Anchor(level, line, walk, kAnchorSeconds * received_.Rate());
     // Where the level already stands at the best lag, a few points off it are the voice's
-    // or the tone's own, and are left to the fit: a pitch period may match a jump.
-    if (!anchored.unique || anchored.inverted || std::fabs(anchored.offset) <= kDeparture) {
+    // or the tone's own, and are left to the fit: a pitch period may match a jump. Where the
+    // straight line through the level lines its blocks up better than the anchor does, the
+    // points stray from it by the tones' own delays, not by their periods.
+    if (!anchored.unique || anchored.inverted || std::fabs(anchored.offset) <= kDeparture ||
+        anchored.mean <= LinedUp(level, Straight(level))) {
         return;
     }
     line.intercept += anchored.offset;
