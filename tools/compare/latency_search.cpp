@@ -337,11 +337,15 @@ double RateReceivedPlaysAt(Recording& sent, Recording& received, const CompareSe
                                        44100, 48000, 88200, 96000, 176400, 192000};
     constexpr double kClearMatch = 0.7;
     const double header = received.Rate();
+    // At one clock: a rate a few per cent off is no clock's drift, and a drift searched at every
+    // rate would make a pair with nothing in common cost ten times as much.
+    CompareSettings oneClock = settings;
+    oneClock.maxDriftPpm = 0;
     double best = 0, playedAt = 0;
     for (double rate : kCommonRates) {
         if (rate == header || rate < header / 2 || rate > header * 2) continue;
         received.TakeRateAs(rate);
-        const Placement placement = SearchWith(sent, received, settings, sound, kSearchSeconds);
+        const Placement placement = SearchWith(sent, received, oneClock, sound, kSearchSeconds);
         received.TakeRateAs(header);
         if (!placement.found) continue;
         double strongest = 0;

@@ -19,12 +19,11 @@
 
 namespace tool {
 
-// A block of SENT the track placed: the SENT frame at its middle, the RECEIVED position that
-// frame stands at, and how well the block correlates with RECEIVED there.
+// A block of SENT the track placed: the SENT frame at its middle, and the RECEIVED position that
+// frame stands at.
 struct PlacedBlock {
     double sent;
     double position;
-    double correlation = 0;
 };
 
 struct LatencyTrack {

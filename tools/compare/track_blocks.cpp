@@ -134,7 +134,6 @@ bool TrackFollower::Place(const std::vector<double>& s, double predicted, double
         if (second > kWideUniqueness * coefficient[best]) return false;
     }
     position = static_cast<double>(from) + peak.position;
-    placedCorrelation_ = coefficient[best];
     return true;
 }
 
@@ -197,7 +196,7 @@ void TrackFollower::Track(const Line* line, int64_t from, int64_t to, std::vecto
         missed = 0;
         // One lag for the block lines its middle up best.
         const double at = position + static_cast<double>(block_) / 2 * ratio_;
-        points.push_back({middle, at, placedCorrelation_});
+        points.push_back({middle, at});
         lastSent = static_cast<double>(first);
         lastPosition = position;
     }

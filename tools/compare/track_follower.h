@@ -204,8 +204,7 @@ class TrackFollower {
     // side of a block for it: as many as make a whole number of RECEIVED's samples.
     std::optional<BlockFilter> through_;
     int64_t throughMargin_ = 0;
-    double placedCorrelation_ = 0;  // the last block's, where Place placed it
-    int wait_ = 0;                  // blocks before the far search is tried again
+    int wait_ = 0;  // blocks before the far search is tried again
     int nextWait_ = kFirstWideWait;
 };
 
