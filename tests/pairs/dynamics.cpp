@@ -6,12 +6,19 @@
 
 namespace pairs {
 
+double KneeReduction(double overDb, double ratio) {
+    constexpr double kKnee = 6;
+    const double slope = 1 - 1 / ratio;
+    if (overDb >= kKnee / 2) return slope * overDb;
+    if (overDb > -kKnee / 2)
+        return slope * (overDb + kKnee / 2) * (overDb + kKnee / 2) / (2 * kKnee);
+    return 0;
+}
+
 void Compressor::Run(double rate, Channels& x) const {
     constexpr size_t kStep = 64;
-    constexpr double kKnee = 6;
     const double up = 1 - std::exp(-1 / (attack * rate));
     const double down = 1 - std::exp(-1 / (release * rate));
-    const double slope = 1 - 1 / ratio;
     const size_t frames = x.empty() ? 0 : x[0].size();
     std::vector<double*> channels;
     for (std::vector<double>& channel : x) channels.push_back(channel.data());
@@ -24,12 +31,7 @@ void Compressor::Run(double rate, Channels& x) const {
             envelope += (level > envelope ? up : down) * (level - envelope);
         }
         const double over = 20 * std::log10(envelope + 1e-12) - thresholdDb;
-        double reduce = 0;
-        if (over >= kKnee / 2) {
-            reduce = slope * over;
-        } else if (over > -kKnee / 2) {
-            reduce = slope * (over + kKnee / 2) * (over + kKnee / 2) / (2 * kKnee);
-        }
+        const double reduce = KneeReduction(over, ratio);
         // The gain found at the stretch's end, drawn over it from where the last left it.
         const double next = std::pow(10.0, (makeupDb - reduce) / 20);
         const double step = (next - gain) / static_cast<double>(to - from);

@@ -8,6 +8,10 @@
 
 namespace pairs {
 
+// The gain reduction, in dB, of a compressor of `ratio` whose level stands `overDb` above its
+// threshold: none below a soft knee of 6 dB about it, the ratio's above, a parabola between.
+double KneeReduction(double overDb, double ratio);
+
 struct Compressor {
     double thresholdDb;  // where it begins to act, a soft knee of 6 dB about it
     double ratio;

@@ -7,6 +7,7 @@
 
 #include "articulation.h"
 #include "biquad.h"
+#include "dynamics.h"
 #include "material_basics.h"
 #include "material_kinds.h"
 #include "oscillators.h"
@@ -1846,19 +1847,12 @@ void Compress(double thresholdDb, double ratio, double attack, double release, d
               std::vector<double>& x) {
     const double up = 1 - std::exp(-1 / (attack * rate));
     const double down = 1 - std::exp(-1 / (release * rate));
-    constexpr double kKnee = 6;
-    const double slope = 1 - 1 / ratio;
     double envelope = 0;
     for (double& v : x) {
         const double level = std::fabs(v);
         envelope += (level > envelope ? up : down) * (level - envelope);
         const double over = 20 * std::log10(envelope + 1e-12) - thresholdDb;
-        double reduce = 0;
-        if (over >= kKnee / 2) {
-            reduce = slope * over;
-        } else if (over > -kKnee / 2) {
-            reduce = slope * (over + kKnee / 2) * (over + kKnee / 2) / (2 * kKnee);
-        }
+        const double reduce = KneeReduction(over, ratio);
         v *= std::pow(10.0, -reduce / 20);
     }
 }

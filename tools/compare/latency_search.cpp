@@ -181,9 +181,7 @@ LinedUp LineUpAt(Recording& sent, Recording& received, int64_t start, size_t len
 // way (compare/lag_drift_search.h), or 0 where it smears the stretch by less than a sample.
 double DriftLeftIn(const LinedUp& at, Recording& received, double most) {
     const double half = static_cast<double>(at.scanned.s[0].size()) / 2;
-    const ChannelMatch pair = *std::max_element(
-        at.channels.begin(), at.channels.end(),
-        [](const ChannelMatch& a, const ChannelMatch& b) { return a.correlation < b.correlation; });
+    const ChannelMatch pair = BestMatch(at.channels);
     const LagDrift joint =
         SearchLagAndDrift(at.scanned.s[pair.sent - 1], received, pair.received - 1,
                           at.scanned.scan.position, most * half + kPeriodsOff, most);
@@ -311,6 +309,12 @@ Placement SearchLatency(Recording& sent, Recording& received, const CompareSetti
         if (placement.found) break;
     }
     return placement;
+}
+
+ChannelMatch BestMatch(const std::vector<ChannelMatch>& channels) {
+    return *std::max_element(
+        channels.begin(), channels.end(),
+        [](const ChannelMatch& a, const ChannelMatch& b) { return a.correlation < b.correlation; });
 }
 
 std::string Described(const Placement& placement) {

@@ -37,6 +37,9 @@ struct Placement {
 Placement SearchLatency(Recording& sent, Recording& received, const CompareSettings& settings,
                         int64_t sound);
 
+// Of `channels`, the pair that correlates best.
+ChannelMatch BestMatch(const std::vector<ChannelMatch>& channels);
+
 // What the search placed, in words, for the decisions.
 std::string Described(const Placement& placement);
 

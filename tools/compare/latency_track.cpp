@@ -39,9 +39,7 @@ int64_t WholeAtRate(double ratio, double least) {
 }  // namespace
 
 ChannelMatch TrackedPair(const Placement& placement) {
-    return *std::max_element(
-        placement.channels.begin(), placement.channels.end(),
-        [](const ChannelMatch& a, const ChannelMatch& b) { return a.correlation < b.correlation; });
+    return BestMatch(placement.channels);
 }
 
 TrackFollower::TrackFollower(Recording& sent, Recording& received, const CompareSettings& settings,
