@@ -127,31 +127,46 @@ std::vector<double> LongFirFit::Normal(const std::vector<double>& row) const {
         for (size_t j = i; j < kTaps; ++j) normal[i * kTaps + j] = row[j - i];
     }
     // Frame u of an edge stands at u + kEdgeBefore; the shifts reach from kTaps - 1 - kCentre
-    // before it to kCentre after.
+    // before it to kCentre after. The sums run along a row of the matrix, not down its diagonals:
+    // a diagonal's entries lie a row apart, each a miss of the cache.
     constexpr size_t kEarliest = kTaps - 1 - kCentre;
-    std::vector<double> before(kTaps + 1);
+    std::vector<double> atEdge(kTaps), before(kTaps);
     auto addEdge = [&](const std::vector<double>& edge, double sign) {
         const double* at = edge.data() + kEdgeBefore;
-        for (size_t m = 0; m < kTaps; ++m) {
-            // before[k]: SENT's products at lag m from kEarliest before the edge to k after that.
-            before[0] = 0;
-            for (size_t k = 0; k + 1 < kTaps; ++k) {
-                const long u = static_cast<long>(k) - static_cast<long>(kEarliest);
-                before[k + 1] = before[k] + at[u] * at[u - static_cast<long>(m)];
-            }
-            const double atEdge = before[kEarliest];
-            // Shift o = kCentre - i puts the edge's sums up to o past it: before[kEarliest + o].
-            for (size_t i = 0; i + m < kTaps; ++i) {
-                normal[i * kTaps + i + m] += sign * (before[kTaps - 1 - i] - atEdge);
-            }
+        // SENT's products at lag m summed from kEarliest before the edge to the edge (atEdge[m])
+        // and to k past kEarliest (before[m], k growing as the rows go up), each in frame order.
+        auto product = [at](size_t k, size_t m) {
+            const long u = static_cast<long>(k) - static_cast<long>(kEarliest);
+            return at[u] * at[u - static_cast<long>(m)];
+        };
+        std::fill(atEdge.begin(), atEdge.end(), 0.0);
+        for (size_t k = 0; k < kEarliest; ++k) {
+            for (size_t m = 0; m < kTaps; ++m) atEdge[m] += product(k, m);
+        }
+        std::fill(before.begin(), before.end(), 0.0);
+        // Shift o = kCentre - i puts the edge's sums up to o past it: kTaps - 1 - i products.
+        for (size_t i = kTaps; i-- > 0;) {
+            double* out = &normal[i * kTaps + i];
+            for (size_t m = 0; i + m < kTaps; ++m) out[m] += sign * (before[m] - atEdge[m]);
+            if (i == 0) break;
+            const size_t k = kTaps - 1 - i;
+            for (size_t m = 0; m < kTaps; ++m) before[m] += product(k, m);
         }
     };
     for (const std::vector<double>& start : starts_) addEdge(start, -1);
     for (const std::vector<double>& end : ends_) addEdge(end, 1);
     if (inStream_) addEdge(lastEnd_, 1);
-    // Only the upper triangle is filled, the solver reads the lower: the same, by symmetry.
-    for (size_t i = 0; i < kTaps; ++i) {
-        for (size_t j = 0; j < i; ++j) normal[i * kTaps + j] = normal[j * kTaps + i];
+    // Only the upper triangle is filled, the solver reads the lower: the same, by symmetry. Copied
+    // a tile at a time, so that the column read stays in the cache.
+    constexpr size_t kTile = 32;
+    for (size_t top = 0; top < kTaps; top += kTile) {
+        for (size_t left = 0; left <= top; left += kTile) {
+            for (size_t i = top; i < std::min(kTaps, top + kTile); ++i) {
+                for (size_t j = left; j < std::min(i, left + kTile); ++j) {
+                    normal[i * kTaps + j] = normal[j * kTaps + i];
+                }
+            }
+        }
     }
     return normal;
 }
