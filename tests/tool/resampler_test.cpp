@@ -113,15 +113,15 @@ TEST(Resampler, GivesTheSameOutputWhateverTheBlocksAndTheRoom) {
 }
 
 // The SSE2 kernels every processor runs and the fastest this one has give the same sums, to
-// float precision, for every length a filter has.
+// float precision, for every length a filter has, at a table's phase and between two of them.
 TEST(Resampler, SumsAlikeWithEveryProcessorsKernels) {
     const tool::DotKernels& sse2 = tool::Sse2DotKernels();
     const tool::DotKernels& fastest = tool::FastestDotKernels();
-    alignas(16) float coefficients[264];
+    alignas(16) float coefficients[2 * 264];
     float first[264];
     float second[264];
+    for (int i = 0; i < 2 * 264; ++i) coefficients[i] = static_cast<float>(std::sin(i * 0.37));
     for (int i = 0; i < 264; ++i) {
-        coefficients[i] = static_cast<float>(std::sin(i * 0.37));
         first[i] = static_cast<float>(std::cos(i * 1.1));
         second[i] = static_cast<float>(std::sin(i * 2.3 + 1));
     }
@@ -138,6 +138,20 @@ TEST(Resampler, SumsAlikeWithEveryProcessorsKernels) {
         EXPECT_NEAR(exact, c, 1e-4);
         EXPECT_NEAR(b, d, 1e-4);
         EXPECT_NEAR(sse2.one(second, coefficients, count), b, 1e-4);
+        // A quarter of the way to the next row, which follows this one in the table.
+        double between[2] = {0, 0};
+        for (size_t i = 0; i < count; ++i) {
+            const double weight =
+                coefficients[i] + 0.25 * (coefficients[count + i] - coefficients[i]);
+            between[0] += double(first[i]) * weight;
+            between[1] += double(second[i]) * weight;
+        }
+        sse2.twoBetween(first, second, coefficients, 0.25f, count, a, b);
+        fastest.twoBetween(first, second, coefficients, 0.25f, count, c, d);
+        EXPECT_NEAR(between[0], a, 1e-4);
+        EXPECT_NEAR(between[1], b, 1e-4);
+        EXPECT_NEAR(between[0], c, 1e-4);
+        EXPECT_NEAR(between[1], d, 1e-4);
     }
 }
 

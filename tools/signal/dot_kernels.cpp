@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include "signal/processor_features.h"
+
 namespace tool {
 namespace {
 
@@ -108,21 +110,84 @@ __attribute__((target("avx"))) void Dot2Avx(const float* first, const float* sec
     secondSum = _mm_cvtss_f32(_mm_shuffle_ps(sums, sums, 1));
 }
 
+// Two signals through the coefficients between `row` and the row after it, `weight` of the way
+// to that one: each coefficient is interpolated once for both signals, where two sums with each
+// row would load every sample twice.
+void Dot2BetweenSse2(const float* first, const float* second, const float* row, float weight,
+                     size_t count, float& firstSum, float& secondSum) {
+    const float* next = row + count;
+    const __m128 w = _mm_set1_ps(weight);
+    __m128 a0 = _mm_setzero_ps();
+    __m128 a1 = _mm_setzero_ps();
+    __m128 b0 = _mm_setzero_ps();
+    __m128 b1 = _mm_setzero_ps();
+    for (size_t i = 0; i < count; i += 8) {
+        const __m128 r0 = _mm_load_ps(row + i);
+        const __m128 r1 = _mm_load_ps(row + i + 4);
+        const __m128 c0 = _mm_add_ps(r0, _mm_mul_ps(w, _mm_sub_ps(_mm_load_ps(next + i), r0)));
+        const __m128 c1 = _mm_add_ps(r1, _mm_mul_ps(w, _mm_sub_ps(_mm_load_ps(next + i + 4), r1)));
+        a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_loadu_ps(first + i), c0));
+        a1 = _mm_add_ps(a1, _mm_mul_ps(_mm_loadu_ps(first + i + 4), c1));
+        b0 = _mm_add_ps(b0, _mm_mul_ps(_mm_loadu_ps(second + i), c0));
+        b1 = _mm_add_ps(b1, _mm_mul_ps(_mm_loadu_ps(second + i + 4), c1));
+    }
+    const __m128 a = _mm_add_ps(a0, a1);
+    const __m128 b = _mm_add_ps(b0, b1);
+    const __m128 pairs = _mm_add_ps(_mm_unpacklo_ps(a, b), _mm_unpackhi_ps(a, b));
+    const __m128 sums = _mm_add_ps(pairs, _mm_movehl_ps(pairs, pairs));
+    firstSum = _mm_cvtss_f32(sums);
+    secondSum = _mm_cvtss_f32(_mm_shuffle_ps(sums, sums, 1));
+}
+
+__attribute__((target("avx"))) void Dot2BetweenAvx(const float* first, const float* second,
+                                                   const float* row, float weight, size_t count,
+                                                   float& firstSum, float& secondSum) {
+    const float* next = row + count;
+    const __m256 w = _mm256_set1_ps(weight);
+    __m256 a0 = _mm256_setzero_ps();
+    __m256 a1 = _mm256_setzero_ps();
+    __m256 b0 = _mm256_setzero_ps();
+    __m256 b1 = _mm256_setzero_ps();
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256 r0 = _mm256_loadu_ps(row + i);
+        const __m256 c0 =
+            _mm256_add_ps(r0, _mm256_mul_ps(w, _mm256_sub_ps(_mm256_loadu_ps(next + i), r0)));
+        a0 = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_loadu_ps(first + i), c0));
+        b0 = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_loadu_ps(second + i), c0));
+        const __m256 r1 = _mm256_loadu_ps(row + i + 8);
+        const __m256 c1 =
+            _mm256_add_ps(r1, _mm256_mul_ps(w, _mm256_sub_ps(_mm256_loadu_ps(next + i + 8), r1)));
+        a1 = _mm256_add_ps(a1, _mm256_mul_ps(_mm256_loadu_ps(first + i + 8), c1));
+        b1 = _mm256_add_ps(b1, _mm256_mul_ps(_mm256_loadu_ps(second + i + 8), c1));
+    }
+    if (i < count) {
+        const __m256 r0 = _mm256_loadu_ps(row + i);
+        const __m256 c0 =
+            _mm256_add_ps(r0, _mm256_mul_ps(w, _mm256_sub_ps(_mm256_loadu_ps(next + i), r0)));
+        a0 = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_loadu_ps(first + i), c0));
+        b0 = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_loadu_ps(second + i), c0));
+    }
+    const __m256 a8 = _mm256_add_ps(a0, a1);
+    const __m256 b8 = _mm256_add_ps(b0, b1);
+    const __m128 a = _mm_add_ps(_mm256_castps256_ps128(a8), _mm256_extractf128_ps(a8, 1));
+    const __m128 b = _mm_add_ps(_mm256_castps256_ps128(b8), _mm256_extractf128_ps(b8, 1));
+    const __m128 pairs = _mm_add_ps(_mm_unpacklo_ps(a, b), _mm_unpackhi_ps(a, b));
+    const __m128 sums = _mm_add_ps(pairs, _mm_movehl_ps(pairs, pairs));
+    firstSum = _mm_cvtss_f32(sums);
+    secondSum = _mm_cvtss_f32(_mm_shuffle_ps(sums, sums, 1));
+}
+
 }  // namespace
 
 const DotKernels& Sse2DotKernels() {
-    static const DotKernels kernels = {DotSse2, Dot2Sse2};
+    static const DotKernels kernels = {DotSse2, Dot2Sse2, Dot2BetweenSse2};
     return kernels;
 }
 
 const DotKernels& FastestDotKernels() {
-    // The run-time library asks the processor, and the system whether it keeps AVX's registers.
-    static const DotKernels avx = {DotAvx, Dot2Avx};
-    static const bool hasAvx = [] {
-        __builtin_cpu_init();  // in case this runs before the library's own constructor
-        return __builtin_cpu_supports("avx") != 0;
-    }();
-    return hasAvx ? avx : Sse2DotKernels();
+    static const DotKernels avx = {DotAvx, Dot2Avx, Dot2BetweenAvx};
+    return HasAvx() ? avx : Sse2DotKernels();
 }
 
 }  // namespace tool

@@ -15,6 +15,10 @@ struct DotKernels {
     // The same for two signals through the same coefficients, each coefficient loaded once.
     void (*two)(const float* first, const float* second, const float* coefficients, size_t count,
                 float& firstSum, float& secondSum);
+    // The same through the coefficients `weight` of the way from `row` to the row that follows
+    // it, `count` further on: a phase between two of a resampler's table.
+    void (*twoBetween)(const float* first, const float* second, const float* row, float weight,
+                       size_t count, float& firstSum, float& secondSum);
 };
 
 // The fastest kernels this processor runs, found once.

@@ -1,9 +1,12 @@
 #include "signal/fft.h"
 
+#include <immintrin.h>
+
 #include <cmath>
 #include <map>
 #include <memory>
 
+#include "signal/processor_features.h"
 #include "util/numbers.h"
 
 namespace tool {
@@ -14,41 +17,84 @@ size_t PowerOfTwoAtLeast(size_t n) {
     return size;
 }
 
-FftPlan::FftPlan(size_t size) : reversed_(size), twiddles_(size / 2) {
+namespace {
+
+using Complex = std::complex<double>;
+
+// One pass of butterflies over blocks of 2 * half; `w` holds e^(-2 pi i k / (2 half)) for
+// k < half, its imaginary parts times `sign`. The products are written out: std::complex's own
+// multiplication guards against infinities this data never holds, at several times the cost.
+void ButterfliesPlain(Complex* data, size_t n, size_t half, const Complex* w, double sign) {
+    for (size_t start = 0; start < n; start += 2 * half) {
+        Complex* low = data + start;
+        Complex* high = low + half;
+        for (size_t k = 0; k < half; ++k) {
+            const double wr = w[k].real();
+            const double wi = sign * w[k].imag();
+            const double hr = high[k].real(), hi = high[k].imag();
+            const double oddR = hr * wr - hi * wi, oddI = hr * wi + hi * wr;
+            const double lr = low[k].real(), li = low[k].imag();
+            low[k] = {lr + oddR, li + oddI};
+            high[k] = {lr - oddR, li - oddI};
+        }
+    }
+}
+
+// The same, two butterflies at a time, with the same products and sums in the same order: the
+// result does not depend on which of the two ran.
+__attribute__((target("avx"))) void ButterfliesAvx(Complex* data, size_t n, size_t half,
+                                                   const Complex* w, double sign) {
+    const __m256d signs = _mm256_set_pd(sign, sign, sign, sign);
+    double* d = reinterpret_cast<double*>(data);
+    const double* t = reinterpret_cast<const double*>(w);
+    for (size_t start = 0; start < n; start += 2 * half) {
+        double* low = d + 2 * start;
+        double* high = low + 2 * half;
+        for (size_t k = 0; k < half; k += 2) {
+            const __m256d twiddle = _mm256_loadu_pd(t + 2 * k);
+            const __m256d wr = _mm256_movedup_pd(twiddle);
+            const __m256d wi = _mm256_mul_pd(signs, _mm256_permute_pd(twiddle, 0xF));
+            const __m256d h = _mm256_loadu_pd(high + 2 * k);
+            const __m256d swapped = _mm256_permute_pd(h, 0x5);
+            // hr wr - hi wi and hi wr + hr wi, for both.
+            const __m256d odd = _mm256_addsub_pd(_mm256_mul_pd(h, wr), _mm256_mul_pd(swapped, wi));
+            const __m256d l = _mm256_loadu_pd(low + 2 * k);
+            _mm256_storeu_pd(low + 2 * k, _mm256_add_pd(l, odd));
+            _mm256_storeu_pd(high + 2 * k, _mm256_sub_pd(l, odd));
+        }
+    }
+}
+
+}  // namespace
+
+FftPlan::FftPlan(size_t size) : reversed_(size), twiddles_(size > 1 ? size - 1 : 0) {
     for (size_t i = 1, j = 0; i < size; ++i) {
         size_t bit = size >> 1;
         for (; (j & bit) != 0; bit >>= 1) j ^= bit;
         j ^= bit;
         reversed_[i] = static_cast<uint32_t>(j);
+        if (i < j) swaps_.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j)});
     }
-    for (size_t k = 0; k < twiddles_.size(); ++k) {
-        twiddles_[k] =
-            std::polar(1.0, -2 * kPi * static_cast<double>(k) / static_cast<double>(size));
+    // Each pass's twiddles side by side, so that a pass reads them in order.
+    for (size_t half = 1, stride = size / 2; half < size; half <<= 1, stride >>= 1) {
+        for (size_t k = 0; k < half; ++k) {
+            twiddles_[half - 1 + k] = std::polar(
+                1.0, -2 * kPi * static_cast<double>(k * stride) / static_cast<double>(size));
+        }
     }
 }
 
 void FftPlan::Transform(std::complex<double>* data, bool inverse) const {
     const size_t n = reversed_.size();
-    for (size_t i = 1; i < n; ++i) {
-        if (i < reversed_[i]) std::swap(data[i], data[reversed_[i]]);
-    }
-    // The products written out: std::complex's own multiplication guards against infinities
-    // this data never holds, at several times the cost.
+    for (const auto& [i, j] : swaps_) std::swap(data[i], data[j]);
     const double sign = inverse ? -1 : 1;
-    for (size_t length = 2, stride = n / 2; length <= n; length <<= 1, stride >>= 1) {
-        const size_t half = length / 2;
-        for (size_t start = 0; start < n; start += length) {
-            std::complex<double>* low = data + start;
-            std::complex<double>* high = low + half;
-            for (size_t k = 0; k < half; ++k) {
-                const double wr = twiddles_[k * stride].real();
-                const double wi = sign * twiddles_[k * stride].imag();
-                const double hr = high[k].real(), hi = high[k].imag();
-                const double oddR = hr * wr - hi * wi, oddI = hr * wi + hi * wr;
-                const double lr = low[k].real(), li = low[k].imag();
-                low[k] = {lr + oddR, li + oddI};
-                high[k] = {lr - oddR, li - oddI};
-            }
+    const bool avx = HasAvx();
+    for (size_t half = 1; half < n; half <<= 1) {
+        const Complex* w = &twiddles_[half - 1];
+        if (avx && half >= 2) {
+            ButterfliesAvx(data, n, half, w, sign);
+        } else {
+            ButterfliesPlain(data, n, half, w, sign);
         }
     }
     if (inverse) {

@@ -4,6 +4,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace tool {
@@ -22,7 +23,11 @@ class FftPlan {
     void Transform(std::complex<double>* data, bool inverse) const;
 
     std::vector<uint32_t> reversed_;
-    std::vector<std::complex<double>> twiddles_;  // e^(-2 pi i k / size) for k < size / 2
+    // The pairs the bit reversal exchanges, listed once: a test of each index against its
+    // reversal is a branch the processor cannot foresee.
+    std::vector<std::pair<uint32_t, uint32_t>> swaps_;
+    // For the pass over blocks of 2 * half, e^(-2 pi i k / (2 half)) for k < half, from half - 1.
+    std::vector<std::complex<double>> twiddles_;
 };
 
 // In place; the size is a power of two. `inverse` transforms back, scaled by 1/n.

@@ -2,10 +2,34 @@
 
 #include <immintrin.h>
 
+#include "signal/processor_features.h"
+
 namespace tool {
+namespace {
+
+// Sixteen lags at a time in two AVX registers, as long as sixteen remain; answers the lags done.
+// Each lane sums its lag's products in the order the plain loop does, so the sums are the same.
+__attribute__((target("avx"))) size_t LagSumsAvx(const float* a, size_t n, const float* b,
+                                                 size_t lags, float* out) {
+    size_t l = 0;
+    for (; l + 16 <= lags; l += 16) {
+        __m256 low = _mm256_setzero_ps(), high = _mm256_setzero_ps();
+        const float* x = b + l;
+        for (size_t t = 0; t < n; ++t) {
+            const __m256 weight = _mm256_set1_ps(a[t]);
+            low = _mm256_add_ps(low, _mm256_mul_ps(weight, _mm256_loadu_ps(x + t)));
+            high = _mm256_add_ps(high, _mm256_mul_ps(weight, _mm256_loadu_ps(x + t + 8)));
+        }
+        _mm256_storeu_ps(out + l, low);
+        _mm256_storeu_ps(out + l + 8, high);
+    }
+    return l;
+}
+
+}  // namespace
 
 void LagSums(const float* a, size_t n, const float* b, size_t lags, float* out) {
-    size_t l = 0;
+    size_t l = HasAvx() ? LagSumsAvx(a, n, b, lags, out) : 0;
     // Two registers of four lags: each frame of `a` is broadcast once for eight products, and
     // the sums stay in registers until the last frame.
     for (; l + 8 <= lags; l += 8) {

@@ -192,15 +192,11 @@ inline void Resampler::OutputAt(size_t first, uint64_t phase, uint32_t fraction,
     for (; c + 2 <= channels_; c += 2) {
         float a;
         float b;
-        dots_.two(samples + c * capacity_, samples + (c + 1) * capacity_, row, taps, a, b);
         if (!filter_.exact_ && fraction != 0) {
-            float nextA;
-            float nextB;
-            dots_.two(samples + c * capacity_, samples + (c + 1) * capacity_, row + taps, taps,
-                      nextA, nextB);
-            float weight = static_cast<float>(fraction / kTwoTo32);
-            a += (nextA - a) * weight;
-            b += (nextB - b) * weight;
+            dots_.twoBetween(samples + c * capacity_, samples + (c + 1) * capacity_, row,
+                             static_cast<float>(fraction / kTwoTo32), taps, a, b);
+        } else {
+            dots_.two(samples + c * capacity_, samples + (c + 1) * capacity_, row, taps, a, b);
         }
         out[c][index] = a;
         out[c + 1][index] = b;
