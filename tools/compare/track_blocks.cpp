@@ -67,19 +67,37 @@ std::vector<double> TrackFollower::SentBlock(int64_t first) {
 }
 
 std::vector<double> TrackFollower::FilteredBlock(int64_t first) {
-    const auto frames = static_cast<size_t>(throughMargin_) * 2 + block_ + 1;
-    std::vector<double> s;
-    if (sent_.Rate() == received_.Rate()) {
-        sent_.ReadChannel(first - 1 - throughMargin_, frames, sentChannel_, s);
-    } else {
-        s = std::move(StretchAtRate(sent_, first - 1 - throughMargin_, frames,
-                                    received_.Rate())[sentChannel_]);
+    if (sent_.Rate() != received_.Rate()) {
+        const auto frames = static_cast<size_t>(throughMargin_) * 2 + block_ + 1;
+        std::vector<double> s = std::move(StretchAtRate(sent_, first - 1 - throughMargin_, frames,
+                                                        received_.Rate())[sentChannel_]);
+        const auto margin =
+            static_cast<size_t>(std::llround(static_cast<double>(throughMargin_) * ratio_));
+        std::vector<double> out;
+        if (s.size() <= 2 * margin) return out;
+        through_->Apply(s, s.size() - 2 * margin, margin, out);
+        for (double& v : out) v *= sign_;
+        return out;
     }
-    const auto margin =
-        static_cast<size_t>(std::llround(static_cast<double>(throughMargin_) * ratio_));
-    std::vector<double> out;
-    if (s.size() <= 2 * margin) return out;
-    through_->Apply(s, s.size() - 2 * margin, margin, out);
+    // The block and the frame before it, from the stretch filtered last where it holds them.
+    // Blocks followed one after another are filtered many at a time: one transform then serves
+    // what a block alone would leave half of unused.
+    const auto block = static_cast<int64_t>(block_);
+    const int64_t from = first - 1;
+    const bool held = from >= filteredFrom_ &&
+                      from + block + 1 <= filteredFrom_ + static_cast<int64_t>(filtered_.size());
+    if (!held) {
+        const int64_t blocks = first == lastFiltered_ + block ? kBlocksFilteredAhead : 1;
+        const size_t margin = static_cast<size_t>(throughMargin_);
+        std::vector<double> s;
+        sent_.ReadChannel(from - throughMargin_,
+                          2 * margin + static_cast<size_t>(blocks * block) + 1, sentChannel_, s);
+        through_->Apply(s, s.size() - 2 * margin, margin, filtered_);
+        filteredFrom_ = from;
+    }
+    lastFiltered_ = first;
+    const auto at = filtered_.begin() + (from - filteredFrom_);
+    std::vector<double> out(at, at + block + 1);
     for (double& v : out) v *= sign_;
     return out;
 }

@@ -204,6 +204,11 @@ class TrackFollower {
     // side of a block for it: as many as make a whole number of RECEIVED's samples.
     std::optional<BlockFilter> through_;
     int64_t throughMargin_ = 0;
+    // SENT through that filter from frame filteredFrom_ on, and the block asked for last.
+    static constexpr int64_t kBlocksFilteredAhead = 32;
+    std::vector<double> filtered_;
+    int64_t filteredFrom_ = 0;
+    int64_t lastFiltered_ = INT64_MIN;
     int wait_ = 0;  // blocks before the far search is tried again
     int nextWait_ = kFirstWideWait;
 };
