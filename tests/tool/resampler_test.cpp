@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "signal/dot_kernels.h"
+#include "signal/lag_sums.h"
 #include "tone_fit.h"
 
 namespace {
@@ -152,6 +153,31 @@ TEST(Resampler, SumsAlikeWithEveryProcessorsKernels) {
         EXPECT_NEAR(between[1], b, 1e-4);
         EXPECT_NEAR(between[0], c, 1e-4);
         EXPECT_NEAR(between[1], d, 1e-4);
+    }
+}
+
+// The near correlation's and the band cut's sums: each lag summed in frame order, bit for bit the
+// same however many lags a call asks for and whichever registers hold them, the last few from a
+// padded copy; and the plain sum, to float precision.
+TEST(Resampler, LagSumsAreTheSameWhateverTheCountOfLags) {
+    std::vector<float> a(131), b(131 + 40);
+    for (size_t i = 0; i < a.size(); ++i) a[i] = static_cast<float>(std::sin(i * 0.71));
+    for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<float>(std::cos(i * 0.13 + 2));
+    for (size_t n : {1u, 7u, 131u}) {
+        for (size_t lags = 1; lags <= 40; ++lags) {
+            // b holds exactly what the lags need: nothing is read beyond it.
+            const std::vector<float> within(b.begin(), b.begin() + static_cast<long>(n + lags - 1));
+            std::vector<float> out(lags);
+            tool::LagSums(a.data(), n, within.data(), lags, out.data());
+            for (size_t l = 0; l < lags; ++l) {
+                float alone = 0;
+                tool::LagSums(a.data(), n, within.data() + l, 1, &alone);
+                ASSERT_EQ(alone, out[l]) << n << " frames, " << lags << " lags, lag " << l;
+                double sum = 0;
+                for (size_t t = 0; t < n; ++t) sum += double(a[t]) * within[l + t];
+                ASSERT_NEAR(sum, out[l], 1e-4);
+            }
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "signal/lag_sums.h"
 #include "util/numbers.h"
 
 namespace tool {
@@ -214,6 +215,23 @@ inline void Resampler::OutputAt(size_t first, uint64_t phase, uint32_t fraction,
 size_t Resampler::Produce(float* const* out, size_t offset, size_t capacity, uint64_t limit) {
     const int64_t reach = static_cast<int64_t>(filter_.taps_ / 2) - 1;
     const int64_t end = base_ + static_cast<int64_t>(held_) - static_cast<int64_t>(filter_.taps_);
+    if (filter_.exact_ && filter_.phases_ == 1 && filter_.step_ == 1) {
+        // One rate to the same, only cut to a band: one row of coefficients for every output,
+        // summed for many outputs at once rather than one output's taps at a time.
+        const int64_t firstTap = static_cast<int64_t>(whole_) - reach;
+        size_t most = capacity;
+        if (limit - produced_ < most) most = static_cast<size_t>(limit - produced_);
+        const size_t count =
+            firstTap > end ? 0 : std::min(most, static_cast<size_t>(end - firstTap + 1));
+        for (size_t c = 0; c < channels_; ++c) {
+            LagSums(filter_.table_, filter_.taps_,
+                    &history_[c * capacity_ + static_cast<size_t>(firstTap - base_)], count,
+                    out[c] + offset);
+        }
+        whole_ += count;
+        produced_ += count;
+        return count;
+    }
     // The position in locals, so that the loop keeps it in registers.
     uint64_t position = whole_;
     uint32_t phase = static_cast<uint32_t>(phase_);
