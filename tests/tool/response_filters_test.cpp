@@ -183,13 +183,14 @@ TEST(ResponseFilters, TheLongFitFollowsAHighPassOverALineSpectrumCutMidTone) {
     EXPECT_LT(20 * std::log10(worst / 0.4), -65);
 }
 
+// Whatever the transform a call's frames are filtered by: the longer ones serve longer calls.
 TEST(ResponseFilters, ABlockFilterIsTheSumOfEveryTapAtEveryFrame) {
-    const std::vector<double> sent = Noise(6000 + 2 * kMargin, 3);
+    const std::vector<double> sent = Noise(28000 + 2 * kMargin, 3);
     const std::pair<size_t, size_t> shapes[] = {{15, 7}, {2047, 1023}, {2047, 511}};
     for (auto [taps, centre] : shapes) {
         const std::vector<double> h = Noise(taps, 4);
         BlockFilter filter(h, centre);
-        for (size_t frames : {1u, 2050u, 2051u, 4100u, 6000u}) {
+        for (size_t frames : {1u, 2050u, 2051u, 4100u, 6000u, 12000u, 28000u}) {
             std::vector<double> out;
             filter.Apply(sent, frames, kMargin, out);
             ASSERT_EQ(frames, out.size());

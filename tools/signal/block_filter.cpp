@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tool {
 namespace {
@@ -16,15 +17,29 @@ Complex Times(Complex a, Complex b) {
 }  // namespace
 
 BlockFilter::BlockFilter(const std::vector<double>& taps, size_t centre)
-    : taps_(taps),
-      centre_(centre),
-      stretch_(0),
-      plan_(std::max<size_t>(64, PowerOfTwoAtLeast(2 * taps.size()))),
-      response_(plan_.Size()),
-      work_(plan_.Size()) {
-    stretch_ = plan_.Size() - (taps.size() - 1);
-    for (size_t k = 0; k < taps.size(); ++k) response_[k] = taps[k];
-    plan_.Forward(response_.data());
+    : taps_(taps), centre_(centre), transforms_(kSizesTried) {}
+
+BlockFilter::Transform& BlockFilter::TransformFor(size_t frames) {
+    // Each transform gives two stretches of its size less the filter's overlap.
+    const size_t shortest = std::max<size_t>(64, PowerOfTwoAtLeast(2 * taps_.size()));
+    size_t best = 0;
+    double leastCost = 0;
+    for (size_t i = 0, size = shortest; i < kSizesTried; ++i, size *= 2) {
+        const size_t stretches = 2 * (size - (taps_.size() - 1));
+        const double transforms = std::ceil(static_cast<double>(frames) / stretches);
+        const double cost = transforms * static_cast<double>(size) * std::log2(size);
+        if (i == 0 || cost < leastCost) {
+            best = i;
+            leastCost = cost;
+        }
+    }
+    std::unique_ptr<Transform>& kept = transforms_[best];
+    if (!kept) {
+        kept = std::make_unique<Transform>(shortest << best);
+        for (size_t k = 0; k < taps_.size(); ++k) kept->response[k] = taps_[k];
+        kept->plan.ForwardScrambled(kept->response.data());
+    }
+    return *kept;
 }
 
 void BlockFilter::Apply(const std::vector<double>& sent, size_t frames, size_t margin,
@@ -57,10 +72,15 @@ void BlockFilter::Apply(const std::vector<double>& sent, size_t frames, size_t m
         return;
     }
     // Two stretches in one transform, as its real and imaginary parts: the filter is real.
+    Transform& transform = TransformFor(frames);
+    const FftPlan& plan = transform.plan;
+    const std::vector<Complex>& response = transform.response;
+    const size_t stretch = plan.Size() - (count - 1);
+    work_.resize(plan.Size());
     const size_t before = count - 1 - centre_;
     for (size_t done = 0; done < frames;) {
-        const size_t first = std::min(stretch_, frames - done);
-        const size_t second = std::min(stretch_, frames - done - first);
+        const size_t first = std::min(stretch, frames - done);
+        const size_t second = std::min(stretch, frames - done - first);
         std::fill(work_.begin(), work_.end(), Complex());
         const double* a = &sent[margin + done - before];
         for (size_t i = 0; i < first + count - 1; ++i) work_[i] = a[i];
@@ -68,9 +88,9 @@ void BlockFilter::Apply(const std::vector<double>& sent, size_t frames, size_t m
             const double* b = a + first;
             for (size_t i = 0; i < second + count - 1; ++i) work_[i].imag(b[i]);
         }
-        plan_.Forward(work_.data());
-        for (size_t k = 0; k < work_.size(); ++k) work_[k] = Times(work_[k], response_[k]);
-        plan_.Inverse(work_.data());
+        plan.ForwardScrambled(work_.data());
+        for (size_t k = 0; k < work_.size(); ++k) work_[k] = Times(work_[k], response[k]);
+        plan.InverseFromScrambled(work_.data());
         for (size_t t = 0; t < first; ++t) out[done + t] = work_[count - 1 + t].real();
         for (size_t t = 0; t < second; ++t) out[done + first + t] = work_[count - 1 + t].imag();
         done += first + second;

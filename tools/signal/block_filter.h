@@ -4,6 +4,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "signal/fft.h"
@@ -24,12 +25,22 @@ class BlockFilter {
   private:
     // Filters this short are summed tap by tap: their transforms would cost more.
     static constexpr size_t kLongestDirect = 64;
+    // Transforms up to this many times the shortest are tried: a longer one leaves less of
+    // itself to the filter's overlap, but costs more per frame and needs as many frames to fill.
+    static constexpr size_t kSizesTried = 3;
+
+    // One size of transform, with the filter's response at it, made when first used.
+    struct Transform {
+        explicit Transform(size_t size) : plan(size), response(size) {}
+        FftPlan plan;
+        std::vector<std::complex<double>> response;
+    };
+    // The transform that filters `frames` at the least cost.
+    Transform& TransformFor(size_t frames);
 
     std::vector<double> taps_;
     size_t centre_;
-    size_t stretch_;  // output frames of one transform
-    FftPlan plan_;
-    std::vector<std::complex<double>> response_;
+    std::vector<std::unique_ptr<Transform>> transforms_;  // the shortest first, twice as long next
     std::vector<std::complex<double>> work_;
 };
 

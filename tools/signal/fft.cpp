@@ -65,14 +65,52 @@ __attribute__((target("avx"))) void ButterfliesAvx(Complex* data, size_t n, size
     }
 }
 
+// One pass of the transform by decimation in frequency, which takes its input in order and
+// leaves its output in bit-reversed order: the sum and the twiddled difference of each pair.
+void SplitsPlain(Complex* data, size_t n, size_t half, const Complex* w) {
+    for (size_t start = 0; start < n; start += 2 * half) {
+        Complex* low = data + start;
+        Complex* high = low + half;
+        for (size_t k = 0; k < half; ++k) {
+            const double wr = w[k].real(), wi = w[k].imag();
+            const double lr = low[k].real(), li = low[k].imag();
+            const double hr = high[k].real(), hi = high[k].imag();
+            const double dr = lr - hr, di = li - hi;
+            low[k] = {lr + hr, li + hi};
+            high[k] = {dr * wr - di * wi, dr * wi + di * wr};
+        }
+    }
+}
+
+__attribute__((target("avx"))) void SplitsAvx(Complex* data, size_t n, size_t half,
+                                              const Complex* w) {
+    double* d = reinterpret_cast<double*>(data);
+    const double* t = reinterpret_cast<const double*>(w);
+    for (size_t start = 0; start < n; start += 2 * half) {
+        double* low = d + 2 * start;
+        double* high = low + 2 * half;
+        for (size_t k = 0; k < half; k += 2) {
+            const __m256d twiddle = _mm256_loadu_pd(t + 2 * k);
+            const __m256d wr = _mm256_movedup_pd(twiddle);
+            const __m256d wi = _mm256_permute_pd(twiddle, 0xF);
+            const __m256d l = _mm256_loadu_pd(low + 2 * k);
+            const __m256d h = _mm256_loadu_pd(high + 2 * k);
+            const __m256d difference = _mm256_sub_pd(l, h);
+            const __m256d swapped = _mm256_permute_pd(difference, 0x5);
+            _mm256_storeu_pd(low + 2 * k, _mm256_add_pd(l, h));
+            _mm256_storeu_pd(high + 2 * k, _mm256_addsub_pd(_mm256_mul_pd(difference, wr),
+                                                            _mm256_mul_pd(swapped, wi)));
+        }
+    }
+}
+
 }  // namespace
 
-FftPlan::FftPlan(size_t size) : reversed_(size), twiddles_(size > 1 ? size - 1 : 0) {
+FftPlan::FftPlan(size_t size) : size_(size), twiddles_(size > 1 ? size - 1 : 0) {
     for (size_t i = 1, j = 0; i < size; ++i) {
         size_t bit = size >> 1;
         for (; (j & bit) != 0; bit >>= 1) j ^= bit;
         j ^= bit;
-        reversed_[i] = static_cast<uint32_t>(j);
         if (i < j) swaps_.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j)});
     }
     // Each pass's twiddles side by side, so that a pass reads them in order.
@@ -85,8 +123,25 @@ FftPlan::FftPlan(size_t size) : reversed_(size), twiddles_(size > 1 ? size - 1 :
 }
 
 void FftPlan::Transform(std::complex<double>* data, bool inverse) const {
-    const size_t n = reversed_.size();
     for (const auto& [i, j] : swaps_) std::swap(data[i], data[j]);
+    Combine(data, inverse);
+}
+
+void FftPlan::ForwardScrambled(std::complex<double>* data) const {
+    const size_t n = Size();
+    const bool avx = HasAvx();
+    for (size_t half = n / 2; half >= 1; half >>= 1) {
+        const Complex* w = &twiddles_[half - 1];
+        if (avx && half >= 2) {
+            SplitsAvx(data, n, half, w);
+        } else {
+            SplitsPlain(data, n, half, w);
+        }
+    }
+}
+
+void FftPlan::Combine(std::complex<double>* data, bool inverse) const {
+    const size_t n = Size();
     const double sign = inverse ? -1 : 1;
     const bool avx = HasAvx();
     for (size_t half = 1; half < n; half <<= 1) {

@@ -14,15 +14,22 @@ namespace tool {
 class FftPlan {
   public:
     explicit FftPlan(size_t size);  // a power of two
-    size_t Size() const { return reversed_.size(); }
+    size_t Size() const { return size_; }
     void Forward(std::complex<double>* data) const { Transform(data, false); }
     // Scaled by 1/size, so that Inverse undoes Forward.
     void Inverse(std::complex<double>* data) const { Transform(data, true); }
+    // For a filter, which multiplies two transforms bin by bin: the transform with its bins in
+    // bit-reversed order, and back from such bins. Neither reorders anything, which costs a
+    // transform of a few thousand bins as much as a fifth of its arithmetic.
+    void ForwardScrambled(std::complex<double>* data) const;
+    void InverseFromScrambled(std::complex<double>* data) const { Combine(data, true); }
 
   private:
     void Transform(std::complex<double>* data, bool inverse) const;
+    // The passes from bit-reversed input to the transform in order.
+    void Combine(std::complex<double>* data, bool inverse) const;
 
-    std::vector<uint32_t> reversed_;
+    size_t size_;
     // The pairs the bit reversal exchanges, listed once: a test of each index against its
     // reversal is a branch the processor cannot foresee.
     std::vector<std::pair<uint32_t, uint32_t>> swaps_;
