@@ -188,81 +188,26 @@ class SlipFinder {
     // where between them it changes.
     bool Check(const Step& step, double lowest, double highest, Found& found) {
         const Segment& segment = result_.segments[step.segment];
-        const double side = kSideSeconds * sent_.Rate();
-        const auto from = static_cast<int64_t>(
-            std::ceil(std::max({step.from - side, lowest, static_cast<double>(segment.first)})));
-        const auto to = static_cast<int64_t>(
-            std::floor(std::min({step.to + side, highest, static_cast<double>(segment.end)})));
-        const auto gapFrom = static_cast<int64_t>(std::floor(step.from));
-        const auto gapTo = static_cast<int64_t>(std::ceil(step.to));
-        const double shortest = kShortestSideSeconds * sent_.Rate();
-        if (static_cast<double>(gapFrom - from) < shortest ||
-            static_cast<double>(to - gapTo) < shortest) {
-            return false;
-        }
+        Bounds bounds;
+        if (!Around(step, segment, lowest, highest, bounds)) return false;
         // One alignment: either side's along the blocks' slope, through the short filter, or
         // the pair's own, through its filters: a channel that filters moves each sound by the
         // filter's delay for what it holds, which the short filter may not follow and the
         // pair's does.
         const PairStretch before =
-            StretchAlong(sent_, received_, result_, step.before, slope_, from, to);
+            StretchAlong(sent_, received_, result_, step.before, slope_, bounds.from, bounds.to);
         const PairStretch after =
-            StretchAlong(sent_, received_, result_, step.after, slope_, from, to);
+            StretchAlong(sent_, received_, result_, step.after, slope_, bounds.from, bounds.to);
         const PairStretch fitted =
-            StretchAlong(sent_, received_, result_, segment.latency, step_, from, to);
-        const auto chunk = static_cast<size_t>(kChunkSeconds * sent_.Rate());
-        const auto all = static_cast<size_t>(to - from);
-        // What the short filter fitted to the whole stretch leaves, SENT along `a` before SENT
-        // frame `at` and along `b` from there; each side's residual in `first` and `second`.
-        auto leftAlong = [&](const PairStretch& a, const PairStretch& b, int64_t at,
-                             std::vector<double>* first, std::vector<double>* second) {
-            std::vector<FirFit> fits(result_.channels.size());
-            AddToFits(a, from, at, fits);
-            AddToFits(b, at, to, fits);
-            std::vector<double> e1 = ShortFitResidual(a, fits), e2 = ShortFitResidual(b, fits);
-            const auto split = static_cast<size_t>(at - from);
-            const double left = SideLevel(e1, 0, split, chunk) + SideLevel(e2, split, all, chunk);
-            if (first) *first = std::move(e1);
-            if (second) *second = std::move(e2);
-            return left;
-        };
-        // Two alignments a whole number of SENT frames apart, near what the blocks show (a slip
-        // loses or repeats whole frames), changing at one of a few points between the blocks.
-        const long guess = std::lround((step.after - step.before) / slope_);
-        double leftTwo = HUGE_VAL;
-        int64_t at = gapFrom;
-        std::vector<double> e1, e2;
-        for (long k = guess - 1; k <= guess + 1; ++k) {
-            if (k == 0) continue;
-            const PairStretch moved =
-                StretchAlong(sent_, received_, result_,
-                             step.before + static_cast<double>(k) * slope_, slope_, from, to);
-            // From a few first guesses between the blocks, the change where the last fit's
-            // residual puts it, fitted again.
-            for (int m = 0; m <= kSplitsTried; ++m) {
-                int64_t split = gapFrom + (gapTo - gapFrom) * m / kSplitsTried;
-                std::vector<double> a, b;
-                double left = 0;
-                for (int pass = 0; pass < kSplitPasses; ++pass) {
-                    left = leftAlong(before, moved, split, &a, &b);
-                    split = from + static_cast<int64_t>(BestSplit(a, b));
-                    split = std::clamp(split, from + 1, to - 1);
-                }
-                left = leftAlong(before, moved, split, &a, &b);
-                if (left < leftTwo) {
-                    leftTwo = left;
-                    found.lag = static_cast<double>(k);
-                    at = split;
-                    e1 = std::move(a);
-                    e2 = std::move(b);
-                }
-            }
-        }
+            StretchAlong(sent_, received_, result_, segment.latency, step_, bounds.from, bounds.to);
+        int64_t at = bounds.gapFrom;
+        const double leftTwo = LeftOnTwo(step, before, bounds, found, at);
         const std::vector<double> oneFitted = ResidualThrough(fitted, filters_);
-        const auto change = static_cast<size_t>(at - from);
+        const auto change = static_cast<size_t>(at - bounds.from);
+        const size_t chunk = bounds.chunk, all = bounds.all;
         const double leftOne = std::min(
-            {leftAlong(before, before, at, nullptr, nullptr),
-             leftAlong(after, after, at, nullptr, nullptr),
+            {LeftAlong(before, before, bounds, at, nullptr, nullptr),
+             LeftAlong(after, after, bounds, at, nullptr, nullptr),
              SideLevel(oneFitted, 0, change, chunk) + SideLevel(oneFitted, change, all, chunk)});
         std::vector<double> heard(all, 0.0);
         for (const std::vector<double>& r : before.received) {
@@ -277,6 +222,88 @@ class SlipFinder {
     }
 
   private:
+    // The SENT frames a step is judged over: [from, to) around it, the gap between its blocks
+    // [gapFrom, gapTo), and the chunks its sides' levels are read in.
+    struct Bounds {
+        int64_t from = 0;
+        int64_t to = 0;
+        int64_t gapFrom = 0;
+        int64_t gapTo = 0;
+        size_t chunk = 0;
+        size_t all = 0;
+    };
+
+    // The frames around the step, within the segment and between `lowest` and `highest`; false
+    // where either side is too short to tell.
+    bool Around(const Step& step, const Segment& segment, double lowest, double highest,
+                Bounds& bounds) const {
+        const double side = kSideSeconds * sent_.Rate();
+        bounds.from = static_cast<int64_t>(
+            std::ceil(std::max({step.from - side, lowest, static_cast<double>(segment.first)})));
+        bounds.to = static_cast<int64_t>(
+            std::floor(std::min({step.to + side, highest, static_cast<double>(segment.end)})));
+        bounds.gapFrom = static_cast<int64_t>(std::floor(step.from));
+        bounds.gapTo = static_cast<int64_t>(std::ceil(step.to));
+        const double shortest = kShortestSideSeconds * sent_.Rate();
+        if (static_cast<double>(bounds.gapFrom - bounds.from) < shortest ||
+            static_cast<double>(bounds.to - bounds.gapTo) < shortest) {
+            return false;
+        }
+        bounds.chunk = static_cast<size_t>(kChunkSeconds * sent_.Rate());
+        bounds.all = static_cast<size_t>(bounds.to - bounds.from);
+        return true;
+    }
+
+    // What the short filter fitted to the whole stretch leaves, SENT along `a` before SENT
+    // frame `at` and along `b` from there; each side's residual in `first` and `second`.
+    double LeftAlong(const PairStretch& a, const PairStretch& b, const Bounds& bounds, int64_t at,
+                     std::vector<double>* first, std::vector<double>* second) const {
+        std::vector<FirFit> fits(result_.channels.size());
+        AddToFits(a, bounds.from, at, fits);
+        AddToFits(b, at, bounds.to, fits);
+        std::vector<double> e1 = ShortFitResidual(a, fits), e2 = ShortFitResidual(b, fits);
+        const auto split = static_cast<size_t>(at - bounds.from);
+        const double left =
+            SideLevel(e1, 0, split, bounds.chunk) + SideLevel(e2, split, bounds.all, bounds.chunk);
+        if (first) *first = std::move(e1);
+        if (second) *second = std::move(e2);
+        return left;
+    }
+
+    // The least two alignments leave: a whole number of SENT frames apart, near what the blocks
+    // show (a slip loses or repeats whole frames), changing at one of a few points between the
+    // blocks. Their distance goes to found.lag, where they change to `at`.
+    double LeftOnTwo(const Step& step, const PairStretch& before, const Bounds& bounds,
+                     Found& found, int64_t& at) {
+        const long guess = std::lround((step.after - step.before) / slope_);
+        double leftTwo = HUGE_VAL;
+        for (long k = guess - 1; k <= guess + 1; ++k) {
+            if (k == 0) continue;
+            const PairStretch moved = StretchAlong(sent_, received_, result_,
+                                                   step.before + static_cast<double>(k) * slope_,
+                                                   slope_, bounds.from, bounds.to);
+            // From a few first guesses between the blocks, the change where the last fit's
+            // residual puts it, fitted again.
+            for (int m = 0; m <= kSplitsTried; ++m) {
+                int64_t split = bounds.gapFrom + (bounds.gapTo - bounds.gapFrom) * m / kSplitsTried;
+                std::vector<double> a, b;
+                double left = 0;
+                for (int pass = 0; pass < kSplitPasses; ++pass) {
+                    left = LeftAlong(before, moved, bounds, split, &a, &b);
+                    split = bounds.from + static_cast<int64_t>(BestSplit(a, b));
+                    split = std::clamp(split, bounds.from + 1, bounds.to - 1);
+                }
+                left = LeftAlong(before, moved, bounds, split, &a, &b);
+                if (left < leftTwo) {
+                    leftTwo = left;
+                    found.lag = static_cast<double>(k);
+                    at = split;
+                }
+            }
+        }
+        return leftTwo;
+    }
+
     Recording& sent_;
     Recording& received_;
     const Filters& filters_;
