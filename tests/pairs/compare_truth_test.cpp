@@ -227,6 +227,17 @@ TEST(CompareTruthOfFarOffClocks, SearchesTheLagWithTheDrift) {
     }
 }
 
+// Through the telephone band each tone of a sequence stands at the band's delay for its pitch, a
+// few samples apart, and the line through the track's blocks leans by tens of ppm; the first
+// search's stretch lines every tone up at once along the clocks' drift, which the fit bears out.
+TEST(CompareTruthOfBentTracks, TakesTheSearchedDriftWhereTheFitBearsItOut) {
+    const std::string folder = testing::TempDir() + "sonaq-bent-" + std::to_string(getpid());
+    for (const char* row : {"clock -200 ppm, telephone band", "clock -1000 ppm, telephone band"}) {
+        SCOPED_TRACE(row);
+        ExpectJudgedRight(pairs::ExtendedRows(), row, Material::kTones, kSeed, folder);
+    }
+}
+
 // Past a slip of fewer frames than a jump, the blocks are no longer placed where the drift
 // predicts: on a sine the search widens until it meets a period of their new place, and on
 // speech the track's two levels keep the clocks' slope rather than the one a line through both

@@ -24,6 +24,9 @@ constexpr int kMostRefinements = 6;
 // leaves half as much of RECEIVED.
 constexpr double kLeastOneClockMove = 0.1;
 constexpr double kClearlyLess = 0.5;
+// The track's drift and the one the first search lined its stretch up along are weighed against
+// each other where they move the latency over the file a sample apart or more.
+constexpr double kLeastDriftsApartSamples = 1;
 // The segments cut to the SENT frames RECEIVED covers; false when it covers none.
 bool Overlap(Recording& sent, Recording& received, const LatencyTrack& track, Comparison& result) {
     const double ratio = received.Rate() / sent.Rate();
@@ -186,6 +189,50 @@ void RefineDrift(Recording& sent, Recording& received, const Comparison& unalign
     filters = bestFilters;
 }
 
+// `track` along `drift` instead of its own, each segment's middle where it stood.
+LatencyTrack AlongDrift(const LatencyTrack& track, double ratio, double drift) {
+    LatencyTrack along = track;
+    for (Segment& segment : along.segments) {
+        segment.latency +=
+            ratio * (track.drift - drift) * static_cast<double>(segment.first + segment.end) / 2;
+    }
+    along.drift = drift;
+    return along;
+}
+
+// Where the track's line stands off the drift the first search's stretch lined up along, the
+// pair lined up along the search's drift instead where a short fit explains RECEIVED clearly
+// better so. A channel that delays each tone of a sequence by its own phase bends the track's
+// line, as its blocks each stand at their tone's delay; the stretch's joint search lines all its
+// tones up at once. Over a long file the track's line is the surer, and the fit says so.
+void TakeSearchedDriftWhereBetter(Recording& sent, Recording& received, const Comparison& unaligned,
+                                  LatencyTrack& track, Comparison& aligned) {
+    // Drifts the search cannot tell from the track's, or that move the latency over the file by
+    // less than a sample, the refinement takes out.
+    const double apart = std::fabs(track.searchedDrift - track.drift);
+    if (apart <= track.searchedDriftStep ||
+        apart * static_cast<double>(sent.Frames()) < kLeastDriftsApartSamples) {
+        return;
+    }
+    LatencyTrack searched = AlongDrift(track, received.Rate() / sent.Rate(), track.searchedDrift);
+    Comparison along = unaligned;
+    if (!Overlap(sent, received, searched, along)) return;
+    const double leftSearched = ShortFitLeft(sent, received, along);
+    const double leftTrack = ShortFitLeft(sent, received, aligned);
+    const bool taken = leftSearched < kClearlyLess * leftTrack;
+    if (taken) {
+        along.decisions = aligned.decisions;
+        aligned = along;
+        track = searched;
+    }
+    aligned.decisions.push_back(
+        {"searched drift",
+         Printed("the short fit leaves %.3g of RECEIVED along the search's drift of %+.4f ppm "
+                 "and %.3g along the track's: %s",
+                 leftSearched, track.searchedDrift * 1e6, leftTrack,
+                 taken ? "the search's" : "the track's")});
+}
+
 }  // namespace
 
 bool AlignAndFit(Recording& sent, Recording& received, const CompareSettings& settings,
@@ -196,18 +243,14 @@ bool AlignAndFit(Recording& sent, Recording& received, const CompareSettings& se
         result = aligned;
         return false;
     }
+    if (track.driftSearched)
+        TakeSearchedDriftWhereBetter(sent, received, unaligned, track, aligned);
     const double moved = std::fabs(track.drift) * static_cast<double>(sent.Frames());
     if (track.drift != 0 && moved <= kMostDoubtedDriftSamples) {
         // A small drift may be the channel's own: a filter delays each note by its phase there,
         // and the track's slope follows the notes. Both ends on one clock is taken where it
         // explains RECEIVED better.
-        LatencyTrack steady = track;
-        const double ratio = received.Rate() / sent.Rate();
-        for (Segment& segment : steady.segments) {
-            segment.latency +=
-                ratio * track.drift * static_cast<double>(segment.first + segment.end) / 2;
-        }
-        steady.drift = 0;
+        LatencyTrack steady = AlongDrift(track, received.Rate() / sent.Rate(), 0);
         Comparison oneClock = unaligned;
         if (Overlap(sent, received, steady, oneClock)) {
             const double leftOne = ShortFitLeft(sent, received, oneClock);

@@ -61,6 +61,13 @@ double Vertex(double left, double centre, double right) {
 
 }  // namespace
 
+double DriftStep(size_t samples) {
+    // Between the middles of the first block and the last.
+    const double farthest =
+        static_cast<double>(samples / kBlock * kBlock) / 2 - static_cast<double>(kBlock) / 2;
+    return kDriftStepSamples / farthest;
+}
+
 LagDrift SearchLagAndDrift(const std::vector<double>& stretch, Recording& received,
                            uint32_t channel, double near, double reach, double mostDrift) {
     LagDrift found;
@@ -78,8 +85,7 @@ LagDrift SearchLagAndDrift(const std::vector<double>& stretch, Recording& receiv
         blocks.push_back(Correlated(block, middle, received, channel, first,
                                     static_cast<size_t>(std::ceil(2 * wide)) + 2));
     }
-    const double farthest = half - static_cast<double>(kBlock) / 2;
-    const double step = kDriftStepSamples / farthest;
+    const double step = DriftStep(stretch.size());
     const auto steps = static_cast<int64_t>(std::floor(mostDrift / step));
     const auto lags = static_cast<size_t>(2 * std::floor(reach) + 1);
     const double firstMiddle = near + half - std::floor(reach);

@@ -31,4 +31,8 @@ struct LagDrift {
 LagDrift SearchLagAndDrift(const std::vector<double>& stretch, Recording& received,
                            uint32_t channel, double near, double reach, double mostDrift);
 
+// The drift between two lines the search weighs for a stretch of `samples`: drifts closer than
+// this it cannot tell apart.
+double DriftStep(size_t samples);
+
 }  // namespace tool

@@ -289,6 +289,9 @@ Placement SearchWith(Recording& sent, Recording& received, const CompareSettings
     const double most = settings.maxDriftPpm * 1e-6;
     Placement placement =
         PlacementOf(lined, sent, received, start, length, searched ? most * kDriftDoubt : most);
+    if (searched) {
+        placement.driftStep = DriftStep(static_cast<size_t>(stretch));
+    }
     if (!placement.found) {
         placement.problem = Printed(kNotFound, settings.maxLatency);
     } else if (lined.drift != 0) {

@@ -195,7 +195,11 @@ void SnapToOneClock(Recording& sent, Recording& received, LatencyTrack& track) {
 
 LatencyTrack FollowLatency(Recording& sent, Recording& received, const CompareSettings& settings,
                            const Placement& placement, const Filter* through) {
-    return TrackFollower(sent, received, settings, placement, through).Run();
+    LatencyTrack track = TrackFollower(sent, received, settings, placement, through).Run();
+    track.driftSearched = placement.driftDoubt > 0;
+    track.searchedDrift = placement.drift;
+    track.searchedDriftStep = placement.driftStep;
+    return track;
 }
 
 LatencyTrack FollowPlacement(Recording& sent, Recording& received, const CompareSettings& settings,

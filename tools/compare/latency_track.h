@@ -36,6 +36,11 @@ struct LatencyTrack {
     std::vector<TimelineJump> jumps;
     std::vector<TrackPoint> perSecond;
     std::vector<PlacedBlock> placed;  // in SENT's order
+    // The drift the first search's stretch lined up along, where it searched one, and the least
+    // difference of drift it tells.
+    bool driftSearched = false;
+    double searchedDrift = 0;
+    double searchedDriftStep = 0;
 };
 
 // A file too short to follow keeps the placement's latency, one segment and no drift. A SENT
