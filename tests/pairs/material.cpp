@@ -2148,13 +2148,15 @@ std::string NameOf(Material material) {
             return "broadcast";
         case Material::kAlerts:
             return "alerts";
+        case Material::kEngine:
+            return "engine";
     }
     return "?";
 }
 
 std::vector<Material> AllMaterials() {
     std::vector<Material> all;
-    for (int m = 0; m <= static_cast<int>(Material::kAlerts); ++m) {
+    for (int m = 0; m <= static_cast<int>(Material::kEngine); ++m) {
         all.push_back(static_cast<Material>(m));
     }
     return all;
@@ -2176,6 +2178,7 @@ bool HeldOut(Material material) {
         case Material::kChoir:
         case Material::kBroadcast:
         case Material::kAlerts:
+        case Material::kEngine:
             return true;
         default:
             return false;
@@ -2328,6 +2331,9 @@ Audio Make(Material material, uint32_t seed, double seconds, double rate) {
             break;
         case Material::kAlerts:
             Alerts(random, rate, audio.channels);
+            break;
+        case Material::kEngine:
+            Engine(random, rate, audio.channels);
             break;
     }
     // As a 16-bit file holds it.

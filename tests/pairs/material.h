@@ -13,11 +13,16 @@
 // before a spaced pair of microphones, a stretch of radio as it goes on air: a jingle of synth
 // stabs and a chord, an announcer in mono, compressed hard and limited just under full scale, an
 // ident's sweep and whoosh, adverts of a voice over music, each item cut hard into the next, and
-// once a few hundred ms of dead air; and the sounds a car plays to its driver, round after round
+// once a few hundred ms of dead air, the sounds a car plays to its driver, round after round
 // with changes over its cabin's quiet hum: the indicator's tick-tock from one side, the parking
 // aid's beeps quickening into a continuous tone from the other, the seat-belt chime and a door's
-// gong on both. Each is 16-bit at heart (every sample a multiple of 1/32768) and none comes from
-// the tool's own tests.
+// gong on both; and what a car that drives on an engine and on electricity plays into its cabin:
+// the engine's firing orders gliding with its speed from idle up through the gears, dropping at
+// each change, fading and crackling as the throttle lifts, and between its runs the electric
+// drive's tone rising and falling with the road speed, over the road's and the wind's noise
+// growing with it, the orders a few dB and a little time apart on the two sides and the noise
+// each side's own. Each is 16-bit at heart (every sample a multiple of 1/32768) and none comes
+// from the tool's own tests.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +65,7 @@ enum class Material {
     kChoir,
     kBroadcast,
     kAlerts,
+    kEngine,
 };
 
 std::string NameOf(Material material);

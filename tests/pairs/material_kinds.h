@@ -10,5 +10,6 @@ namespace pairs {
 void Choir(Random& random, double rate, Channels& out);
 void Broadcast(Random& random, double rate, Channels& out);
 void Alerts(Random& random, double rate, Channels& out);
+void Engine(Random& random, double rate, Channels& out);
 
 }  // namespace pairs
