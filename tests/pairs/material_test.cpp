@@ -1,5 +1,5 @@
 // The material the truth table is made of: what every kind promises, and what the choir, the
-// broadcast and the alerts, which nobody tunes compare on, are made to hold.
+// broadcast, the alerts and the engine, which nobody tunes compare on, are made to hold.
 #include "material.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +120,74 @@ std::vector<Stretch> Clicks(const Audio& audio) {
     return clicks;
 }
 
+// The strongest frequency, Hz, from 30 to 240 Hz in each 0.1 s of `audio` taken every 50 ms, both
+// sides' power summed: found on a grid of 4 Hz and placed between its neighbours, the rate cut to
+// an eighth by averaging first, which leaves that band all but as it was.
+std::vector<double> StrongestLowHz(const Audio& audio) {
+    constexpr double kPi = 3.14159265358979323846;
+    constexpr size_t kCut = 8;
+    const double rate = audio.rate / kCut;
+    std::vector<double> low[2];
+    for (size_t c = 0; c < 2; ++c) {
+        for (size_t i = 0; i + kCut <= audio.Frames(); i += kCut) {
+            double sum = 0;
+            for (size_t k = 0; k < kCut; ++k) sum += audio.channels[c][i + k];
+            low[c].push_back(sum / kCut);
+        }
+    }
+    const size_t window = static_cast<size_t>(0.1 * rate), hop = static_cast<size_t>(0.05 * rate);
+    std::vector<double> hann(window);
+    for (size_t i = 0; i < window; ++i) {
+        hann[i] = 0.5 - 0.5 * std::cos(2 * kPi * static_cast<double>(i) / window);
+    }
+    std::vector<double> strongest;
+    for (size_t from = 0; from + window <= low[0].size(); from += hop) {
+        std::vector<double> db;
+        for (double hz = 30; hz <= 240; hz += 4) {
+            // Goertzel's recurrence, one frequency at a time.
+            const double coefficient = 2 * std::cos(2 * kPi * hz / rate);
+            double power = 0;
+            for (const std::vector<double>& x : low) {
+                double s1 = 0, s2 = 0;
+                for (size_t i = 0; i < window; ++i) {
+                    const double s = hann[i] * x[from + i] + coefficient * s1 - s2;
+                    s2 = s1, s1 = s;
+                }
+                power += s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+            }
+            db.push_back(10 * std::log10(power + 1e-30));
+        }
+        const size_t k = static_cast<size_t>(std::max_element(db.begin(), db.end()) - db.begin());
+        double hz = 30 + 4 * static_cast<double>(k);
+        if (k > 0 && k + 1 < db.size()) {
+            const double bend = db[k - 1] - 2 * db[k] + db[k + 1];
+            if (bend < 0) hz += 2 * (db[k - 1] - db[k + 1]) / bend;
+        }
+        strongest.push_back(hz);
+    }
+    return strongest;
+}
+
+// The runs of `hz`, a value every 50 ms, of at least `shortest` s inside 35-238 Hz, each step of
+// -1% to +12%: how an engine's orders glide with its speed, as nothing else under 240 Hz does.
+struct Glide {
+    size_t from, to;  // its first and its last value
+};
+
+std::vector<Glide> Glides(const std::vector<double>& hz, double shortest) {
+    std::vector<Glide> glides;
+    size_t from = 0;
+    for (size_t k = 0; k <= hz.size(); ++k) {
+        const bool inside = k < hz.size() && hz[k] > 35 && hz[k] < 238;
+        if (inside && k > from && hz[k] >= 0.99 * hz[k - 1] && hz[k] <= 1.12 * hz[k - 1]) continue;
+        if (k > from && 0.05 * static_cast<double>(k - 1 - from) >= shortest) {
+            glides.push_back({from, k - 1});
+        }
+        from = inside ? k : k + 1;
+    }
+    return glides;
+}
+
 // Every kind, at either rate and a length of no whole number of blocks: two channels as long as
 // asked, every sample a 16-bit one within full scale, and the same again from the same seed; and
 // each kind its own name, which is how the table program is told which to run.
@@ -232,6 +300,46 @@ TEST(Alerts, SoundTheParkingAidFromOneSideAndTheIndicatorFromTheOtherOverALowHum
                 const double quietest = *std::min_element(hum.begin(), hum.end());
                 EXPECT_GE(quietest, -56);
                 EXPECT_LE(quietest, -45);
+            }
+        }
+    }
+}
+
+// The engine: its orders gliding up with its speed by a third or more over a second or more; a
+// gear change's drop between two glides up, to 0.55-0.8 of where it was within 0.3 s (0.4 s as
+// windows of 0.1 s see it); the peak at -6 dBFS at most; and under it all the
+// road's noise, never silent on either side, its quietest 50 ms near the fan's -45 dBFS.
+TEST(Engine, GlidesUpThroughItsGearsOverARoadThatIsNeverSilent) {
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        for (double rate : {44100.0, 48000.0}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " at " + std::to_string(rate));
+            // Long enough for an engine's run whatever comes first.
+            const Audio audio = pairs::Make(Material::kEngine, seed, 30, rate);
+            EXPECT_GE(PeakDb(audio), -13);
+            EXPECT_LE(PeakDb(audio), -5.99);
+            const std::vector<double> hz = StrongestLowHz(audio);
+            const std::vector<Glide> glides = Glides(hz, 0.5);
+            const auto rise = [&hz](const Glide& g) { return hz[g.to] / hz[g.from]; };
+            bool glided = false;
+            int changes = 0;
+            for (size_t g = 0; g < glides.size(); ++g) {
+                const Glide& glide = glides[g];
+                if (glide.to - glide.from >= 20 && rise(glide) >= 1.3) glided = true;
+                if (g + 1 == glides.size()) continue;
+                const Glide& after = glides[g + 1];
+                const double drop = hz[after.from] / hz[glide.to];
+                if (after.from - glide.to <= 8 && drop >= 0.55 && drop <= 0.8 &&
+                    rise(glide) > 1.05 && rise(after) > 1.05) {
+                    ++changes;
+                }
+            }
+            EXPECT_TRUE(glided);
+            EXPECT_GE(changes, 1);
+            for (const std::vector<double>& channel : audio.channels) {
+                const std::vector<double> levels = LevelsDb(channel, 0.05, rate);
+                const double quietest = *std::min_element(levels.begin(), levels.end());
+                EXPECT_GE(quietest, -50);
+                EXPECT_LE(quietest, -40);
             }
         }
     }
