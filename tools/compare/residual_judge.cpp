@@ -7,8 +7,11 @@
 
 #include "compare/block_sums.h"
 #include "compare/chunk_model.h"
+#include "compare/damage_spans.h"
 #include "compare/residual_blocks.h"
+#include "compare/residual_floor.h"
 #include "compare/span_builder.h"
+#include "compare/unjudged_edges.h"
 
 namespace tool {
 namespace {
@@ -16,10 +19,6 @@ namespace {
 // Blocks of the residual that dropouts and glitches are judged in, and their least length.
 constexpr double kBlockSeconds = 0.00025;
 constexpr size_t kLeastBlockFrames = 8;
-// The residual's floor is its median block, found in a histogram of 0.1 dB bins from -300 dB.
-constexpr double kFloorLowestDb = -300;
-constexpr double kFloorBinsPerDb = 10;
-constexpr size_t kFloorBins = 3000;
 // A floor no lower than 120 dB below full scale: two copies that differ only in their last bits
 // have no noise to speak of.
 constexpr double kLeastNoise = 1e-12;
@@ -37,10 +36,6 @@ constexpr double kClickDeviation = 0.025;
 constexpr double kGlitchOverSignal = 0.05;
 constexpr double kClickOverSignal = 0.1;
 constexpr double kLeastDeparture = 1e-6;
-// A dropout is at least this long.
-constexpr double kShortestDropoutSeconds = 0.001;
-// A departure no longer than this is a click, a longer one a glitch.
-constexpr double kLongestClickSeconds = 0.0011;
 // Damage is local: a block departs only where its residual stands this far above the residual's
 // own level around it (20 dB), a single sample where it stands 12 dB above the residual's peaks
 // around it (the largest sample of a 10 ms chunk is about its 99.8th percentile, whatever the
@@ -64,12 +59,6 @@ constexpr size_t kLeftOutAside = 1;
 // A block where RECEIVED and SENT both stay this far below the residual holds nothing but
 // what the filter makes of the sound around it.
 constexpr double kQuietTail = 10;
-// Where RECEIVED's timeline jumps, its waveform does too, and the resampler rings with it: so
-// near a jump, which is reported as such, the residual is not judged.
-constexpr double kJumpGuardSeconds = 0.003;
-// Where SENT starts or stops in the middle of a sound, the resamplers ring with its edge: the
-// first and last millisecond are not judged.
-constexpr double kFileEdgeSeconds = 0.001;
 // Stretches judged in the second pass closer than this are read as one.
 constexpr double kJoinedSeconds = 1;
 // A chunk is judged where its figures come this near a threshold.
@@ -91,146 +80,194 @@ class Judge {
         const size_t block =
             std::max<size_t>(kLeastBlockFrames, static_cast<size_t>(kBlockSeconds * sent_.Rate()));
         const size_t channels = result_.channels.size();
-        // First the floor: the median block of residual, from a histogram in 0.1 dB steps.
-        std::vector<std::vector<uint64_t>> histogram(channels,
-                                                     std::vector<uint64_t>(kFloorBins, 0));
-        std::vector<double> fitted(channels), left(channels);
-        uint64_t blocks = 0;
-        const size_t chunk = std::max<size_t>(1, static_cast<size_t>(kChunkSeconds * sent_.Rate()));
-        chunk_ = chunk;
-        chunks_.assign(channels, std::vector<float>(sent_.Frames() / chunk + 1, 0.0f));
+        SizeChunks(channels);
+        const std::vector<double> powerGains = PowerGains();
+        // First the floor, from every block of the file, and the SNR.
+        const WholeFile whole = SumWholeFile(block, powerGains);
+        const std::vector<double> floor = FloorsAndSnr(whole, block);
+        LevelAlong();
+        // Then the spans, each block against the level around it, where one may stand.
+        const std::vector<Bounds> bounds = BoundsOf(whole, floor, powerGains, block);
+        PlaceLevelsAround(bounds, block);
+        std::vector<SpanBuilder> dropouts(channels), glitches(channels);
+        FindDamage(block, bounds, dropouts, glitches);
+        const double blockSeconds = static_cast<double>(block) / sent_.Rate();
+        for (size_t j = 0; j < channels; ++j) {
+            ListDamage(dropouts[j], glitches[j], blockSeconds, static_cast<uint32_t>(j + 1),
+                       result_);
+        }
+        return DepartedStretches();
+    }
+
+  private:
+    // What the first pass sums of each channel over the whole file.
+    struct WholeFile {
+        std::vector<double> fitted;  // energy of SENT through the filter
+        std::vector<double> left;    // energy of the residual
+        std::vector<FloorHistogram> floors;
+        uint64_t blocks = 0;  // of each channel
+    };
+
+    // What the second pass judges a channel's blocks against, each over a block.
+    struct Bounds {
+        double noise;      // the residual's floor, or the least floor
+        double least;      // the least departure
+        double powerGain;  // from SENT's energy to RECEIVED's
+    };
+
+    // Every chunk's figures, zero, in chunks of kChunkSeconds of SENT.
+    void SizeChunks(size_t channels) {
+        chunk_ = std::max<size_t>(1, static_cast<size_t>(kChunkSeconds * sent_.Rate()));
+        chunks_.assign(channels, std::vector<float>(sent_.Frames() / chunk_ + 1, 0.0f));
         peaks_ = chunks_;
         loudest_ = chunks_;
         expected_ = chunks_;
         receivedLevel_ = chunks_;
         mayDrop_.assign(channels, std::vector<bool>(chunks_[0].size(), false));
-        std::vector<double> powerGains(channels);
-        for (size_t j = 0; j < channels; ++j) {
+    }
+
+    std::vector<double> PowerGains() const {
+        std::vector<double> powerGains(result_.channels.size());
+        for (size_t j = 0; j < powerGains.size(); ++j) {
             powerGains[j] = std::pow(10.0, result_.channels[j].gainDb / 10);
         }
-        Residuals(
-            block, result_.segments, "judging", [&](size_t j, size_t at, const BlockSums& sums) {
-                // Each chunk's mean square of residual and its largest sample, for the level and
-                // the peaks around it; its loudest block, and whether a block of it may have
-                // dropped out, for whether it need be judged at all.
-                float& peak = peaks_[j][at / chunk];
-                peak = std::max(peak, static_cast<float>(sums.largest));
-                float& loudest = loudest_[j][at / chunk];
-                loudest = std::max(loudest, static_cast<float>(sums.residual));
-                if (MayDrop(sums, powerGains[j], block)) mayDrop_[j][at / chunk] = true;
-                chunks_[j][at / chunk] +=
-                    static_cast<float>(sums.residual / static_cast<double>(chunk));
-                expected_[j][at / chunk] +=
-                    static_cast<float>(sums.expected / static_cast<double>(chunk));
-                receivedLevel_[j][at / chunk] +=
-                    static_cast<float>(sums.received / static_cast<double>(chunk));
-                fitted[j] += sums.expected;
-                left[j] += sums.residual;
-                if (j == 0) ++blocks;
-                const double db = Decibels(std::max(1e-30, sums.residual / block));
-                histogram[j][static_cast<size_t>(
-                    std::clamp((db - kFloorLowestDb) * kFloorBinsPerDb, 0.0, kFloorBins - 1.0))]++;
-            });
+        return powerGains;
+    }
+
+    // The first pass, over every block of the segments: each chunk's figures, and each
+    // channel's sums and floor.
+    WholeFile SumWholeFile(size_t block, const std::vector<double>& powerGains) {
+        const size_t channels = result_.channels.size();
+        WholeFile whole{std::vector<double>(channels), std::vector<double>(channels),
+                        std::vector<FloorHistogram>(channels), 0};
+        Residuals(block, result_.segments, "judging",
+                  [&](size_t j, size_t at, const BlockSums& sums) {
+                      AddToChunk(j, at / chunk_, sums, powerGains[j], block);
+                      whole.fitted[j] += sums.expected;
+                      whole.left[j] += sums.residual;
+                      if (j == 0) ++whole.blocks;
+                      whole.floors[j].Add(sums.residual, block);
+                  });
+        return whole;
+    }
+
+    // A block's share of chunk k's figures: the chunk's mean square of residual and its largest
+    // sample, for the level and the peaks around it; its loudest block, and whether a block of
+    // it may have dropped out, for whether it need be judged at all.
+    void AddToChunk(size_t j, size_t k, const BlockSums& sums, double powerGain, size_t block) {
+        float& peak = peaks_[j][k];
+        peak = std::max(peak, static_cast<float>(sums.largest));
+        float& loudest = loudest_[j][k];
+        loudest = std::max(loudest, static_cast<float>(sums.residual));
+        if (MayDrop(sums, powerGain, block)) mayDrop_[j][k] = true;
+        const auto chunk = static_cast<double>(chunk_);
+        chunks_[j][k] += static_cast<float>(sums.residual / chunk);
+        expected_[j][k] += static_cast<float>(sums.expected / chunk);
+        receivedLevel_[j][k] += static_cast<float>(sums.received / chunk);
+    }
+
+    // Each channel's floor over a block, its median block, and the SNRs, each channel's and
+    // the whole comparison's.
+    std::vector<double> FloorsAndSnr(const WholeFile& whole, size_t block) {
+        const size_t channels = result_.channels.size();
         std::vector<double> floor(channels);
         for (size_t j = 0; j < channels; ++j) {
-            uint64_t all = 0;
-            for (uint64_t n : histogram[j]) all += n;
-            uint64_t seen = 0;
-            size_t bin = 0;
-            for (; bin < histogram[j].size() && seen * 2 < all; ++bin) seen += histogram[j][bin];
-            floor[j] =
-                std::pow(10.0, (static_cast<double>(bin) / kFloorBinsPerDb + kFloorLowestDb) / 10) *
-                block;
+            floor[j] = whole.floors[j].Median(block);
             ChannelMatch& match = result_.channels[j];
             match.floorRms = std::sqrt(floor[j] / static_cast<double>(block));
-            match.snrDb = 10 * std::log10(std::max(1e-30, fitted[j]) / std::max(1e-30, left[j]));
+            match.snrDb =
+                10 * std::log10(std::max(1e-30, whole.fitted[j]) / std::max(1e-30, whole.left[j]));
         }
         double allFitted = 0, allLeft = 0;
         for (size_t j = 0; j < channels; ++j) {
-            allFitted += fitted[j];
-            allLeft += left[j];
+            allFitted += whole.fitted[j];
+            allLeft += whole.left[j];
         }
         result_.snrDb = 10 * std::log10(std::max(1e-30, allFitted) / std::max(1e-30, allLeft));
-        LevelAlong();
+        return floor;
+    }
+
+    std::vector<Bounds> BoundsOf(const WholeFile& whole, const std::vector<double>& floor,
+                                 const std::vector<double>& powerGains, size_t block) const {
+        std::vector<Bounds> bounds;
+        for (size_t j = 0; j < floor.size(); ++j) {
+            const double noise = std::max(floor[j], kLeastNoise * static_cast<double>(block));
+            // A departure 60 dB below the channel's mean level is no damage: it is what is left
+            // where a sound starts or ends, even when the floor between is far lower.
+            const double least = kLeastDeparture * whole.fitted[j] /
+                                 static_cast<double>(std::max<uint64_t>(1, whole.blocks));
+            bounds.push_back({noise, least, powerGains[j]});
+        }
+        return bounds;
+    }
+
+    // The levels and peaks around each chunk, from the chunks that carry SENT, the levels held
+    // to what the channel's steady departure explains there.
+    void PlaceLevelsAround(const std::vector<Bounds>& bounds, size_t block) {
+        const size_t channels = result_.channels.size();
         departed_.clear();
         for (size_t j = 0; j < channels; ++j) departed_.push_back(Departed(j));
-        // Then the spans, each block against the level around it, where one may stand.
         largest_ = peaks_;
         LevelsAround();
         for (size_t j = 0; j < channels; ++j) {
-            const double noise = std::max(floor[j], kLeastNoise * static_cast<double>(block));
             HoldToSteadyDeparture(chunks_[j], expected_[j], own_[j],
-                                  noise / static_cast<double>(block), kSoundOverNoise);
+                                  bounds[j].noise / static_cast<double>(block), kSoundOverNoise);
         }
-        std::vector<SpanBuilder> dropouts(channels), glitches(channels);
+    }
+
+    // The second pass, over the stretches where damage may stand: each block judged a part of a
+    // dropout, of a glitch, or of neither.
+    void FindDamage(size_t block, const std::vector<Bounds>& bounds,
+                    std::vector<SpanBuilder>& dropouts, std::vector<SpanBuilder>& glitches) {
         Residuals(
             block, Judged(block), "judging where damage may stand",
             [&](size_t j, size_t at, const BlockSums& sums) {
-                const double expected = sums.expected, residual = sums.residual,
-                             largest = sums.largest;
-                // A floor no lower than 120 dB below full scale: two copies that differ only in
-                // their last bits have no noise to speak of.
-                const double noise = std::max(floor[j], kLeastNoise * static_cast<double>(block));
-                // Nor does a departure 60 dB below the channel's mean level: what is left where a
-                // sound starts or ends, even when the floor between is far lower.
-                const double least = kLeastDeparture * fitted[j] /
-                                     static_cast<double>(std::max<uint64_t>(1, blocks));
-                if (NearJump(at, block) || NearFileEdge(at, block)) return;
-                const double around = chunks_[j][at / chunk_];
-                const double peaksAround = peaks_[j][at / chunk_];
+                if (NearJump(result_.segments, sent_.Rate(), at, block) ||
+                    NearFileEdge(sent_.Frames(), sent_.Rate(), at, block)) {
+                    return;
+                }
                 const double t = static_cast<double>(at) / sent_.Rate();
                 const double length = static_cast<double>(block) / sent_.Rate();
-                // A dropout where SENT itself has sound, as well as SENT through the filter: a long
-                // filter smears a little of each onset before it, into RECEIVED's silence.
-                if (expected >= kSoundOverNoise * noise &&
-                    powerGains[j] * sums.sent >= kSoundOverNoise * noise &&
-                    sums.received <= kSilenceOverNoise * noise) {
+                if (DropsOut(sums, bounds[j])) {
                     dropouts[j].Add(t, length);
-                } else if (sums.received * kQuietTail < residual &&
-                           powerGains[j] * sums.sent * kQuietTail < residual) {
-                    // Both quiet, and the residual is the filter's own tail: a long filter fitted
-                    // to a little noise rings on a little after each sound, where RECEIVED,
-                    // rightly, is silent.
-                } else if ((departed_[j][at / chunk_] &&
-                            residual >= std::max(kGlitchOverNoise * noise, least)) ||
-                           (residual >= std::max({kGlitchOverNoise * noise,
-                                                  kGlitchOverSignal * expected, least}) &&
-                            residual >= kLocalRise * around * static_cast<double>(block)) ||
-                           (largest >= std::max(kClickOverNoise * std::sqrt(noise / block),
-                                                kClickOverSignal * std::sqrt(expected / block)) &&
-                            largest >= kClickOverPeaks * peaksAround &&
-                            (around >= kQuietAround || largest >= kClickDeviation))) {
-                    glitches[j].Add(t, length, residual);
+                } else if (!FilterTail(sums, bounds[j]) && Departs(j, at, block, sums, bounds[j])) {
+                    glitches[j].Add(t, length, sums.residual);
                 }
             });
-        const double blockSeconds = static_cast<double>(block) / sent_.Rate();
-        for (size_t j = 0; j < channels; ++j) {
-            for (const auto& span : dropouts[j].Spans()) {
-                // The blocks a dropout covers only in part, at either end, count half.
-                if (span.second + blockSeconds >= kShortestDropoutSeconds) {
-                    result_.dropouts.push_back({1000 * (span.first - blockSeconds / 2),
-                                                1000 * (span.second + blockSeconds),
-                                                static_cast<uint32_t>(j + 1), "dropout"});
-                }
-            }
-            result_.unlisted += dropouts[j].Unlisted() + glitches[j].Unlisted();
-            for (const auto& span : glitches[j].Spans()) {
-                // Where a dropout begins or ends the residual jumps: that is the dropout's edge.
-                // A silent run too short to be reported is no dropout: what stands around it is
-                // the damage, and the dropout's edges are read from RECEIVED itself after.
-                bool edge = false;
-                for (const auto& dropout : dropouts[j].Spans()) {
-                    if (dropout.second + blockSeconds < kShortestDropoutSeconds) continue;
-                    edge = edge || (span.first < dropout.first + dropout.second + kMergeSeconds &&
-                                    span.first + span.second > dropout.first - kMergeSeconds);
-                }
-                if (edge) continue;
-                result_.glitches.push_back(
-                    {1000 * span.first, 1000 * span.second, static_cast<uint32_t>(j + 1),
-                     span.second <= kLongestClickSeconds ? "click" : "glitch"});
-            }
-        }
-        return DepartedStretches();
+    }
+
+    // A dropout where SENT itself has sound, as well as SENT through the filter: a long filter
+    // smears a little of each onset before it, into RECEIVED's silence.
+    static bool DropsOut(const BlockSums& sums, const Bounds& b) {
+        return sums.expected >= kSoundOverNoise * b.noise &&
+               b.powerGain * sums.sent >= kSoundOverNoise * b.noise &&
+               sums.received <= kSilenceOverNoise * b.noise;
+    }
+
+    // Both quiet, and the residual is the filter's own tail: a long filter fitted to a little
+    // noise rings on a little after each sound, where RECEIVED, rightly, is silent.
+    static bool FilterTail(const BlockSums& sums, const Bounds& b) {
+        return sums.received * kQuietTail < sums.residual &&
+               b.powerGain * sums.sent * kQuietTail < sums.residual;
+    }
+
+    // Whether channel j's block at `at` is a glitch's or a click's: anywhere in a chunk that
+    // departs altogether, above the floor; elsewhere far above the level around it as well as
+    // above what the filter leaves of the signal, or a single sample above the peaks around it.
+    bool Departs(size_t j, size_t at, size_t block, const BlockSums& sums, const Bounds& b) const {
+        const double expected = sums.expected, residual = sums.residual, largest = sums.largest;
+        const double noise = b.noise, least = b.least;
+        const double around = chunks_[j][at / chunk_];
+        const double peaksAround = peaks_[j][at / chunk_];
+        return (departed_[j][at / chunk_] &&
+                residual >= std::max(kGlitchOverNoise * noise, least)) ||
+               (residual >=
+                    std::max({kGlitchOverNoise * noise, kGlitchOverSignal * expected, least}) &&
+                residual >= kLocalRise * around * static_cast<double>(block)) ||
+               (largest >= std::max(kClickOverNoise * std::sqrt(noise / block),
+                                    kClickOverSignal * std::sqrt(expected / block)) &&
+                largest >= kClickOverPeaks * peaksAround &&
+                (around >= kQuietAround || largest >= kClickDeviation));
     }
 
     // Which of channel j's chunks depart from SENT altogether (kDepartedShare).
@@ -367,30 +404,6 @@ class Judge {
             LevelAround(chunks_[j], departed_[j], kChunksAside);
             LevelAround(peaks_[j], departed_[j], kChunksAside);
         }
-    }
-
-    // Whether the block of `frames` from SENT's frame `at` lies near an edge between segments.
-    bool NearJump(size_t at, size_t frames) const {
-        const double guard = kJumpGuardSeconds * sent_.Rate();
-        const std::vector<Segment>& segments = result_.segments;
-        for (size_t k = 0; k + 1 < segments.size(); ++k) {
-            for (double edge : {static_cast<double>(segments[k].end),
-                                static_cast<double>(segments[k + 1].first)}) {
-                if (static_cast<double>(at + frames) > edge - guard &&
-                    static_cast<double>(at) < edge + guard) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-
-    // Whether the block of `frames` from SENT's frame `at` lies within kFileEdgeSeconds of SENT's
-    // first or last frame.
-    bool NearFileEdge(size_t at, size_t frames) const {
-        const double guard = kFileEdgeSeconds * sent_.Rate();
-        return static_cast<double>(at) < guard ||
-               static_cast<double>(at + frames) > static_cast<double>(sent_.Frames()) - guard;
     }
 
     template <typename Sink>
