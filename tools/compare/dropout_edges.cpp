@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace tool {
 namespace {
@@ -32,79 +36,105 @@ const Segment* SegmentAt(const Comparison& c, double frame) {
     return nullptr;
 }
 
-}  // namespace
+struct SilentRun {
+    size_t start = 0;
+    size_t length = 0;
+};
 
-void PlaceDropouts(Recording& sent, Recording& received, Comparison& result) {
-    const double step = received.Rate() / sent.Rate() * (1 + result.drift);
-    std::vector<Span> found;
-    std::vector<Span> events = result.dropouts;
-    events.insert(events.end(), result.glitches.begin(), result.glitches.end());
-    std::vector<double> x;
-    for (const Span& event : events) {
-        const double frame = event.startMs / 1000 * sent.Rate();
-        const Segment* segment = SegmentAt(result, frame);
-        if (segment == nullptr || event.channel == 0 || event.lengthMs <= 0) continue;
-        const ChannelMatch& match = result.channels[event.channel - 1];
-        const double quiet = std::min(kSilentLevel, kSilentOverFloor * match.floorRms);
-        const double around = kAroundSeconds * received.Rate();
-        const double at = segment->latency + frame * step;
-        const int64_t from = static_cast<int64_t>(std::floor(at - around));
-        const size_t count =
-            static_cast<size_t>(2 * around + event.lengthMs / 1000 * received.Rate());
-        received.ReadChannel(from, count, event.channel - 1, x);
-        // The longest silent run in the stretch, followed past its end.
-        size_t bestStart = 0, bestLength = 0;
-        for (size_t i = 0; i < x.size();) {
-            if (std::fabs(x[i]) > quiet) {
-                ++i;
-                continue;
-            }
-            size_t j = i;
-            while (j < x.size() && std::fabs(x[j]) <= quiet) ++j;
-            if (j - i > bestLength) bestStart = i, bestLength = j - i;
-            i = j;
+// The longest run of `x`'s samples no louder than `quiet`, the first of those as long.
+SilentRun LongestSilence(const std::vector<double>& x, double quiet) {
+    SilentRun best;
+    for (size_t i = 0; i < x.size();) {
+        if (std::fabs(x[i]) > quiet) {
+            ++i;
+            continue;
         }
-        if (bestLength < kShortestSeconds * received.Rate()) continue;
-        int64_t end = from + static_cast<int64_t>(bestStart + bestLength);
-        if (bestStart + bestLength == x.size()) {
-            std::vector<double> more;
-            const int64_t last =
-                std::min(end + static_cast<int64_t>(kLongestSeconds * received.Rate()),
-                         static_cast<int64_t>(received.Frames()));
-            for (bool silent = true; silent && end < last;) {
-                received.ReadChannel(end, 4096, event.channel - 1, more);
-                size_t k = 0;
-                while (k < more.size() && std::fabs(more[k]) <= quiet) ++k;
-                end += static_cast<int64_t>(k);
-                silent = k == more.size();
-            }
-            end = std::min(end, static_cast<int64_t>(received.Frames()));
-        }
-        // Only where SENT has sound is RECEIVED's silence a dropout.
-        const double start = static_cast<double>(from + static_cast<int64_t>(bestStart));
-        const double first = (start - segment->latency) / step;
-        const double last = (static_cast<double>(end) - segment->latency) / step;
-        std::vector<double> s;
-        sent.ReadChannel(static_cast<int64_t>(std::ceil(first)),
-                         static_cast<size_t>(std::max(0.0, last - std::ceil(first))),
-                         match.sent - 1, s);
-        const double gain = std::pow(10.0, match.gainDb / 20);
-        size_t a = 0, b = s.size();
-        while (a < b && std::fabs(s[a]) * gain <= kSoundOverSilence * quiet) ++a;
-        while (b > a && std::fabs(s[b - 1]) * gain <= kSoundOverSilence * quiet) --b;
-        if (b <= a) continue;
-        // SENT's sound starts or ends within the run: the dropout is from the run's start, or
-        // to its end, where SENT's sound was already going or still is.
-        const double from0 =
-            a > kSoundGap * sent.Rate() ? std::ceil(first) + static_cast<double>(a) : first;
-        const double to0 = s.size() - b > kSoundGap * sent.Rate()
-                               ? std::ceil(first) + static_cast<double>(b)
-                               : last;
-        found.push_back({1000 * from0 / sent.Rate(), 1000 * (to0 - from0) / sent.Rate(),
-                         event.channel, "dropout"});
+        size_t j = i;
+        while (j < x.size() && std::fabs(x[j]) <= quiet) ++j;
+        if (j - i > best.length) best.start = i, best.length = j - i;
+        i = j;
     }
-    if (found.empty()) return;
-    // One dropout for each silent run, and no event at its edges or within it.
+    return best;
+}
+
+// Where a silence that runs on to RECEIVED's frame `end` of `channel` ends, followed at most
+// kLongestSeconds: a stretch read around an event holds only the start of a long dropout.
+int64_t SilenceEnd(Recording& received, int64_t end, uint32_t channel, double quiet) {
+    std::vector<double> more;
+    const int64_t last = std::min(end + static_cast<int64_t>(kLongestSeconds * received.Rate()),
+                                  static_cast<int64_t>(received.Frames()));
+    for (bool silent = true; silent && end < last;) {
+        received.ReadChannel(end, 4096, channel, more);
+        size_t k = 0;
+        while (k < more.size() && std::fabs(more[k]) <= quiet) ++k;
+        end += static_cast<int64_t>(k);
+        silent = k == more.size();
+    }
+    return std::min(end, static_cast<int64_t>(received.Frames()));
+}
+
+// SENT's frames [first, last), between samples.
+struct SentStretch {
+    double first;
+    double last;
+};
+
+// The part of SENT's frames [first, last) of `match`'s channel a silent run in RECEIVED is a
+// dropout of, or none where SENT has no sound there: only where SENT has sound is RECEIVED's
+// silence a dropout.
+std::optional<SentStretch> Sounded(Recording& sent, const ChannelMatch& match, double first,
+                                   double last, double quiet) {
+    std::vector<double> s;
+    sent.ReadChannel(static_cast<int64_t>(std::ceil(first)),
+                     static_cast<size_t>(std::max(0.0, last - std::ceil(first))), match.sent - 1,
+                     s);
+    const double gain = std::pow(10.0, match.gainDb / 20);
+    size_t a = 0, b = s.size();
+    while (a < b && std::fabs(s[a]) * gain <= kSoundOverSilence * quiet) ++a;
+    while (b > a && std::fabs(s[b - 1]) * gain <= kSoundOverSilence * quiet) --b;
+    if (b <= a) return std::nullopt;
+    // SENT's sound starts or ends within the run: the dropout is from the run's start, or
+    // to its end, where SENT's sound was already going or still is.
+    const double from =
+        a > kSoundGap * sent.Rate() ? std::ceil(first) + static_cast<double>(a) : first;
+    const double to =
+        s.size() - b > kSoundGap * sent.Rate() ? std::ceil(first) + static_cast<double>(b) : last;
+    return SentStretch{from, to};
+}
+
+// The dropout RECEIVED's longest silent run around `event` is, if it is one; `x` holds what was
+// read of RECEIVED.
+std::optional<Span> DropoutAround(Recording& sent, Recording& received, const Comparison& result,
+                                  const Span& event, double step, std::vector<double>& x) {
+    const double frame = event.startMs / 1000 * sent.Rate();
+    const Segment* segment = SegmentAt(result, frame);
+    if (segment == nullptr || event.channel == 0 || event.lengthMs <= 0) return std::nullopt;
+    const ChannelMatch& match = result.channels[event.channel - 1];
+    const double quiet = std::min(kSilentLevel, kSilentOverFloor * match.floorRms);
+    const double around = kAroundSeconds * received.Rate();
+    const double at = segment->latency + frame * step;
+    const int64_t from = static_cast<int64_t>(std::floor(at - around));
+    const size_t count = static_cast<size_t>(2 * around + event.lengthMs / 1000 * received.Rate());
+    received.ReadChannel(from, count, event.channel - 1, x);
+    // The longest silent run in the stretch, followed past its end.
+    const SilentRun run = LongestSilence(x, quiet);
+    if (run.length < kShortestSeconds * received.Rate()) return std::nullopt;
+    int64_t end = from + static_cast<int64_t>(run.start + run.length);
+    if (run.start + run.length == x.size()) {
+        end = SilenceEnd(received, end, event.channel - 1, quiet);
+    }
+    const double start = static_cast<double>(from + static_cast<int64_t>(run.start));
+    const double first = (start - segment->latency) / step;
+    const double last = (static_cast<double>(end) - segment->latency) / step;
+    const std::optional<SentStretch> sounded = Sounded(sent, match, first, last, quiet);
+    if (!sounded) return std::nullopt;
+    return Span{1000 * sounded->first / sent.Rate(),
+                1000 * (sounded->last - sounded->first) / sent.Rate(), event.channel, "dropout"};
+}
+
+// One dropout for each silent run: the runs found from several events, each channel's in
+// order, joined where they overlap or come within kEdgeMs.
+std::vector<Span> JoinedRuns(std::vector<Span> found) {
     std::sort(found.begin(), found.end(), [](const Span& a, const Span& b) {
         return a.channel != b.channel ? a.channel < b.channel : a.startMs < b.startMs;
     });
@@ -119,6 +149,12 @@ void PlaceDropouts(Recording& sent, Recording& received, Comparison& result) {
         }
         runs.push_back(run);
     }
+    return runs;
+}
+
+// The runs for `result`'s dropouts, with those of its events that lie at a run's edges or
+// within it left out.
+void ReplaceByRuns(const std::vector<Span>& runs, Comparison& result) {
     auto within = [&](const Span& e) {
         for (const Span& run : runs) {
             if (run.channel == e.channel && e.startMs + e.lengthMs > run.startMs - kEdgeMs &&
@@ -139,6 +175,23 @@ void PlaceDropouts(Recording& sent, Recording& received, Comparison& result) {
                      [](const Span& a, const Span& b) { return a.startMs < b.startMs; });
     result.dropouts = dropouts;
     result.glitches = glitches;
+}
+
+}  // namespace
+
+void PlaceDropouts(Recording& sent, Recording& received, Comparison& result) {
+    const double step = received.Rate() / sent.Rate() * (1 + result.drift);
+    std::vector<Span> found;
+    std::vector<Span> events = result.dropouts;
+    events.insert(events.end(), result.glitches.begin(), result.glitches.end());
+    std::vector<double> x;
+    for (const Span& event : events) {
+        const std::optional<Span> dropout = DropoutAround(sent, received, result, event, step, x);
+        if (dropout) found.push_back(*dropout);
+    }
+    if (found.empty()) return;
+    // One dropout for each silent run, and no event at its edges or within it.
+    ReplaceByRuns(JoinedRuns(std::move(found)), result);
 }
 
 }  // namespace tool
