@@ -56,6 +56,138 @@ std::vector<Segment> Without(const std::vector<Segment>& stretches,
     return kept;
 }
 
+// What the fits read of the aligned pair: SENT's stretches, and how many seconds they hold.
+struct FitReading {
+    Recording& sent;
+    Recording& received;
+    const Comparison& result;
+    const std::vector<Segment> stretches;
+    const double seconds;
+    const ProgressSink& progress;
+};
+
+double SecondsOf(const std::vector<Segment>& stretches, double rate) {
+    double read = 0;
+    for (const Segment& stretch : stretches) {
+        read += static_cast<double>(stretch.end - stretch.first) / rate;
+    }
+    return read;
+}
+
+// The short fit's sums, and SENT's spectrum from blocks spread over what the fit reads: no more
+// of them than kSpectrumSeconds hold, as each costs a transform or two.
+void FitShort(const FitReading& reading, std::vector<FirFit>& shortFits,
+              std::vector<LongFirFit>& spectra) {
+    const size_t channels = shortFits.size();
+    const uint64_t every =
+        std::max<uint64_t>(1, static_cast<uint64_t>(reading.seconds / kSpectrumSeconds));
+    uint64_t blocks = 0;
+    PassProgress fitting(reading.progress, "fitting the response",
+                         reading.seconds * reading.sent.Rate());
+    for (const Segment& segment : reading.stretches) {
+        AlignedStream stream = StreamOf(reading.sent, reading.received, reading.result, segment);
+        stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
+            const bool spectrum = blocks++ % every == 0;
+            for (size_t j = 0; j < channels; ++j) {
+                shortFits[j].Add(s[j], r[j], frames, margin);
+                if (spectrum) spectra[j].AddSent(s[j], frames, margin);
+            }
+            fitting.Add(frames);
+        });
+        for (FirFit& fit : shortFits) fit.EndStream();
+    }
+}
+
+// Each channel's short filter; `anyLeft` says whether one leaves enough of RECEIVED for a long
+// one to be fitted.
+Filters ShortFilters(const std::vector<FirFit>& shortFits, bool& anyLeft) {
+    Filters filters;
+    anyLeft = false;
+    for (size_t j = 0; j < shortFits.size(); ++j) {
+        filters.push_back({shortFits[j].Solve(), FirFit::kHalf});
+        anyLeft = anyLeft || shortFits[j].Unexplained(filters[j].taps) > kLeftForLong;
+    }
+    return filters;
+}
+
+// Polarity and gain from the short filter, which is smooth: the long one follows SENT's
+// spectrum where it has energy and wanders a little between its lines, where 1 kHz may fall;
+// the gain is the whole filter's once that is fitted, where SENT has energy at 1 kHz.
+void SetPolarityAndGain(const Filters& filters, double rate, Comparison& result) {
+    for (size_t j = 0; j < filters.size(); ++j) {
+        ChannelMatch& match = result.channels[j];
+        double dc = 0;
+        for (double tap : filters[j].taps) dc += tap;
+        match.inverted = dc < 0;
+        match.gainDb = Db(FirFit::Response(filters[j].taps, kGainHz / rate));
+    }
+}
+
+// The long fit's sums, to what the short `filters` leave of RECEIVED. Over what the short fit
+// read: a long file's steady response is told from a minute of it, and the drift's refinement
+// fits the pair again at each of its steps.
+std::vector<LongFirFit> FitLong(const FitReading& reading, const Filters& filters) {
+    const size_t channels = filters.size();
+    std::vector<LongFirFit> fits(channels);
+    PassProgress longFitting(reading.progress, "fitting a long response",
+                             reading.seconds * reading.sent.Rate());
+    std::vector<BlockFilter> through;
+    for (const Filter& filter : filters) through.emplace_back(filter.taps, filter.centre);
+    std::vector<double> left;
+    for (const Segment& segment : reading.stretches) {
+        AlignedStream stream = StreamOf(reading.sent, reading.received, reading.result, segment);
+        stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
+            for (size_t j = 0; j < channels; ++j) {
+                through[j].Apply(s[j], frames, margin, left);
+                for (size_t t = 0; t < frames; ++t) left[t] = r[j][t] - left[t];
+                fits[j].AddSent(s[j], frames, margin);
+                fits[j].AddTarget(s[j], left, frames, margin);
+            }
+            longFitting.Add(frames);
+        });
+        for (LongFirFit& fit : fits) fit.EndStream();
+    }
+    return fits;
+}
+
+// Each long filter that explains enough, with its short one added in, in place of the short.
+void TakeLongFilters(const std::vector<LongFirFit>& fits, Filters& filters) {
+    for (size_t j = 0; j < fits.size(); ++j) {
+        std::vector<double> taps = fits[j].Solve();
+        // What a short filter leaves of a steady channel, the long one takes most of; what
+        // it leaves of damage, noise or a codec's varying error, it takes little of, and
+        // fitted to that its taps would only smear SENT a little around every sound.
+        if (fits[j].Explained(taps) < kLeastExplained) continue;
+        const Filter& before = filters[j];
+        for (size_t k = 0; k < before.taps.size(); ++k) {
+            taps[LongFirFit::kCentre - before.centre + k] += before.taps[k];
+        }
+        filters[j] = {std::move(taps), LongFirFit::kCentre};
+    }
+}
+
+// Each channel's response at the third-octave points within the band compared where SENT has
+// energy, from `spectra`, and its gain at 1 kHz where that is one of them.
+void FillResponses(const std::vector<LongFirFit>& spectra, const Filters& filters, double sentRate,
+                   double receivedRate, Comparison& result) {
+    std::vector<double> cycles;
+    for (double hz : kThirdOctaveHz) {
+        if (hz > kComparedBand * std::min(sentRate, receivedRate) / 2) break;
+        cycles.push_back(hz / sentRate);
+    }
+    for (size_t j = 0; j < filters.size(); ++j) {
+        const std::vector<double> power = spectra[j].SentPower(cycles);
+        const double most = power.empty() ? 0 : *std::max_element(power.begin(), power.end());
+        for (size_t b = 0; b < cycles.size(); ++b) {
+            if (power[b] <= kLeastBandPower * most) continue;
+            const double gainDb = Db(FirFit::Response(filters[j].taps, cycles[b]));
+            result.channels[j].response.push_back({kThirdOctaveHz[b], gainDb});
+            // Where SENT has energy at 1 kHz, the gain there is the whole filter's.
+            if (kThirdOctaveHz[b] == kGainHz) result.channels[j].gainDb = gainDb;
+        }
+    }
+}
+
 }  // namespace
 
 // The stretches of the segments the short fit reads: every segment whole, or of a long file
@@ -106,99 +238,24 @@ Filters FitResponses(Recording& sent, Recording& received, Comparison& result,
     // First a short fit, whose sums are exact: a bit-exact copy, a gain, a polarity and a
     // smooth response it takes whole; of a long file, from a part of it. SENT's spectrum, which
     // says where the response can be told, comes with it, from blocks spread over what the fit
-    // reads: no more of them than kSpectrumSeconds hold, as each costs a transform or two.
+    // reads.
     std::vector<FirFit> shortFits(channels);
     std::vector<LongFirFit> spectra(channels);
-    const std::vector<Segment> stretches = Without(FitStretches(result, sent.Rate()), leftOut);
-    double read = 0;
-    for (const Segment& stretch : stretches) {
-        read += static_cast<double>(stretch.end - stretch.first) / sent.Rate();
-    }
-    // One block in `every`.
-    const uint64_t every = std::max<uint64_t>(1, static_cast<uint64_t>(read / kSpectrumSeconds));
-    uint64_t blocks = 0;
-    PassProgress fitting(progress, "fitting the response", read * sent.Rate());
-    for (const Segment& segment : stretches) {
-        AlignedStream stream = StreamOf(sent, received, result, segment);
-        stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
-            const bool spectrum = blocks++ % every == 0;
-            for (size_t j = 0; j < channels; ++j) {
-                shortFits[j].Add(s[j], r[j], frames, margin);
-                if (spectrum) spectra[j].AddSent(s[j], frames, margin);
-            }
-            fitting.Add(frames);
-        });
-        for (FirFit& fit : shortFits) fit.EndStream();
-    }
-    Filters filters;
+    std::vector<Segment> stretches = Without(FitStretches(result, sent.Rate()), leftOut);
+    const double read = SecondsOf(stretches, sent.Rate());
+    const FitReading reading{sent, received, result, std::move(stretches), read, progress};
+    FitShort(reading, shortFits, spectra);
     bool anyLeft = false;
-    for (size_t j = 0; j < channels; ++j) {
-        filters.push_back({shortFits[j].Solve(), FirFit::kHalf});
-        anyLeft = anyLeft || shortFits[j].Unexplained(filters[j].taps) > kLeftForLong;
-    }
-    // Polarity and gain from the short filter, which is smooth: the long one follows SENT's
-    // spectrum where it has energy and wanders a little between its lines, where 1 kHz may fall;
-    // the gain is the whole filter's below, where SENT has energy at 1 kHz.
-    for (size_t j = 0; j < channels; ++j) {
-        ChannelMatch& match = result.channels[j];
-        double dc = 0;
-        for (double tap : filters[j].taps) dc += tap;
-        match.inverted = dc < 0;
-        match.gainDb = Db(FirFit::Response(filters[j].taps, kGainHz / sent.Rate()));
-    }
+    Filters filters = ShortFilters(shortFits, anyLeft);
+    SetPolarityAndGain(filters, sent.Rate(), result);
     // Then a long one to what the short one leaves: a high-pass's tail, a band edge. Where the
     // short one leaves next to nothing (a copy, a gain, a delay), the long one has nothing to add.
     if (anyLeft) {
-        std::vector<LongFirFit> fits(channels);
-        // Over what the short fit read: a long file's steady response is told from a minute of
-        // it, and the drift's refinement fits the pair again at each of its steps.
-        PassProgress longFitting(progress, "fitting a long response", read * sent.Rate());
-        std::vector<BlockFilter> through;
-        for (const Filter& filter : filters) through.emplace_back(filter.taps, filter.centre);
-        std::vector<double> left;
-        for (const Segment& segment : stretches) {
-            AlignedStream stream = StreamOf(sent, received, result, segment);
-            stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
-                for (size_t j = 0; j < channels; ++j) {
-                    through[j].Apply(s[j], frames, margin, left);
-                    for (size_t t = 0; t < frames; ++t) left[t] = r[j][t] - left[t];
-                    fits[j].AddSent(s[j], frames, margin);
-                    fits[j].AddTarget(s[j], left, frames, margin);
-                }
-                longFitting.Add(frames);
-            });
-            for (LongFirFit& fit : fits) fit.EndStream();
-        }
+        const std::vector<LongFirFit> fits = FitLong(reading, filters);
         spectra = fits;
-        for (size_t j = 0; j < channels; ++j) {
-            std::vector<double> taps = fits[j].Solve();
-            // What a short filter leaves of a steady channel, the long one takes most of; what
-            // it leaves of damage, noise or a codec's varying error, it takes little of, and
-            // fitted to that its taps would only smear SENT a little around every sound.
-            if (fits[j].Explained(taps) < kLeastExplained) continue;
-            const Filter& before = filters[j];
-            for (size_t k = 0; k < before.taps.size(); ++k) {
-                taps[LongFirFit::kCentre - before.centre + k] += before.taps[k];
-            }
-            filters[j] = {std::move(taps), LongFirFit::kCentre};
-        }
+        TakeLongFilters(fits, filters);
     }
-    std::vector<double> cycles;
-    for (double hz : kThirdOctaveHz) {
-        if (hz > kComparedBand * std::min(sent.Rate(), received.Rate()) / 2) break;
-        cycles.push_back(hz / sent.Rate());
-    }
-    for (size_t j = 0; j < channels; ++j) {
-        const std::vector<double> power = spectra[j].SentPower(cycles);
-        const double most = power.empty() ? 0 : *std::max_element(power.begin(), power.end());
-        for (size_t b = 0; b < cycles.size(); ++b) {
-            if (power[b] <= kLeastBandPower * most) continue;
-            const double gainDb = Db(FirFit::Response(filters[j].taps, cycles[b]));
-            result.channels[j].response.push_back({kThirdOctaveHz[b], gainDb});
-            // Where SENT has energy at 1 kHz, the gain there is the whole filter's.
-            if (kThirdOctaveHz[b] == kGainHz) result.channels[j].gainDb = gainDb;
-        }
-    }
+    FillResponses(spectra, filters, sent.Rate(), received.Rate(), result);
     return filters;
 }
 
