@@ -247,14 +247,10 @@ void CarriedThroughFilter(Recording& sent, Recording& received, Comparison& resu
     }
 }
 
-}  // namespace
-
-void MapChannels(Recording& sent, Recording& received, Comparison& result) {
-    const std::map<int64_t, CellSums> cells = SumCells(sent, received, result);
-    if (cells.empty()) return;
-    const size_t sentChannels = sent.Channels();
-    CellSums whole;
-    for (const auto& [index, c] : cells) Add(whole, c);
+// The pairs of SENT channels the first search took for alike that correlate as alike over the
+// whole file; each pair told apart is told as a decision.
+std::vector<std::pair<uint32_t, uint32_t>> AlikeOverFile(const CellSums& whole,
+                                                         Comparison& result) {
     std::vector<std::pair<uint32_t, uint32_t>> alike;
     for (size_t k = 0; k < result.alike.size(); ++k) {
         const auto [a, b] = result.alike[k];
@@ -269,51 +265,76 @@ void MapChannels(Recording& sent, Recording& received, Comparison& result) {
                                         a, b, c)});
         }
     }
-    result.alike = alike;
+    return alike;
+}
+
+// The SENT channel (from 0) each RECEIVED channel carries best over the file, by the
+// correlations alone.
+std::vector<size_t> CarriedOverFile(const CellSums& whole, const Comparison& result,
+                                    size_t sentChannels) {
     std::vector<size_t> carriedBest(result.channels.size());
     for (size_t j = 0; j < result.channels.size(); ++j) {
         carriedBest[j] = Carried(whole, j, result.channels[j].sent - 1, sentChannels);
     }
+    return carriedBest;
+}
+
+// RECEIVED j's runs of seconds that carry the same SENT channel, 0 where RECEIVED is silent,
+// added to `result`'s channel map; `carried` is the SENT channel (from 0) it carries over the
+// file.
+void MapRuns(const std::map<int64_t, CellSums>& cells, const CellSums& whole, size_t j,
+             size_t carried, size_t sentChannels, Comparison& result) {
+    const ChannelMatch& match = result.channels[j];
+    const double mean =
+        whole.receivedEnergy[j] / static_cast<double>(std::max<size_t>(1, cells.size()));
+    MapStretch run{0, 0, match.received, 0, 0};
+    CellSums runSums;
+    auto close = [&] {
+        if (run.endSeconds <= run.startSeconds) return;
+        run.correlation = run.sent > 0 ? Correlation(runSums, j, run.sent - 1, sentChannels) : 0;
+        result.channelMap.push_back(run);
+    };
+    const double sentMean =
+        whole.sentEnergy[carried] / static_cast<double>(std::max<size_t>(1, cells.size()));
+    for (const auto& [index, c] : cells) {
+        // Silent where SENT's channel has sound; where both are silent, nothing changed.
+        const bool silent = c.receivedEnergy[j] < kSilentBelowMean * mean &&
+                            c.sentEnergy[carried] >= kSilentBelowMean * sentMean;
+        const uint32_t now =
+            silent ? 0 : static_cast<uint32_t>(Carried(c, j, carried, sentChannels) + 1);
+        const double from = static_cast<double>(index) * kCellSeconds;
+        // A long file is read a second in so many (compare/response_fit.h): a run goes on
+        // across the seconds between.
+        if (now != run.sent) {
+            close();
+            run = {from, from, match.received, now, 0};
+            runSums = CellSums();
+        }
+        run.endSeconds = from + kCellSeconds;
+        Add(runSums, c);
+    }
+    close();
+}
+
+}  // namespace
+
+void MapChannels(Recording& sent, Recording& received, Comparison& result) {
+    const std::map<int64_t, CellSums> cells = SumCells(sent, received, result);
+    if (cells.empty()) return;
+    const size_t sentChannels = sent.Channels();
+    CellSums whole;
+    for (const auto& [index, c] : cells) Add(whole, c);
+    const std::vector<std::pair<uint32_t, uint32_t>> alike = AlikeOverFile(whole, result);
+    result.alike = alike;
+    std::vector<size_t> carriedBest = CarriedOverFile(whole, result, sentChannels);
     const std::vector<size_t> doubted = Doubted(whole, carriedBest, alike, sentChannels);
     if (!doubted.empty()) {
         CarriedThroughFilter(sent, received, result, whole, doubted, carriedBest);
     }
     result.channelMap.clear();
     for (size_t j = 0; j < result.channels.size(); ++j) {
-        ChannelMatch& match = result.channels[j];
-        const size_t carried = carriedBest[j];
-        match.sent = static_cast<uint32_t>(carried + 1);
-        const double mean =
-            whole.receivedEnergy[j] / static_cast<double>(std::max<size_t>(1, cells.size()));
-        // Runs of seconds that carry the same SENT channel, 0 where RECEIVED is silent.
-        MapStretch run{0, 0, match.received, 0, 0};
-        CellSums runSums;
-        auto close = [&] {
-            if (run.endSeconds <= run.startSeconds) return;
-            run.correlation =
-                run.sent > 0 ? Correlation(runSums, j, run.sent - 1, sentChannels) : 0;
-            result.channelMap.push_back(run);
-        };
-        const double sentMean =
-            whole.sentEnergy[carried] / static_cast<double>(std::max<size_t>(1, cells.size()));
-        for (const auto& [index, c] : cells) {
-            // Silent where SENT's channel has sound; where both are silent, nothing changed.
-            const bool silent = c.receivedEnergy[j] < kSilentBelowMean * mean &&
-                                c.sentEnergy[carried] >= kSilentBelowMean * sentMean;
-            const uint32_t now =
-                silent ? 0 : static_cast<uint32_t>(Carried(c, j, carried, sentChannels) + 1);
-            const double from = static_cast<double>(index) * kCellSeconds;
-            // A long file is read a second in so many (compare/response_fit.h): a run goes on
-            // across the seconds between.
-            if (now != run.sent) {
-                close();
-                run = {from, from, match.received, now, 0};
-                runSums = CellSums();
-            }
-            run.endSeconds = from + kCellSeconds;
-            Add(runSums, c);
-        }
-        close();
+        result.channels[j].sent = static_cast<uint32_t>(carriedBest[j] + 1);
+        MapRuns(cells, whole, j, carriedBest[j], sentChannels, result);
     }
 }
 
