@@ -1,8 +1,6 @@
 #include "compare/compare_report.h"
 
-#include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "util/json_writer.h"
 #include "util/text_format.h"
@@ -12,26 +10,6 @@ namespace {
 
 // Below this, RECEIVED is not SENT at all along most of the file, however it lined up at first.
 constexpr double kLeastSnrDb = 6;
-// Events of each kind the text lists one by one; the rest it sums up.
-constexpr size_t kEventsListed = 10;
-
-// In place of the SNR, which of an identical pair measures only the fit's rounding:
-// "identical: RECEIVED holds SENT sample for sample, channel for channel, after 480 samples".
-std::string IdenticalLine(const Comparison& c, uint32_t sentChannels) {
-    bool channelForChannel = c.channels.size() == sentChannels;
-    for (size_t j = 0; j < c.channels.size(); ++j) {
-        channelForChannel = channelForChannel && c.channels[j].sent == j + 1;
-    }
-    const auto after = static_cast<unsigned long long>(std::llabs(c.identicalAfter));
-    return std::string("identical: ") +
-           (channelForChannel ? "RECEIVED holds SENT sample for sample, channel for channel, "
-                              : "each RECEIVED channel holds the SENT channel it carries sample "
-                                "for sample, ") +
-           (c.identicalAfter >= 0
-                ? "after " + Grouped(after) + (after == 1 ? " sample" : " samples")
-                : "from SENT's sample " + Grouped(after) + " on") +
-           " (" + Fixed(c.comparedSeconds, 3) + " s compared)\n";
-}
 
 bool Alike(const Comparison& c, uint32_t a, uint32_t b) {
     for (const auto& pair : c.alike) {
@@ -155,97 +133,6 @@ std::vector<std::string> Reasons(const Comparison& c, const Tolerances& allowed,
         reasons.push_back(Printed("an SNR of %.1f dB, below %.1f dB", c.snrDb, allowed.snrDb));
     }
     return reasons;
-}
-
-std::string Text(const std::string& sentName, const Recording& sent,
-                 const std::string& receivedName, const Recording& received, const Comparison& c,
-                 const std::vector<std::string>& reasons, bool decisions) {
-    std::string text = "SENT:     " + sentName + " (" + sent.Describe() + ")\n";
-    text += "RECEIVED: " + receivedName + " (" + received.Describe() + ")\n";
-    if (c.ambiguous) {
-        // One period lines up as well as the next: no figure is given rather than a guess.
-        text += "latency:  ambiguous: SENT is too periodic to place in RECEIVED\n";
-        text += "drift:    not measured\n";
-    } else {
-        text += "latency:  " + Fixed(c.latencyMs, 3) + " ms (" + Fixed(c.latencySamples, 2) +
-                " samples at " + Hz(received.Rate()) + "), " + Fixed(c.latencyEndMs, 3) +
-                " ms at the end\n";
-        text += "drift:    " +
-                (c.driftPpm == 0 ? std::string("none: both run on one clock")
-                                 : Fixed(c.driftPpm, 2, true) + " ppm (RECEIVED's clock runs " +
-                                       (c.driftPpm > 0 ? "fast" : "slow") + ")") +
-                "\n";
-    }
-    for (const ChannelMatch& m : c.channels) {
-        text += Printed("channel %u of RECEIVED carries SENT's channel %u%s: gain %s dB, %s\n",
-                        m.received, m.sent, m.inverted ? ", inverted" : "",
-                        Fixed(m.gainDb, 2, true).c_str(),
-                        m.identical ? "identical sample for sample"
-                                    : ("SNR " + Fixed(m.snrDb, 1) + " dB").c_str());
-        std::string response;
-        for (const BandGain& band : m.response) {
-            if (std::find(std::begin(kBandHz), std::end(kBandHz), band.hz) == std::end(kBandHz)) {
-                continue;
-            }
-            response += (response.empty() ? "" : ", ") + Hz(band.hz) + " " +
-                        Fixed(band.gainDb, 2, true) + " dB";
-        }
-        if (!response.empty()) text += "  response: " + response + "\n";
-    }
-    for (const auto& pair : c.alike) {
-        text += Printed("SENT's channels %u and %u are alike: RECEIVED cannot tell them apart\n",
-                        pair.first, pair.second);
-    }
-    // Each event once, the first ten of each kind; the rest summed up (all are in the JSON).
-    std::vector<Span> events = c.dropouts;
-    events.insert(events.end(), c.glitches.begin(), c.glitches.end());
-    size_t jumps = 0;
-    for (const TimelineJump& jump : c.timeline) {
-        if (jumps++ == kEventsListed) {
-            text += Printed("timeline: and %s more\n",
-                            Grouped(c.timeline.size() - kEventsListed).c_str());
-            break;
-        }
-        text += Printed("%-9s at %.1f ms, %s %s\n", (jump.kind + ":").c_str(), jump.startMs,
-                        Counted(static_cast<uint64_t>(std::llround(jump.frames)), "frame").c_str(),
-                        jump.kind == "skip" ? "lost" : "played again");
-    }
-    for (const char* kind : {"dropout", "glitch", "click"}) {
-        size_t shown = 0, more = 0;
-        double moreFrom = 0, moreTo = 0;
-        for (const Span& span : events) {
-            if (span.kind != kind) continue;
-            if (shown < kEventsListed) {
-                text +=
-                    Printed("%-9s channel %u at %.1f ms, %.1f ms long\n", (span.kind + ":").c_str(),
-                            span.channel, span.startMs, span.lengthMs);
-                ++shown;
-                continue;
-            }
-            moreFrom = more == 0 ? span.startMs : std::min(moreFrom, span.startMs);
-            moreTo = std::max(moreTo, span.startMs);
-            ++more;
-        }
-        if (more > 0) {
-            text +=
-                Printed("%-9s and %s more, from %.1f ms to %.1f ms\n",
-                        (std::string(kind) + ":").c_str(), Grouped(more).c_str(), moreFrom, moreTo);
-        }
-    }
-    text += c.identical ? IdenticalLine(c, sent.Channels())
-                        : "SNR:      " + Fixed(c.snrDb, 1) + " dB over " +
-                              Fixed(c.comparedSeconds, 3) + " s compared\n";
-    if (decisions) {
-        text += "decisions:\n";
-        for (const Decision& d : c.decisions) text += "  " + d.pass + ": " + d.chose + "\n";
-    }
-    if (reasons.empty()) {
-        text += "intact\n";
-    } else {
-        text += "damaged:\n";
-        for (const std::string& reason : reasons) text += "  " + reason + "\n";
-    }
-    return text;
 }
 
 namespace {
