@@ -50,9 +50,11 @@ std::vector<uint32_t> MissingSentChannels(const Comparison& c, uint32_t sentChan
     return missing;
 }
 
-std::vector<std::string> Reasons(const Comparison& c, const Tolerances& allowed,
-                                 uint32_t sentChannels) {
-    std::vector<std::string> reasons;
+namespace {
+
+// RECEIVED's channels that carry nothing, or for a while another SENT channel than their own, and
+// SENT's channels that reach none.
+void ChannelReasons(const Comparison& c, uint32_t sentChannels, std::vector<std::string>& reasons) {
     const std::vector<std::string> carried = Carried(c);
     for (size_t j = 0; j < carried.size(); ++j) {
         if (carried[j] == "dead") {
@@ -71,6 +73,11 @@ std::vector<std::string> Reasons(const Comparison& c, const Tolerances& allowed,
     for (uint32_t i : MissingSentChannels(c, sentChannels)) {
         reasons.push_back(Printed("SENT's channel %u reaches no channel of RECEIVED", i));
     }
+}
+
+// SENT's start or end not in RECEIVED, which a capture meant to be a part may leave out.
+void MissingEndReasons(const Comparison& c, const Tolerances& allowed,
+                       std::vector<std::string>& reasons) {
     if (!allowed.partial && c.missingStartSeconds > 0) {
         reasons.push_back(
             Printed("RECEIVED starts %.3f s into SENT: SENT's first %.3f s are not in "
@@ -83,11 +90,12 @@ std::vector<std::string> Reasons(const Comparison& c, const Tolerances& allowed,
                     "not in it (give --partial if the capture was meant to be a part)",
                     c.missingEndSeconds, c.missingEndSeconds));
     }
-    if (c.snrDb < kLeastSnrDb) {
-        reasons.push_back(
-            Printed("RECEIVED departs from SENT along the file: an SNR of %.1f dB", c.snrDb));
-    }
-    // Each kind of event once, however many there are: the events are listed apart.
+}
+
+// Each kind of event once, however many there are: the events are listed apart. Dropouts no
+// longer than the user allows are no damage.
+void SpanReasons(const Comparison& c, const Tolerances& allowed,
+                 std::vector<std::string>& reasons) {
     std::vector<Span> events;
     for (const Span& span : c.dropouts) {
         if (span.lengthMs > allowed.dropoutMs) events.push_back(span);
@@ -105,6 +113,9 @@ std::vector<std::string> Reasons(const Comparison& c, const Tolerances& allowed,
         reasons.push_back(Printed("%s, the first at %.1f ms in channel %u",
                                   Counted(count, kind).c_str(), first->startMs, first->channel));
     }
+}
+
+void JumpReasons(const Comparison& c, std::vector<std::string>& reasons) {
     for (const char* kind : {"skip", "repeat"}) {
         size_t count = 0;
         const TimelineJump* first = nullptr;
@@ -117,10 +128,11 @@ std::vector<std::string> Reasons(const Comparison& c, const Tolerances& allowed,
         reasons.push_back(Printed("%s in RECEIVED's timeline, the first at %.1f ms",
                                   Counted(count, kind).c_str(), first->startMs));
     }
-    if (c.unlisted > 0) {
-        reasons.push_back(Printed("%llu more dropouts and glitches, not listed",
-                                  static_cast<unsigned long long>(c.unlisted)));
-    }
+}
+
+// The figures beyond what the user allows; a latency or drift not measured is none.
+void ToleranceReasons(const Comparison& c, const Tolerances& allowed,
+                      std::vector<std::string>& reasons) {
     if (allowed.latencyMs > 0 && !c.ambiguous && std::fabs(c.latencyMs) > allowed.latencyMs) {
         reasons.push_back(
             Printed("a latency of %.3f ms, above %.3f ms", c.latencyMs, allowed.latencyMs));
@@ -132,6 +144,26 @@ std::vector<std::string> Reasons(const Comparison& c, const Tolerances& allowed,
     if (allowed.snrDb > 0 && c.snrDb < allowed.snrDb && !c.identical) {
         reasons.push_back(Printed("an SNR of %.1f dB, below %.1f dB", c.snrDb, allowed.snrDb));
     }
+}
+
+}  // namespace
+
+std::vector<std::string> Reasons(const Comparison& c, const Tolerances& allowed,
+                                 uint32_t sentChannels) {
+    std::vector<std::string> reasons;
+    ChannelReasons(c, sentChannels, reasons);
+    MissingEndReasons(c, allowed, reasons);
+    if (c.snrDb < kLeastSnrDb) {
+        reasons.push_back(
+            Printed("RECEIVED departs from SENT along the file: an SNR of %.1f dB", c.snrDb));
+    }
+    SpanReasons(c, allowed, reasons);
+    JumpReasons(c, reasons);
+    if (c.unlisted > 0) {
+        reasons.push_back(Printed("%llu more dropouts and glitches, not listed",
+                                  static_cast<unsigned long long>(c.unlisted)));
+    }
+    ToleranceReasons(c, allowed, reasons);
     return reasons;
 }
 
