@@ -169,6 +169,168 @@ std::vector<std::string> Reasons(const Comparison& c, const Tolerances& allowed,
 
 namespace {
 
+// A SENT too periodic to place has no latency, nor drift, rather than a guess.
+void Figure(const Comparison& c, double value, JsonWriter& json) {
+    if (c.ambiguous) {
+        json.Null();
+    } else {
+        json.Number(value);
+    }
+}
+
+void TimingJson(const Recording& received, const Comparison& c, JsonWriter& json) {
+    json.Key("latency_ms");
+    Figure(c, c.latencyMs, json);
+    json.Key("latency_samples");
+    Figure(c, c.latencySamples, json);
+    json.Key("received_rate");
+    json.Number(received.Rate());
+    json.Key("latency_end_ms");
+    Figure(c, c.latencyEndMs, json);
+    json.Key("ambiguous");
+    json.Bool(c.ambiguous);
+    json.Key("drift_ppm");
+    Figure(c, c.driftPpm, json);
+    json.Key("wander_samples");
+    Figure(c, c.wanderSamples, json);
+}
+
+void TrackJson(const std::vector<TrackPoint>& track, JsonWriter& json) {
+    json.BeginArray();
+    for (const TrackPoint& point : track) {
+        json.BeginObject();
+        json.Key("s");
+        json.Number(point.seconds);
+        json.Key("latency_ms");
+        json.Number(point.latencyMs);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+void TimelineJson(const std::vector<TimelineJump>& timeline, JsonWriter& json) {
+    json.BeginArray();
+    for (const TimelineJump& jump : timeline) {
+        json.BeginObject();
+        json.Key("kind");
+        json.String(jump.kind);
+        json.Key("start_ms");
+        json.Number(jump.startMs);
+        json.Key("frames");
+        json.Number(jump.frames);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+// How alike the two are, and how much of SENT RECEIVED holds at all.
+void MeasureJson(const Recording& sent, const Comparison& c, JsonWriter& json) {
+    json.Key("snr_db");
+    json.Number(c.snrDb);
+    json.Key("identical");
+    json.Bool(c.identical);
+    json.Key("identical_after_samples");
+    if (c.identical) {
+        json.Integer(c.identicalAfter);
+    } else {
+        json.Null();
+    }
+    json.Key("compared_s");
+    json.Number(c.comparedSeconds);
+    json.Key("missing_start_s");
+    json.Number(c.missingStartSeconds);
+    json.Key("missing_end_s");
+    json.Number(c.missingEndSeconds);
+    json.Key("missing_sent_channels");
+    json.BeginArray();
+    for (uint32_t i : MissingSentChannels(c, sent.Channels())) json.Unsigned(i);
+    json.EndArray();
+}
+
+// Every band the response was fitted at, not only those the text shows.
+void ResponseJson(const std::vector<BandGain>& response, JsonWriter& json) {
+    json.BeginArray();
+    for (const BandGain& band : response) {
+        json.BeginObject();
+        json.Key("hz");
+        json.Number(band.hz);
+        json.Key("gain_db");
+        json.Number(band.gainDb);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+void ChannelsJson(const Comparison& c, JsonWriter& json) {
+    const std::vector<std::string> carried = Carried(c);
+    json.BeginArray();
+    for (size_t j = 0; j < c.channels.size(); ++j) {
+        const ChannelMatch& m = c.channels[j];
+        json.BeginObject();
+        json.Key("received");
+        json.Unsigned(m.received);
+        json.Key("carries");
+        json.String(carried[j]);
+        json.Key("sent");
+        json.Unsigned(m.sent);
+        json.Key("gain_db");
+        json.Number(m.gainDb);
+        json.Key("inverted");
+        json.Bool(m.inverted);
+        json.Key("snr_db");
+        json.Number(m.snrDb);
+        json.Key("identical");
+        json.Bool(m.identical);
+        json.Key("response_db");
+        ResponseJson(m.response, json);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+void AlikeJson(const Comparison& c, JsonWriter& json) {
+    json.BeginArray();
+    for (const auto& pair : c.alike) {
+        json.BeginArray();
+        json.Unsigned(pair.first);
+        json.Unsigned(pair.second);
+        json.EndArray();
+    }
+    json.EndArray();
+}
+
+void ChannelMapJson(const std::vector<MapStretch>& channelMap, JsonWriter& json) {
+    json.BeginArray();
+    for (const MapStretch& stretch : channelMap) {
+        json.BeginObject();
+        json.Key("received");
+        json.Unsigned(stretch.received);
+        json.Key("sent");
+        json.Unsigned(stretch.sent);
+        json.Key("start_s");
+        json.Number(stretch.startSeconds);
+        json.Key("end_s");
+        json.Number(stretch.endSeconds);
+        json.Key("correlation");
+        json.Number(stretch.correlation);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+void DecisionsJson(const std::vector<Decision>& decisions, JsonWriter& json) {
+    json.BeginArray();
+    for (const Decision& d : decisions) {
+        json.BeginObject();
+        json.Key("pass");
+        json.String(d.pass);
+        json.Key("chose");
+        json.String(d.chose);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
 void SpansJson(const std::vector<Span>& spans, JsonWriter& json) {
     json.BeginArray();
     for (const Span& span : spans) {
@@ -190,7 +352,6 @@ void SpansJson(const std::vector<Span>& spans, JsonWriter& json) {
 
 std::string Json(const Recording& sent, const Recording& received, const Comparison& c,
                  const std::vector<std::string>& reasons) {
-    const std::vector<std::string> carried = Carried(c);
     JsonWriter json;
     json.BeginObject();
     json.Key("verdict");
@@ -199,142 +360,20 @@ std::string Json(const Recording& sent, const Recording& received, const Compari
     json.BeginArray();
     for (const std::string& reason : reasons) json.String(reason);
     json.EndArray();
-    // A SENT too periodic to place has no latency, nor drift, rather than a guess.
-    auto figure = [&](double value) {
-        if (c.ambiguous) {
-            json.Null();
-        } else {
-            json.Number(value);
-        }
-    };
-    json.Key("latency_ms");
-    figure(c.latencyMs);
-    json.Key("latency_samples");
-    figure(c.latencySamples);
-    json.Key("received_rate");
-    json.Number(received.Rate());
-    json.Key("latency_end_ms");
-    figure(c.latencyEndMs);
-    json.Key("ambiguous");
-    json.Bool(c.ambiguous);
-    json.Key("drift_ppm");
-    figure(c.driftPpm);
-    json.Key("wander_samples");
-    figure(c.wanderSamples);
+    TimingJson(received, c, json);
     json.Key("latency_track");
-    json.BeginArray();
-    for (const TrackPoint& point : c.track) {
-        json.BeginObject();
-        json.Key("s");
-        json.Number(point.seconds);
-        json.Key("latency_ms");
-        json.Number(point.latencyMs);
-        json.EndObject();
-    }
-    json.EndArray();
+    TrackJson(c.track, json);
     json.Key("timeline");
-    json.BeginArray();
-    for (const TimelineJump& jump : c.timeline) {
-        json.BeginObject();
-        json.Key("kind");
-        json.String(jump.kind);
-        json.Key("start_ms");
-        json.Number(jump.startMs);
-        json.Key("frames");
-        json.Number(jump.frames);
-        json.EndObject();
-    }
-    json.EndArray();
-    json.Key("snr_db");
-    json.Number(c.snrDb);
-    json.Key("identical");
-    json.Bool(c.identical);
-    json.Key("identical_after_samples");
-    if (c.identical) {
-        json.Integer(c.identicalAfter);
-    } else {
-        json.Null();
-    }
-    json.Key("compared_s");
-    json.Number(c.comparedSeconds);
-    json.Key("missing_start_s");
-    json.Number(c.missingStartSeconds);
-    json.Key("missing_end_s");
-    json.Number(c.missingEndSeconds);
-    json.Key("missing_sent_channels");
-    json.BeginArray();
-    for (uint32_t i : MissingSentChannels(c, sent.Channels())) json.Unsigned(i);
-    json.EndArray();
+    TimelineJson(c.timeline, json);
+    MeasureJson(sent, c, json);
     json.Key("channels");
-    json.BeginArray();
-    for (size_t j = 0; j < c.channels.size(); ++j) {
-        const ChannelMatch& m = c.channels[j];
-        json.BeginObject();
-        json.Key("received");
-        json.Unsigned(m.received);
-        json.Key("carries");
-        json.String(carried[j]);
-        json.Key("sent");
-        json.Unsigned(m.sent);
-        json.Key("gain_db");
-        json.Number(m.gainDb);
-        json.Key("inverted");
-        json.Bool(m.inverted);
-        json.Key("snr_db");
-        json.Number(m.snrDb);
-        json.Key("identical");
-        json.Bool(m.identical);
-        json.Key("response_db");
-        json.BeginArray();
-        for (const BandGain& band : m.response) {
-            json.BeginObject();
-            json.Key("hz");
-            json.Number(band.hz);
-            json.Key("gain_db");
-            json.Number(band.gainDb);
-            json.EndObject();
-        }
-        json.EndArray();
-        json.EndObject();
-    }
-    json.EndArray();
+    ChannelsJson(c, json);
     json.Key("alike");
-    json.BeginArray();
-    for (const auto& pair : c.alike) {
-        json.BeginArray();
-        json.Unsigned(pair.first);
-        json.Unsigned(pair.second);
-        json.EndArray();
-    }
-    json.EndArray();
+    AlikeJson(c, json);
     json.Key("channel_map");
-    json.BeginArray();
-    for (const MapStretch& stretch : c.channelMap) {
-        json.BeginObject();
-        json.Key("received");
-        json.Unsigned(stretch.received);
-        json.Key("sent");
-        json.Unsigned(stretch.sent);
-        json.Key("start_s");
-        json.Number(stretch.startSeconds);
-        json.Key("end_s");
-        json.Number(stretch.endSeconds);
-        json.Key("correlation");
-        json.Number(stretch.correlation);
-        json.EndObject();
-    }
-    json.EndArray();
+    ChannelMapJson(c.channelMap, json);
     json.Key("decisions");
-    json.BeginArray();
-    for (const Decision& d : c.decisions) {
-        json.BeginObject();
-        json.Key("pass");
-        json.String(d.pass);
-        json.Key("chose");
-        json.String(d.chose);
-        json.EndObject();
-    }
-    json.EndArray();
+    DecisionsJson(c.decisions, json);
     json.Key("dropouts");
     SpansJson(c.dropouts, json);
     json.Key("glitches");
