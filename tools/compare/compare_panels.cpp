@@ -213,83 +213,104 @@ PlotPanel LevelPanel(const Comparison& c, double rate, double fromS, double toS)
             }};
 }
 
+namespace {
+
+// What the close-ups draw, once above them.
+std::string CloseUpLegend(double left, double top) {
+    const std::string heading = "up close:";
+    std::string svg = "<g class=\"close-ups-legend\">\n" + Heading(left, top, heading);
+    const double x = HeadingEnd(left, heading);
+    svg += Legend(x, top,
+                  {{"SENT through the response fitted to the channel", kCloseUpSent},
+                   {"RECEIVED", kCloseUpReceived}});
+    const double shade =
+        x + 2 * (18 + 14) +
+        kLabelCharWidth * static_cast<double>(TextColumns(
+                              "SENT through the response fitted to the channelRECEIVED"));
+    svg += Printed(
+        "<rect x=\"%.1f\" y=\"%.1f\" width=\"14\" height=\"10\" "
+        "fill=\"%s\" fill-opacity=\"0.12\"/>",
+        shade, top + 3, kCloseUpReceived);
+    svg += Printed(
+        "<text class=\"label\" x=\"%.1f\" y=\"%.1f\">the "
+        "event</text>\n</g>\n",
+        shade + 18, top + 12);
+    return svg;
+}
+
+// The largest magnitude either line reaches, so that both fill the box on one scale.
+double PeakOf(const CloseUp& up) {
+    double peak = 1e-9;
+    for (size_t t = 0; t < up.sent.size(); ++t) {
+        peak = std::max({peak, std::fabs(up.sent[t]), std::fabs(up.received[t])});
+    }
+    return peak;
+}
+
+// One close-up in its box `each` wide from `x0`: the event's stretch shaded, SENT and RECEIVED
+// over it, and the times of its ends.
+std::string CloseUpBox(const CloseUp& up, double x0, double top, double each) {
+    std::string svg = Heading(x0, top, up.title);
+    const double boxTop = top + kHeading;
+    svg += Frame(x0, boxTop, each, kCloseUpHeight);
+    const size_t n = up.sent.size();
+    if (n < 2) return svg;
+    const double msPerSample = 1000 / up.rate;
+    const double spanMs = static_cast<double>(n - 1) * msPerSample;
+    auto x = [&](double ms) { return x0 + each * (ms - up.fromMs) / spanMs; };
+    // The event's stretch, shaded.
+    const double a = x(up.eventFromMs), b = std::max(x(up.eventToMs), a + 1);
+    svg += Printed(
+        "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" "
+        "fill=\"%s\" fill-opacity=\"0.12\"/>\n",
+        a, boxTop, b - a, kCloseUpHeight, kCloseUpReceived);
+    const double peak = PeakOf(up);
+    auto y = [&](double v) {
+        return boxTop + kCloseUpHeight / 2 - (kCloseUpHeight / 2 - 3) * v / peak;
+    };
+    std::vector<std::pair<double, double>> sentPoints, receivedPoints;
+    for (size_t t = 0; t < n; ++t) {
+        const double ms = up.fromMs + static_cast<double>(t) * msPerSample;
+        sentPoints.push_back({x(ms), y(up.sent[t])});
+        receivedPoints.push_back({x(ms), y(up.received[t])});
+    }
+    // SENT broad beneath, so that where RECEIVED carries it the two lie as one.
+    svg += Line(sentPoints, kCloseUpSent, "close-up-sent", 3);
+    svg += Line(receivedPoints, kCloseUpReceived, "close-up-received");
+    svg += Tick(x0, boxTop + kCloseUpHeight + 12, Printed("%.1f ms", up.fromMs), "start");
+    svg += Tick(x0 + each, boxTop + kCloseUpHeight + 12, Printed("%.1f ms", up.fromMs + spanMs),
+                "end");
+    svg += Tick(x0 + 2, boxTop + 10, Printed("%.3g", peak), "start");
+    return svg;
+}
+
+// The close-ups [first, first + count) side by side; a row of fewer keeps the boxes' width.
+PlotPanel CloseUpRow(const std::vector<CloseUp>& closeUps, size_t first, size_t count) {
+    const double height = kHeading + kCloseUpHeight + kFoot;
+    return {height, [&closeUps, first, count](double left, double width, double top) {
+                std::string svg = "<g class=\"close-ups\">\n";
+                const double each =
+                    (width - kCloseUpGap * static_cast<double>(kCloseUpsInARow - 1)) /
+                    kCloseUpsInARow;
+                for (size_t i = 0; i < count; ++i) {
+                    const double x0 = left + static_cast<double>(i) * (each + kCloseUpGap);
+                    svg += CloseUpBox(closeUps[first + i], x0, top, each);
+                }
+                return svg + "</g>\n";
+            }};
+}
+
+}  // namespace
+
 std::vector<PlotPanel> CloseUpPanels(const std::vector<CloseUp>& closeUps) {
     std::vector<PlotPanel> panels;
     if (closeUps.empty()) return panels;
-    // What the close-ups draw, once above them.
     panels.push_back(
-        {kHeading, [](double left, double, double top) {
-             const std::string heading = "up close:";
-             std::string svg = "<g class=\"close-ups-legend\">\n" + Heading(left, top, heading);
-             const double x = HeadingEnd(left, heading);
-             svg += Legend(x, top,
-                           {{"SENT through the response fitted to the channel", kCloseUpSent},
-                            {"RECEIVED", kCloseUpReceived}});
-             const double shade =
-                 x + 2 * (18 + 14) +
-                 kLabelCharWidth * static_cast<double>(TextColumns(
-                                       "SENT through the response fitted to the channelRECEIVED"));
-             svg += Printed(
-                 "<rect x=\"%.1f\" y=\"%.1f\" width=\"14\" height=\"10\" "
-                 "fill=\"%s\" fill-opacity=\"0.12\"/>",
-                 shade, top + 3, kCloseUpReceived);
-             svg += Printed(
-                 "<text class=\"label\" x=\"%.1f\" y=\"%.1f\">the "
-                 "event</text>\n</g>\n",
-                 shade + 18, top + 12);
-             return svg;
-         }});
+        {kHeading, [](double left, double, double top) { return CloseUpLegend(left, top); }});
     for (size_t row = 0; row * kCloseUpsInARow < closeUps.size(); ++row) {
         const size_t first = row * kCloseUpsInARow;
         const size_t count = std::min(kCloseUpsInARow, closeUps.size() - first);
-        const double height = kHeading + kCloseUpHeight + kFoot;
-        panels.push_back(
-            {height, [&closeUps, first, count](double left, double width, double top) {
-                 std::string svg = "<g class=\"close-ups\">\n";
-                 const double each =
-                     (width - kCloseUpGap * static_cast<double>(kCloseUpsInARow - 1)) /
-                     kCloseUpsInARow;
-                 for (size_t i = 0; i < count; ++i) {
-                     const CloseUp& up = closeUps[first + i];
-                     const double x0 = left + static_cast<double>(i) * (each + kCloseUpGap);
-                     svg += Heading(x0, top, up.title);
-                     const double boxTop = top + kHeading;
-                     svg += Frame(x0, boxTop, each, kCloseUpHeight);
-                     const size_t n = up.sent.size();
-                     if (n < 2) continue;
-                     const double msPerSample = 1000 / up.rate;
-                     const double spanMs = static_cast<double>(n - 1) * msPerSample;
-                     auto x = [&](double ms) { return x0 + each * (ms - up.fromMs) / spanMs; };
-                     // The event's stretch, shaded.
-                     const double a = x(up.eventFromMs), b = std::max(x(up.eventToMs), a + 1);
-                     svg += Printed(
-                         "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" "
-                         "fill=\"%s\" fill-opacity=\"0.12\"/>\n",
-                         a, boxTop, b - a, kCloseUpHeight, kCloseUpReceived);
-                     double peak = 1e-9;
-                     for (size_t t = 0; t < n; ++t) {
-                         peak = std::max({peak, std::fabs(up.sent[t]), std::fabs(up.received[t])});
-                     }
-                     auto y = [&](double v) {
-                         return boxTop + kCloseUpHeight / 2 - (kCloseUpHeight / 2 - 3) * v / peak;
-                     };
-                     std::vector<std::pair<double, double>> sentPoints, receivedPoints;
-                     for (size_t t = 0; t < n; ++t) {
-                         const double ms = up.fromMs + static_cast<double>(t) * msPerSample;
-                         sentPoints.push_back({x(ms), y(up.sent[t])});
-                         receivedPoints.push_back({x(ms), y(up.received[t])});
-                     }
-                     // SENT broad beneath, so that where RECEIVED carries it the two lie as one.
-                     svg += Line(sentPoints, kCloseUpSent, "close-up-sent", 3);
-                     svg += Line(receivedPoints, kCloseUpReceived, "close-up-received");
-                     svg += Tick(x0, boxTop + kCloseUpHeight + 12, Printed("%.1f ms", up.fromMs),
-                                 "start");
-                     svg += Tick(x0 + each, boxTop + kCloseUpHeight + 12,
-                                 Printed("%.1f ms", up.fromMs + spanMs), "end");
-                     svg += Tick(x0 + 2, boxTop + 10, Printed("%.3g", peak), "start");
-                 }
-                 return svg + "</g>\n";
-             }});
+        panels.push_back(CloseUpRow(closeUps, first, count));
     }
     return panels;
 }
