@@ -34,23 +34,17 @@ uint64_t ShownFrame(const Comparison& c, double sentFrame) {
     return shown;
 }
 
-}  // namespace
-
-bool WriteComparePlot(const std::string& path, Recording& sent, Recording& received,
-                      const Comparison& c, const std::string& title, size_t width,
-                      const PlotWindow& window, Failure& failure, const ProgressSink& progress) {
-    const size_t channels = c.channels.size();
-    const uint64_t from = ShownFrame(c, window.from * sent.Rate());
-    const uint64_t to = window.to > 0 ? ShownFrame(c, window.to * sent.Rate()) : UINT64_MAX;
-    StreamPlot plot(static_cast<uint16_t>(2 * channels), static_cast<uint32_t>(sent.Rate()), width,
-                    from, to);
+std::vector<std::string> LaneNames(const Comparison& c) {
     std::vector<std::string> names;
     for (const ChannelMatch& match : c.channels) {
         names.push_back("sent " + std::to_string(match.sent));
         names.push_back("recv " + std::to_string(match.received));
     }
-    plot.NameLanes(names);
-    // Every span, in time order, at the frame it starts in the picture.
+    return names;
+}
+
+// Every span, in time order: a jump of the timeline as one of channel 0.
+std::vector<Span> SpansInOrder(const Comparison& c) {
     std::vector<Span> spans = c.dropouts;
     spans.insert(spans.end(), c.glitches.begin(), c.glitches.end());
     for (const TimelineJump& jump : c.timeline) {
@@ -58,49 +52,65 @@ bool WriteComparePlot(const std::string& path, Recording& sent, Recording& recei
     }
     std::stable_sort(spans.begin(), spans.end(),
                      [](const Span& a, const Span& b) { return a.startMs < b.startMs; });
-    // A channel's event marks its two lanes, SENT's and RECEIVED's; a jump of the timeline all.
-    auto lanesOf = [&](uint32_t receivedChannel) {
-        for (size_t j = 0; j < channels; ++j) {
-            if (c.channels[j].received == receivedChannel) {
-                return MarkLanes{static_cast<uint16_t>(2 * j), 2};
-            }
+    return spans;
+}
+
+MarkLanes LanesOf(const Comparison& c, uint32_t receivedChannel) {
+    for (size_t j = 0; j < c.channels.size(); ++j) {
+        if (c.channels[j].received == receivedChannel) {
+            return MarkLanes{static_cast<uint16_t>(2 * j), 2};
         }
-        return MarkLanes{};
-    };
+    }
+    return MarkLanes{};
+}
+
+// A channel's event marks its two lanes, SENT's and RECEIVED's; a jump of the timeline all.
+void MarkSpan(const Comparison& c, const Span& span, uint64_t place, StreamPlot& plot) {
+    if (span.channel == 0) {
+        plot.MarkAt(place, MarkKind::kProblem, span.kind,
+                    Printed("%s in RECEIVED's timeline", span.kind.c_str()));
+        return;
+    }
+    std::string label = Printed("%s, recv %u", span.kind.c_str(), span.channel);
+    plot.MarkAt(place, span.kind == "dropout" ? MarkKind::kWarning : MarkKind::kProblem, label,
+                Printed("%s in RECEIVED's channel %u, %.1f ms long", span.kind.c_str(),
+                        span.channel, span.lengthMs),
+                LanesOf(c, span.channel));
+}
+
+// SENT's lane beside RECEIVED's, channel by channel.
+void Interleave(const Planar& s, const Planar& r, size_t frames, size_t margin, size_t channels,
+                std::vector<int16_t>& samples) {
+    samples.resize(frames * channels * 2);
+    for (size_t t = 0; t < frames; ++t) {
+        for (size_t j = 0; j < channels; ++j) {
+            samples[(t * channels + j) * 2] = Rounded(s[j][t + margin]);
+            samples[(t * channels + j) * 2 + 1] = Rounded(r[j][t]);
+        }
+    }
+}
+
+// The segments one after another, as RECEIVED holds them, each span marked at the frame it
+// starts in the picture.
+void DrawLanes(Recording& sent, Recording& received, const Comparison& c,
+               const ProgressSink& progress, StreamPlot& plot) {
+    const size_t channels = c.channels.size();
+    const std::vector<Span> spans = SpansInOrder(c);
     size_t next = 0;
     std::vector<int16_t> samples;
     PassProgress drawing(progress, "drawing", c.comparedSeconds * sent.Rate());
-    // The segments one after another, as RECEIVED holds them.
     uint64_t shown = 0;
     for (const Segment& segment : c.segments) {
         AlignedStream stream = StreamOf(sent, received, c, segment);
         uint64_t frame = static_cast<uint64_t>(segment.first);
         stream.Run([&](const Planar& s, const Planar& r, size_t frames, size_t margin) {
-            // SENT's lane beside RECEIVED's, channel by channel.
-            samples.resize(frames * channels * 2);
-            for (size_t t = 0; t < frames; ++t) {
-                for (size_t j = 0; j < channels; ++j) {
-                    samples[(t * channels + j) * 2] = Rounded(s[j][t + margin]);
-                    samples[(t * channels + j) * 2 + 1] = Rounded(r[j][t]);
-                }
-            }
+            Interleave(s, r, frames, margin, channels, samples);
             const uint64_t end = frame + frames;
             for (; next < spans.size(); ++next) {
                 const Span& span = spans[next];
                 auto at = static_cast<uint64_t>(std::max(0.0, span.startMs / 1000 * sent.Rate()));
                 if (at >= end) break;
-                const uint64_t place = shown + (at > frame ? at - frame : 0);
-                if (span.channel == 0) {
-                    plot.MarkAt(place, MarkKind::kProblem, span.kind,
-                                Printed("%s in RECEIVED's timeline", span.kind.c_str()));
-                    continue;
-                }
-                std::string label = Printed("%s, recv %u", span.kind.c_str(), span.channel);
-                plot.MarkAt(place, span.kind == "dropout" ? MarkKind::kWarning : MarkKind::kProblem,
-                            label,
-                            Printed("%s in RECEIVED's channel %u, %.1f ms long", span.kind.c_str(),
-                                    span.channel, span.lengthMs),
-                            lanesOf(span.channel));
+                MarkSpan(c, span, shown + (at > frame ? at - frame : 0), plot);
             }
             plot.Frames(samples.data(), frames);
             frame = end;
@@ -108,7 +118,22 @@ bool WriteComparePlot(const std::string& path, Recording& sent, Recording& recei
             drawing.Add(frames);
         });
     }
+}
+
+}  // namespace
+
+bool WriteComparePlot(const std::string& path, Recording& sent, Recording& received,
+                      const Comparison& c, const std::string& title, size_t width,
+                      const PlotWindow& window, Failure& failure, const ProgressSink& progress) {
+    const uint64_t from = ShownFrame(c, window.from * sent.Rate());
+    const uint64_t to = window.to > 0 ? ShownFrame(c, window.to * sent.Rate()) : UINT64_MAX;
+    StreamPlot plot(static_cast<uint16_t>(2 * c.channels.size()),
+                    static_cast<uint32_t>(sent.Rate()), width, from, to);
+    plot.NameLanes(LaneNames(c));
+    DrawLanes(sent, received, c, progress, plot);
     // Below the lanes: the latency along the file, the residual's level, each event up close.
+    // The close-ups' panels draw from `closeUps` when the picture is rendered, so it lives until
+    // then.
     const std::vector<CloseUp> closeUps =
         CloseUps(sent, received, c, window.from, window.to, kMostCloseUps);
     std::vector<PlotPanel> panels = {
