@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "compare/correlation_peak.h"
 #include "compare/lag_drift_search.h"
@@ -85,9 +86,14 @@ std::vector<double> SpanEnergy(Recording& received, int64_t first, int64_t end) 
 
 namespace {
 
+// RECEIVED frames read at a time where its channels are matched to the stretch's.
+constexpr size_t kMatchedPiece = 1 << 14;
+
 // What a scan places the stretch with: SENT's strongest channels and RECEIVED's.
 struct Scanned {
-    Planar s;  // the stretch, every channel, at RECEIVED's rate times 1 + the drift
+    // The stretch, every channel, at RECEIVED's rate times 1 + the drift: shared by the copies a
+    // search keeps of a scan, as it is the largest thing the search holds.
+    std::shared_ptr<const Planar> s;
     std::vector<double> energy;
     LagScan scan;
 };
@@ -96,14 +102,14 @@ struct Scanned {
 Scanned ScanStretch(Recording& sent, Recording& received, int64_t start, size_t length, double rate,
                     int64_t from, int64_t to, int64_t prefer) {
     Scanned out;
-    out.s = StretchAtRate(sent, start, length, rate);
-    for (const std::vector<double>& channel : out.s) out.energy.push_back(Energy(channel));
+    out.s = std::make_shared<const Planar>(StretchAtRate(sent, start, length, rate));
+    for (const std::vector<double>& channel : *out.s) out.energy.push_back(Energy(channel));
     // The lag is found with the two strongest channels of each, which a swap or an inversion
     // does not hide; every pair is then matched at it.
     Planar searched;
-    for (uint32_t i : Strongest(out.energy, kSearchChannels)) searched.push_back(out.s[i]);
+    for (uint32_t i : Strongest(out.energy, kSearchChannels)) searched.push_back((*out.s)[i]);
     const std::vector<uint32_t> heard = Strongest(
-        SpanEnergy(received, from, to + static_cast<int64_t>(out.s[0].size())), kSearchChannels);
+        SpanEnergy(received, from, to + static_cast<int64_t>((*out.s)[0].size())), kSearchChannels);
     out.scan = ScanLags(searched, received, heard, from, to, prefer);
     return out;
 }
@@ -112,19 +118,32 @@ Scanned ScanStretch(Recording& sent, Recording& received, int64_t start, size_t 
 // the stretch SENT covers there; `best` the highest correlation.
 std::vector<ChannelMatch> MatchAt(const Scanned& scanned, Recording& received, int64_t index,
                                   double& best) {
-    const Planar& s = scanned.s;
+    const Planar& s = *scanned.s;
     const size_t stretch = s[0].size();
+    const size_t heard = received.Channels();
+    // RECEIVED's stretch a piece at a time, each sum still taken frame by frame in order: every
+    // channel of it at once would hold as much again as SENT's stretch does.
+    std::vector<double> energies(heard, 0.0), dots(heard * s.size(), 0.0);
     Planar r;
-    received.Read(index, stretch, r);
+    for (size_t done = 0; done < stretch; done += kMatchedPiece) {
+        const size_t count = std::min(kMatchedPiece, stretch - done);
+        received.Read(index + static_cast<int64_t>(done), count, r);
+        for (size_t j = 0; j < heard; ++j) {
+            for (size_t t = 0; t < count; ++t) energies[j] += r[j][t] * r[j][t];
+            for (size_t i = 0; i < s.size(); ++i) {
+                double& dot = dots[j * s.size() + i];
+                for (size_t t = 0; t < count; ++t) dot += s[i][done + t] * r[j][t];
+            }
+        }
+    }
     std::vector<ChannelMatch> channels;
     best = 0;
-    for (size_t j = 0; j < r.size(); ++j) {
-        const double energy = Energy(r[j]);
+    for (size_t j = 0; j < heard; ++j) {
+        const double energy = energies[j];
         ChannelMatch match{static_cast<uint32_t>(j + 1), 1, 0, false, 0, 0, 0, {}};
         double strongest = -1;
         for (size_t i = 0; i < s.size(); ++i) {
-            double dot = 0;
-            for (size_t t = 0; t < stretch; ++t) dot += s[i][t] * r[j][t];
+            const double dot = dots[j * s.size() + i];
             double c = dot / std::sqrt(std::max(1e-300, scanned.energy[i] * energy));
             if (std::fabs(c) > strongest) {
                 strongest = std::fabs(c);
@@ -141,7 +160,7 @@ std::vector<ChannelMatch> MatchAt(const Scanned& scanned, Recording& received, i
 
 // The SENT channels of the stretch too alike to be told apart.
 std::vector<std::pair<uint32_t, uint32_t>> AlikeIn(const Scanned& scanned) {
-    const Planar& s = scanned.s;
+    const Planar& s = *scanned.s;
     std::vector<std::pair<uint32_t, uint32_t>> alike;
     for (size_t i = 0; i < s.size(); ++i) {
         for (size_t k = i + 1; k < s.size(); ++k) {
@@ -180,10 +199,10 @@ LinedUp LineUpAt(Recording& sent, Recording& received, int64_t start, size_t len
 // The drift left in `at` that its best matched pair's blocks line up at, within `most` either
 // way (compare/lag_drift_search.h), or 0 where it smears the stretch by less than a sample.
 double DriftLeftIn(const LinedUp& at, Recording& received, double most) {
-    const double half = static_cast<double>(at.scanned.s[0].size()) / 2;
+    const double half = static_cast<double>((*at.scanned.s)[0].size()) / 2;
     const ChannelMatch pair = BestMatch(at.channels);
     const LagDrift joint =
-        SearchLagAndDrift(at.scanned.s[pair.sent - 1], received, pair.received - 1,
+        SearchLagAndDrift((*at.scanned.s)[pair.sent - 1], received, pair.received - 1,
                           at.scanned.scan.position, most * half + kPeriodsOff, most);
     if (!joint.found || std::fabs(joint.drift) * half < kLeastSmear) return 0;
     return joint.drift;
