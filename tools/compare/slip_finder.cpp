@@ -314,24 +314,29 @@ class SlipFinder {
     const double slope_;  // the blocks' (BlocksSlope)
 };
 
-// `track`'s segments cut at each slip's SENT frame, each new segment's latency and the one
-// slope refitted by least squares to the placed blocks within it, less those `half` a block or
-// nearer a cut, which may hold both sides.
-void Resegment(const Comparison& result, const std::vector<double>& cuts, double step, double ratio,
-               double half, LatencyTrack& track) {
-    std::vector<Segment> segments;
-    for (const Segment& segment : result.segments) {
+// `segments` cut at each of `cuts` that falls within one.
+std::vector<Segment> CutAt(const std::vector<Segment>& segments, const std::vector<double>& cuts) {
+    std::vector<Segment> cut;
+    for (const Segment& segment : segments) {
         int64_t first = segment.first;
-        for (double cut : cuts) {
-            const auto at = static_cast<int64_t>(std::llround(cut));
-            if (at > first && at < segment.end) {
-                segments.push_back({first, at, segment.latency});
-                first = at;
+        for (double at : cuts) {
+            const auto frame = static_cast<int64_t>(std::llround(at));
+            if (frame > first && frame < segment.end) {
+                cut.push_back({first, frame, segment.latency});
+                first = frame;
             }
         }
-        segments.push_back({first, segment.end, segment.latency});
+        cut.push_back({first, segment.end, segment.latency});
     }
-    // Each block's offset from its segment's alignment, those away from the cuts.
+    return cut;
+}
+
+// Each placed block's offset from its segment's alignment, segment by segment, but for those
+// `half` a block or nearer a cut, which may hold both sides.
+std::vector<std::vector<PlacedBlock>> OffsetsAwayFromCuts(const std::vector<Segment>& segments,
+                                                          const std::vector<double>& cuts,
+                                                          double step, double half,
+                                                          const LatencyTrack& track) {
     std::vector<std::vector<PlacedBlock>> offsets(segments.size());
     for (const PlacedBlock& p : track.placed) {
         const size_t k = SegmentOf(segments, p.sent);
@@ -341,11 +346,11 @@ void Resegment(const Comparison& result, const std::vector<double>& cuts, double
         if (!nearCut)
             offsets[k].push_back({p.sent, p.position - segments[k].latency - step * p.sent});
     }
-    // off = c_k + b * t by least squares, from the blocks near their segment's robust line: a
-    // block placed a voice's period off would pull the line by its share. The robust line is the
-    // median of the slopes between neighbouring blocks and each segment's median offset from
-    // it, as the drift the pair was lined up along may be a little off, and the offsets then
-    // ramp along the segment by more than a block is placed to.
+    return offsets;
+}
+
+// The median of the slopes between neighbouring blocks of each segment.
+double RobustSlope(const std::vector<std::vector<PlacedBlock>>& offsets) {
     std::vector<double> slopes;
     for (const std::vector<PlacedBlock>& segment : offsets) {
         for (size_t i = 1; i < segment.size(); ++i) {
@@ -353,7 +358,23 @@ void Resegment(const Comparison& result, const std::vector<double>& cuts, double
             if (dt > 0) slopes.push_back((segment[i].position - segment[i - 1].position) / dt);
         }
     }
-    const double robust = slopes.empty() ? 0 : Median(slopes);
+    return slopes.empty() ? 0 : Median(slopes);
+}
+
+// `track`'s segments cut at each slip's SENT frame, each new segment's latency and the one
+// slope refitted by least squares to the placed blocks within it, less those `half` a block or
+// nearer a cut, which may hold both sides.
+void Resegment(const Comparison& result, const std::vector<double>& cuts, double step, double ratio,
+               double half, LatencyTrack& track) {
+    std::vector<Segment> segments = CutAt(result.segments, cuts);
+    const std::vector<std::vector<PlacedBlock>> offsets =
+        OffsetsAwayFromCuts(segments, cuts, step, half, track);
+    // off = c_k + b * t by least squares, from the blocks near their segment's robust line: a
+    // block placed a voice's period off would pull the line by its share. The robust line is the
+    // median of the slopes between neighbouring blocks and each segment's median offset from
+    // it, as the drift the pair was lined up along may be a little off, and the offsets then
+    // ramp along the segment by more than a block is placed to.
+    const double robust = RobustSlope(offsets);
     std::vector<double> st(segments.size(), 0), so(segments.size(), 0), n(segments.size(), 0);
     std::vector<std::pair<size_t, PlacedBlock>> kept;
     for (size_t k = 0; k < segments.size(); ++k) {
