@@ -174,8 +174,7 @@ def hostile():
     rows = []
     made = [
         ("32 channels x 60 s at 48 kHz", 32, 48000, 60, []),
-        ("64 channels x 60 s at 48 kHz, --max-latency 600", 64, 48000, 60,
-         ["--max-latency", "600"]),
+        ("64 channels x 60 s, --max-latency 600", 64, 48000, 60, ["--max-latency", "600"]),
         ("stereo 10 min, --max-latency 600", 2, 48000, 600, ["--max-latency", "600"]),
         ("768 kHz stereo x 60 s", 2, 768000, 60, []),
     ]
