@@ -243,7 +243,7 @@ bool AlignAndFit(Recording& sent, Recording& received, const CompareSettings& se
         result = aligned;
         return false;
     }
-    if (track.driftSearched)
+    if (track.searchedDriftStep > 0)
         TakeSearchedDriftWhereBetter(sent, received, unaligned, track, aligned);
     const double moved = std::fabs(track.drift) * static_cast<double>(sent.Frames());
     if (track.drift != 0 && moved <= kMostDoubtedDriftSamples) {

@@ -26,7 +26,7 @@ struct Placement {
     // from that: where it was not searched, the whole drift the settings allow.
     double drift = 0;
     double driftDoubt = 0;
-    // Where it was searched, the least difference of drift the search can tell.
+    // Where it was searched, the least difference of drift the search can tell; else 0.
     double driftStep = 0;
     // Where a drift was taken, the placement the stretch has at one clock, the drift unknown: it
     // is followed instead where the track does not bear the drift out.

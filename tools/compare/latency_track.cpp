@@ -196,7 +196,6 @@ void SnapToOneClock(Recording& sent, Recording& received, LatencyTrack& track) {
 LatencyTrack FollowLatency(Recording& sent, Recording& received, const CompareSettings& settings,
                            const Placement& placement, const Filter* through) {
     LatencyTrack track = TrackFollower(sent, received, settings, placement, through).Run();
-    track.driftSearched = placement.driftDoubt > 0;
     track.searchedDrift = placement.drift;
     track.searchedDriftStep = placement.driftStep;
     return track;

@@ -36,9 +36,8 @@ struct LatencyTrack {
     std::vector<TimelineJump> jumps;
     std::vector<TrackPoint> perSecond;
     std::vector<PlacedBlock> placed;  // in SENT's order
-    // The drift the first search's stretch lined up along, where it searched one, and the least
-    // difference of drift it tells.
-    bool driftSearched = false;
+    // The drift the first search's stretch lined up along, and the least difference of drift it
+    // tells: 0 where it searched none.
     double searchedDrift = 0;
     double searchedDriftStep = 0;
 };

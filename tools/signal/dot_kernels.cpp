@@ -7,6 +7,24 @@
 namespace tool {
 namespace {
 
+// Two sums' lanes folded together, a's in the low half and b's in the high: each lane pair
+// added in the same order whichever kernel summed them.
+inline void FoldTwo(__m128 a, __m128 b, float& firstSum, float& secondSum) {
+    const __m128 pairs =
+        _mm_add_ps(_mm_unpacklo_ps(a, b), _mm_unpackhi_ps(a, b));        // a01 b01 a23 b23
+    const __m128 sums = _mm_add_ps(pairs, _mm_movehl_ps(pairs, pairs));  // a b
+    firstSum = _mm_cvtss_f32(sums);
+    secondSum = _mm_cvtss_f32(_mm_shuffle_ps(sums, sums, 1));
+}
+
+// The same from eight lanes each, their halves added first.
+__attribute__((target("avx"))) inline void FoldTwoAvx(__m256 a, __m256 b, float& firstSum,
+                                                      float& secondSum) {
+    FoldTwo(_mm_add_ps(_mm256_castps256_ps128(a), _mm256_extractf128_ps(a, 1)),
+            _mm_add_ps(_mm256_castps256_ps128(b), _mm256_extractf128_ps(b, 1)), firstSum,
+            secondSum);
+}
+
 // The sum of `count` products, four lanes at a time; `count` is a multiple of 8 and
 // `coefficients` is 16-byte aligned. Four sums run side by side, so that each addition need not
 // wait for the one before it.
@@ -47,13 +65,7 @@ void Dot2Sse2(const float* first, const float* second, const float* coefficients
         b0 = _mm_add_ps(b0, _mm_mul_ps(_mm_loadu_ps(second + i), c0));
         b1 = _mm_add_ps(b1, _mm_mul_ps(_mm_loadu_ps(second + i + 4), c1));
     }
-    // Both sums folded together: a's lanes in the low half, b's in the high.
-    __m128 a = _mm_add_ps(a0, a1);
-    __m128 b = _mm_add_ps(b0, b1);
-    __m128 pairs = _mm_add_ps(_mm_unpacklo_ps(a, b), _mm_unpackhi_ps(a, b));  // a01 b01 a23 b23
-    __m128 sums = _mm_add_ps(pairs, _mm_movehl_ps(pairs, pairs));             // a b
-    firstSum = _mm_cvtss_f32(sums);
-    secondSum = _mm_cvtss_f32(_mm_shuffle_ps(sums, sums, 1));
+    FoldTwo(_mm_add_ps(a0, a1), _mm_add_ps(b0, b1), firstSum, secondSum);
 }
 
 // Eight lanes at a time, two sums side by side.
@@ -100,14 +112,7 @@ __attribute__((target("avx"))) void Dot2Avx(const float* first, const float* sec
         a0 = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_loadu_ps(first + i), c0));
         b0 = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_loadu_ps(second + i), c0));
     }
-    __m256 a8 = _mm256_add_ps(a0, a1);
-    __m256 b8 = _mm256_add_ps(b0, b1);
-    __m128 a = _mm_add_ps(_mm256_castps256_ps128(a8), _mm256_extractf128_ps(a8, 1));
-    __m128 b = _mm_add_ps(_mm256_castps256_ps128(b8), _mm256_extractf128_ps(b8, 1));
-    __m128 pairs = _mm_add_ps(_mm_unpacklo_ps(a, b), _mm_unpackhi_ps(a, b));
-    __m128 sums = _mm_add_ps(pairs, _mm_movehl_ps(pairs, pairs));
-    firstSum = _mm_cvtss_f32(sums);
-    secondSum = _mm_cvtss_f32(_mm_shuffle_ps(sums, sums, 1));
+    FoldTwoAvx(_mm256_add_ps(a0, a1), _mm256_add_ps(b0, b1), firstSum, secondSum);
 }
 
 // Two signals through the coefficients between `row` and the row after it, `weight` of the way
@@ -131,12 +136,7 @@ void Dot2BetweenSse2(const float* first, const float* second, const float* row, 
         b0 = _mm_add_ps(b0, _mm_mul_ps(_mm_loadu_ps(second + i), c0));
         b1 = _mm_add_ps(b1, _mm_mul_ps(_mm_loadu_ps(second + i + 4), c1));
     }
-    const __m128 a = _mm_add_ps(a0, a1);
-    const __m128 b = _mm_add_ps(b0, b1);
-    const __m128 pairs = _mm_add_ps(_mm_unpacklo_ps(a, b), _mm_unpackhi_ps(a, b));
-    const __m128 sums = _mm_add_ps(pairs, _mm_movehl_ps(pairs, pairs));
-    firstSum = _mm_cvtss_f32(sums);
-    secondSum = _mm_cvtss_f32(_mm_shuffle_ps(sums, sums, 1));
+    FoldTwo(_mm_add_ps(a0, a1), _mm_add_ps(b0, b1), firstSum, secondSum);
 }
 
 __attribute__((target("avx"))) void Dot2BetweenAvx(const float* first, const float* second,
@@ -168,14 +168,7 @@ __attribute__((target("avx"))) void Dot2BetweenAvx(const float* first, const flo
         a0 = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_loadu_ps(first + i), c0));
         b0 = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_loadu_ps(second + i), c0));
     }
-    const __m256 a8 = _mm256_add_ps(a0, a1);
-    const __m256 b8 = _mm256_add_ps(b0, b1);
-    const __m128 a = _mm_add_ps(_mm256_castps256_ps128(a8), _mm256_extractf128_ps(a8, 1));
-    const __m128 b = _mm_add_ps(_mm256_castps256_ps128(b8), _mm256_extractf128_ps(b8, 1));
-    const __m128 pairs = _mm_add_ps(_mm_unpacklo_ps(a, b), _mm_unpackhi_ps(a, b));
-    const __m128 sums = _mm_add_ps(pairs, _mm_movehl_ps(pairs, pairs));
-    firstSum = _mm_cvtss_f32(sums);
-    secondSum = _mm_cvtss_f32(_mm_shuffle_ps(sums, sums, 1));
+    FoldTwoAvx(_mm256_add_ps(a0, a1), _mm256_add_ps(b0, b1), firstSum, secondSum);
 }
 
 }  // namespace
