@@ -2150,13 +2150,15 @@ std::string NameOf(Material material) {
             return "alerts";
         case Material::kEngine:
             return "engine";
+        case Material::kDance:
+            return "dance";
     }
     return "?";
 }
 
 std::vector<Material> AllMaterials() {
     std::vector<Material> all;
-    for (int m = 0; m <= static_cast<int>(Material::kEngine); ++m) {
+    for (int m = 0; m <= static_cast<int>(Material::kDance); ++m) {
         all.push_back(static_cast<Material>(m));
     }
     return all;
@@ -2179,6 +2181,7 @@ bool HeldOut(Material material) {
         case Material::kBroadcast:
         case Material::kAlerts:
         case Material::kEngine:
+        case Material::kDance:
             return true;
         default:
             return false;
@@ -2334,6 +2337,9 @@ Audio Make(Material material, uint32_t seed, double seconds, double rate) {
             break;
         case Material::kEngine:
             Engine(random, rate, audio.channels);
+            break;
+        case Material::kDance:
+            Dance(random, rate, audio.channels);
             break;
     }
     // As a 16-bit file holds it.

@@ -16,13 +16,20 @@
 // once a few hundred ms of dead air, the sounds a car plays to its driver, round after round
 // with changes over its cabin's quiet hum: the indicator's tick-tock from one side, the parking
 // aid's beeps quickening into a continuous tone from the other, the seat-belt chime and a door's
-// gong on both; and what a car that drives on an engine and on electricity plays into its cabin:
-// the engine's firing orders gliding with its speed from idle up through the gears, dropping at
-// each change, fading and crackling as the throttle lifts, and between its runs the electric
-// drive's tone rising and falling with the road speed, over the road's and the wind's noise
-// growing with it, the orders a few dB and a little time apart on the two sides and the noise
-// each side's own. Each is 16-bit at heart (every sample a multiple of 1/32768) and none comes
-// from the tool's own tests.
+// gong on both, what a car that drives on an engine and on electricity plays into its cabin: the
+// engine's firing orders gliding with its speed from idle up through the gears, dropping at each
+// change, fading and crackling as the throttle lifts, and between its runs the electric drive's
+// tone rising and falling with the road speed, over the road's and the wind's noise growing with
+// it, the orders a few dB and a little time apart on the two sides and the noise each side's own;
+// and electronic dance music as a car's radio plays it, from wherever the station cut in: a kick
+// on every beat at 120-130 a minute, swept down from about 150 Hz to 50 with a click on top, a
+// clap on two and four, an open hi-hat on the off-beats and closed ones between, a saw bass line,
+// a pad of detuned saws through a low-pass that sweeps slowly, both ducking under every kick, and
+// an arpeggio from left and right in turn; every 16-32 bars a breakdown of 4 or 8 where the kick
+// stops, the pad swells and a riser of noise sweeps up into the drop; mastered loud through a soft
+// limiter, then FM's band, the kick and the bass in the middle, the hats, the arpeggio and the
+// pad spread. Each is 16-bit at heart (every sample a multiple of 1/32768) and none comes from
+// the tool's own tests.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +73,7 @@ enum class Material {
     kBroadcast,
     kAlerts,
     kEngine,
+    kDance,
 };
 
 std::string NameOf(Material material);

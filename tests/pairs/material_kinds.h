@@ -11,5 +11,6 @@ void Choir(Random& random, double rate, Channels& out);
 void Broadcast(Random& random, double rate, Channels& out);
 void Alerts(Random& random, double rate, Channels& out);
 void Engine(Random& random, double rate, Channels& out);
+void Dance(Random& random, double rate, Channels& out);
 
 }  // namespace pairs
