@@ -90,12 +90,8 @@ class Glottis {
     double pitch_ = 0, jitter_ = 1, shimmer_ = 1, wander_ = 0;
 };
 
-// A talker's voice from its gestures: the glottis, and a breath of noise strongest while it is
-// open, through the first three formants, moving, and a fourth above them, with a little of the
-// pulse's own band of 3-8 kHz or so for the tract's higher resonances; then the hiss of its
-// consonants at its level against the vowels'. The controls hold for 64 frames, the voicing and
-// the breath drawn between; where nothing has sounded for 20 ms the tract has fallen silent and
-// is not run.
+}  // namespace
+
 std::vector<double> Voice(Random& random, const Talker& talker, const Gestures& g, size_t frames,
                           double rate) {
     Glottis glottis(talker);
@@ -136,8 +132,6 @@ std::vector<double> Voice(Random& random, const Talker& talker, const Gestures& 
     for (size_t i = 0; i < frames; ++i) out[i] = gain * out[i] + 0.1 * g.hiss[i];
     return out;
 }
-
-}  // namespace
 
 std::vector<double> Talk(Random& random, const Talker& talker, double start, double seconds,
                          double rate) {

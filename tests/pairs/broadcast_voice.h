@@ -12,6 +12,15 @@
 
 namespace pairs {
 
+// A talker's voice from its gestures: the glottis, and a breath of noise strongest while it is
+// open, through the first three formants, moving, and a fourth above them, with a little of the
+// pulse's own band of 3-8 kHz or so for the tract's higher resonances; then the hiss of its
+// consonants at its level against the vowels'. The controls hold for 64 frames, the voicing and
+// the breath drawn between; where nothing has sounded for 20 ms the tract has fallen silent and
+// is not run.
+std::vector<double> Voice(Random& random, const Talker& talker, const Gestures& g, size_t frames,
+                          double rate);
+
 // A talker speaking from `start` to a little before `seconds`, in mono, at an RMS of about 0.1
 // where it speaks.
 std::vector<double> Talk(Random& random, const Talker& talker, double start, double seconds,
