@@ -2152,13 +2152,15 @@ std::string NameOf(Material material) {
             return "engine";
         case Material::kDance:
             return "dance";
+        case Material::kNavigation:
+            return "navigation";
     }
     return "?";
 }
 
 std::vector<Material> AllMaterials() {
     std::vector<Material> all;
-    for (int m = 0; m <= static_cast<int>(Material::kDance); ++m) {
+    for (int m = 0; m <= static_cast<int>(Material::kNavigation); ++m) {
         all.push_back(static_cast<Material>(m));
     }
     return all;
@@ -2182,6 +2184,7 @@ bool HeldOut(Material material) {
         case Material::kAlerts:
         case Material::kEngine:
         case Material::kDance:
+        case Material::kNavigation:
             return true;
         default:
             return false;
@@ -2340,6 +2343,9 @@ Audio Make(Material material, uint32_t seed, double seconds, double rate) {
             break;
         case Material::kDance:
             Dance(random, rate, audio.channels);
+            break;
+        case Material::kNavigation:
+            Navigation(random, rate, audio.channels);
             break;
     }
     // As a 16-bit file holds it.

@@ -28,8 +28,12 @@
 // an arpeggio from left and right in turn; every 16-32 bars a breakdown of 4 or 8 where the kick
 // stops, the pad swells and a riser of noise sweeps up into the drop; mastered loud through a soft
 // limiter, then FM's band, the kick and the bass in the middle, the hats, the arpeggio and the
-// pad spread. Each is 16-bit at heart (every sample a multiple of 1/32768) and none comes from
-// the tool's own tests.
+// pad spread; and what a head unit plays while it guides: a mellow band of electric piano, bass
+// and soft drums about -20 dBFS, ducked 10-20 dB under each prompt and back over a second or so,
+// the prompts of 1-4 s every 5-20 s, each after a gong of two tones, in a synthesised voice from
+// the front left a few dB louder than on the right, and once in a minute or two a call, when the
+// music stops for 1-3 s of digital silence with a prompt in it. Each is 16-bit at heart (every
+// sample a multiple of 1/32768) and none comes from the tool's own tests.
 #pragma once
 
 #include <cstdint>
@@ -74,6 +78,7 @@ enum class Material {
     kAlerts,
     kEngine,
     kDance,
+    kNavigation,
 };
 
 std::string NameOf(Material material);

@@ -12,5 +12,6 @@ void Broadcast(Random& random, double rate, Channels& out);
 void Alerts(Random& random, double rate, Channels& out);
 void Engine(Random& random, double rate, Channels& out);
 void Dance(Random& random, double rate, Channels& out);
+void Navigation(Random& random, double rate, Channels& out);
 
 }  // namespace pairs
