@@ -250,6 +250,21 @@ TEST(CompareTruthOfShortSlips, SizesASlipTheTrackDoesNotSplitAt) {
     }
 }
 
+// Other sound spliced in pauses where it falls quiet, and RECEIVED is silent there while SENT
+// sounds: those pauses once made dropouts of their own, and the sound beside them their edges,
+// so that 500 ms of it was reported as the dropouts in it. A millisecond of noise is a glitch,
+// not a click: no single sample holds most of it.
+TEST(CompareTruthOfSplices, SizesOtherSoundWholeAcrossItsOwnPauses) {
+    const std::string folder = testing::TempDir() + "sonaq-splice-" + std::to_string(getpid());
+    for (Material material : {Material::kSpeech, Material::kSine}) {
+        SCOPED_TRACE(pairs::NameOf(material));
+        ExpectJudgedRight(pairs::ExtendedRows(), "500 ms of other material spliced in", material,
+                          kSeed, folder);
+        ExpectJudgedRight(pairs::ExtendedRows(), "1 ms of noise at -30 dBFS spliced in", material,
+                          kSeed, folder);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Materials, CompareTruth,
                          testing::Values(Material::kSpeech, Material::kMusic, Material::kTones,
                                          Material::kSine, Material::kNoise, Material::kSilences),

@@ -10,8 +10,9 @@
 namespace tool {
 
 // Adds to `result` channel `channel`'s (from 1) dropouts long enough to be told, then its
-// glitches and clicks but those at a dropout's edges; `blockSeconds` is the judged blocks'.
-void ListDamage(SpanBuilder& dropouts, SpanBuilder& glitches, double blockSeconds, uint32_t channel,
-                Comparison& result);
+// glitches and clicks but those at a dropout's edges; `blockSeconds` is the judged blocks', and
+// `floor` the residual's floor over one.
+void ListDamage(SpanBuilder& dropouts, SpanBuilder& glitches, double blockSeconds, double floor,
+                uint32_t channel, Comparison& result);
 
 }  // namespace tool

@@ -23,6 +23,11 @@ constexpr double kShortestSeconds = 0.001;
 constexpr double kAroundSeconds = 0.004;
 // Events this close to a dropout are its edges.
 constexpr double kEdgeMs = 1;
+// A glitch of other sound reaches beyond a dropout's edge, which the resamplers and the fitted
+// filter ring through for a few milliseconds, by more than the judge's chunk (10 ms); the
+// silent runs a stretch of other sound holds fill less than half of it.
+constexpr double kLongestEdgeMs = 10;
+constexpr double kPausedShare = 0.5;
 // A run is followed at most this far.
 constexpr double kLongestSeconds = 600;
 
@@ -152,24 +157,54 @@ std::vector<Span> JoinedRuns(std::vector<Span> found) {
     return runs;
 }
 
+bool Touches(const Span& run, const Span& e) {
+    return run.channel == e.channel && e.startMs + e.lengthMs > run.startMs - kEdgeMs &&
+           e.startMs < run.startMs + run.lengthMs + kEdgeMs;
+}
+
+bool Within(const Span& run, const Span& e) {
+    return run.channel == e.channel && run.startMs >= e.startMs - kEdgeMs &&
+           run.startMs + run.lengthMs <= e.startMs + e.lengthMs + kEdgeMs;
+}
+
+// Whether glitch `e` is other sound in SENT's place rather than the edges of the silent runs it
+// touches: longer than an edge, with every run it touches inside it, and those filling less
+// than half of it. Such runs are that sound's own pauses.
+bool PausedDeparture(const Span& e, const std::vector<Span>& runs) {
+    if (e.lengthMs <= kLongestEdgeMs) return false;
+    double silent = 0;
+    for (const Span& run : runs) {
+        if (!Touches(run, e)) continue;
+        if (!Within(run, e)) return false;
+        silent += run.lengthMs;
+    }
+    return silent < kPausedShare * e.lengthMs;
+}
+
 // The runs for `result`'s dropouts, with those of its events that lie at a run's edges or
-// within it left out.
+// within it left out, but for the glitches the runs are the pauses of.
 void ReplaceByRuns(const std::vector<Span>& runs, Comparison& result) {
-    auto within = [&](const Span& e) {
-        for (const Span& run : runs) {
-            if (run.channel == e.channel && e.startMs + e.lengthMs > run.startMs - kEdgeMs &&
-                e.startMs < run.startMs + run.lengthMs + kEdgeMs) {
-                return true;
-            }
-        }
-        return false;
+    std::vector<Span> paused;
+    for (const Span& e : result.glitches) {
+        if (PausedDeparture(e, runs)) paused.push_back(e);
+    }
+    auto inPaused = [&](const Span& e) {
+        return std::any_of(paused.begin(), paused.end(),
+                           [&](const Span& p) { return Within(e, p); });
     };
-    std::vector<Span> dropouts = runs, glitches;
+    auto atRun = [&](const Span& e) {
+        return std::any_of(runs.begin(), runs.end(),
+                           [&](const Span& run) { return Touches(run, e); });
+    };
+    std::vector<Span> dropouts, glitches;
+    for (const Span& run : runs) {
+        if (!inPaused(run)) dropouts.push_back(run);
+    }
     for (const Span& e : result.dropouts) {
-        if (!within(e)) dropouts.push_back(e);
+        if (!atRun(e) && !inPaused(e)) dropouts.push_back(e);
     }
     for (const Span& e : result.glitches) {
-        if (!within(e)) glitches.push_back(e);
+        if (PausedDeparture(e, runs) || !atRun(e)) glitches.push_back(e);
     }
     std::stable_sort(dropouts.begin(), dropouts.end(),
                      [](const Span& a, const Span& b) { return a.startMs < b.startMs; });

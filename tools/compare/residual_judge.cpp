@@ -93,8 +93,8 @@ class Judge {
         FindDamage(block, bounds, dropouts, glitches);
         const double blockSeconds = static_cast<double>(block) / sent_.Rate();
         for (size_t j = 0; j < channels; ++j) {
-            ListDamage(dropouts[j], glitches[j], blockSeconds, static_cast<uint32_t>(j + 1),
-                       result_);
+            ListDamage(dropouts[j], glitches[j], blockSeconds, bounds[j].noise,
+                       static_cast<uint32_t>(j + 1), result_);
         }
         return DepartedStretches();
     }
@@ -231,7 +231,7 @@ class Judge {
                 if (DropsOut(sums, bounds[j])) {
                     dropouts[j].Add(t, length);
                 } else if (!FilterTail(sums, bounds[j]) && Departs(j, at, block, sums, bounds[j])) {
-                    glitches[j].Add(t, length, sums.residual);
+                    glitches[j].Add(t, length, sums.residual, sums.received, sums.largest);
                 }
             });
     }

@@ -2,6 +2,7 @@
 // trimmed at their weak ends.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -16,19 +17,22 @@ constexpr double kMergeSeconds = 0.001;
 class SpanBuilder {
   public:
     // `weight` is the block's residual: a span's ends are trimmed to where it stands near
-    // its strongest.
-    void Add(double start, double length, double weight = 1) {
+    // its strongest; `received` is RECEIVED's energy over the block, `largest` its largest
+    // residual sample.
+    void Add(double start, double length, double weight = 1, double received = 0,
+             double largest = 0) {
         // Segments that overlap in SENT's time (a stretch played twice) hand their blocks
         // on out of order: a block before the last span starts one of its own.
         if (!spans_.empty() && start >= spans_.back().first &&
             start - (spans_.back().first + spans_.back().second) <= kMergeSeconds) {
             spans_.back().second =
                 std::max(spans_.back().second, start + length - spans_.back().first);
-            if (open_) blocks_.push_back({start, length, weight});
+            if (open_) blocks_.push_back({start, length, weight, received, largest});
         } else if (spans_.size() < kMostSpans) {
             Close();
             spans_.push_back({start, length});
-            blocks_.assign(1, {start, length, weight});
+            energies_.push_back({});
+            blocks_.assign(1, {start, length, weight, received, largest});
             open_ = true;
         } else {
             ++unlisted_;
@@ -41,11 +45,22 @@ class SpanBuilder {
         Close();
         return spans_;
     }
+    // What each span's blocks sum to, beside Spans(): the residual's energy and RECEIVED's,
+    // and the residual's largest sample.
+    struct Energies {
+        double residual = 0;
+        double received = 0;
+        double largest = 0;
+    };
+    const std::vector<Energies>& SpanEnergies() {
+        Close();
+        return energies_;
+    }
     uint64_t Unlisted() const { return unlisted_; }
 
   private:
     struct Block {
-        double start, length, weight;
+        double start, length, weight, received, largest;
     };
 
     void Close() {
@@ -58,6 +73,12 @@ class SpanBuilder {
         while (last > first && blocks_[last].weight < kTrimmed * strongest) --last;
         spans_.back() = {blocks_[first].start,
                          blocks_[last].start + blocks_[last].length - blocks_[first].start};
+        Energies& sums = energies_.back();
+        for (size_t i = first; i <= last; ++i) {
+            sums.residual += blocks_[i].weight;
+            sums.received += blocks_[i].received;
+            sums.largest = std::max(sums.largest, blocks_[i].largest);
+        }
     }
 
     // A RECEIVED that is damaged all along has a span in every block: enough are listed.
@@ -65,6 +86,7 @@ class SpanBuilder {
     // Blocks at a span's ends 30 dB below its strongest are left out of it.
     static constexpr double kTrimmed = 1e-3;
     std::vector<std::pair<double, double>> spans_;
+    std::vector<Energies> energies_;
     std::vector<Block> blocks_;  // the last span's
     bool open_ = false;
     uint64_t unlisted_ = 0;
