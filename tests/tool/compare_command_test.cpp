@@ -3,6 +3,7 @@
 // recorder would take it, through known steps: delay, gain, another rate, a clock drift, a swap,
 // an inversion, a low-pass, noise, a dropout, a click. Every sample is computed from the signal's
 // formula, so each step is exact.
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -87,6 +88,7 @@ struct Steps {
     std::vector<int> map = {1, 2};  // RECEIVED channel c carries SENT's |map[c]|, negative
                                     // inverted, 0 nothing at all
     double noiseDb = -200;          // relative to the signal's RMS of about 0.15
+    double noiseFrom = 0;           // SENT's seconds from which the noise is added
     double dropoutFrom = -1, dropoutTo = -1;  // seconds of RECEIVED
     int dropoutChannel = -1;                  // RECEIVED's, from 0; -1 every channel
     double spliceFrom = -1, spliceTo = -1;    // SENT's seconds where each channel carries another
@@ -146,7 +148,8 @@ Bytes Received(const Music& music, const Steps& steps) {
                 static_cast<size_t>(source + (spliced ? 1 : 0)) % music.channels.size();
             double value =
                 t >= 0 && t < steps.seconds && source >= 0 ? sign * gain * music.At(from, t) : 0;
-            value += noise * std::sqrt(3.0) * (uniform() + uniform());
+            const double hiss = noise * std::sqrt(3.0) * (uniform() + uniform());
+            if (t >= steps.noiseFrom) value += hiss;
             double seconds = n / steps.rate;
             if (seconds >= steps.dropoutFrom && seconds < steps.dropoutTo &&
                 (steps.dropoutChannel < 0 || steps.dropoutChannel == static_cast<int>(c))) {
@@ -202,6 +205,33 @@ TEST(CompareCommand, FindsNoDamageInADelayedScaledResampledLowPassedNoisyCopy) {
         EXPECT_EQ(channel["received"], channel["sent"]);
     }
     EXPECT_GT(c.report["snr_db"].get<double>(), 50);
+}
+
+// Noise that starts halfway, as a codec's error comes and goes with what it codes: the SNR over
+// time reads the clean half far above the noisy one, and the noisy one at the noise's level.
+TEST(CompareCommand, ReadsTheSnrAlongTheFile) {
+    Music music;
+    Steps steps;
+    steps.noiseDb = -40;
+    steps.noiseFrom = 3;
+    Compared c = Compare(Sent(music, steps.seconds), Received(music, steps));
+    ASSERT_NE(tool::kExitSystem, c.status) << c.err;
+    const double spacing = c.report["snr_along_s"].get<double>();
+    ASSERT_GT(spacing, 0);
+    for (const json& channel : c.report["channels"]) {
+        std::vector<double> clean, noisy;
+        const json& along = channel["snr_along_db"];
+        for (size_t k = 0; k < along.size(); ++k) {
+            const double t = (static_cast<double>(k) + 0.5) * spacing;
+            if (along[k].is_null() || std::fabs(t - steps.noiseFrom) < 0.1) continue;
+            (t < steps.noiseFrom ? clean : noisy).push_back(along[k].get<double>());
+        }
+        ASSERT_GT(clean.size(), 100u);
+        ASSERT_GT(noisy.size(), 100u);
+        std::sort(noisy.begin(), noisy.end());
+        EXPECT_GT(*std::min_element(clean.begin(), clean.end()), 60);
+        EXPECT_NEAR(40, noisy[noisy.size() / 2], 4);
+    }
 }
 
 // A clock off by a crystal's tolerance, over a length where a drift read a per cent off moves

@@ -237,6 +237,8 @@ void MeasureJson(const Recording& sent, const Comparison& c, JsonWriter& json) {
     }
     json.Key("compared_s");
     json.Number(c.comparedSeconds);
+    json.Key("snr_along_s");
+    json.Number(c.levelSeconds);
     json.Key("missing_start_s");
     json.Number(c.missingStartSeconds);
     json.Key("missing_end_s");
@@ -257,6 +259,15 @@ void ResponseJson(const std::vector<BandGain>& response, JsonWriter& json) {
         json.Key("gain_db");
         json.Number(band.gainDb);
         json.EndObject();
+    }
+    json.EndArray();
+}
+
+// To a hundredth of a decibel, null where SENT has no sound.
+void SnrAlongJson(const Comparison& c, size_t channel, JsonWriter& json) {
+    json.BeginArray();
+    if (channel < c.snrAlongDb.size()) {
+        for (float db : c.snrAlongDb[channel]) json.Number(std::round(db * 100.0) / 100);
     }
     json.EndArray();
 }
@@ -283,6 +294,8 @@ void ChannelsJson(const Comparison& c, JsonWriter& json) {
         json.Bool(m.identical);
         json.Key("response_db");
         ResponseJson(m.response, json);
+        json.Key("snr_along_db");
+        SnrAlongJson(c, j, json);
         json.EndObject();
     }
     json.EndArray();

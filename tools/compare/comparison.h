@@ -161,6 +161,10 @@ struct Comparison {
     static constexpr size_t kMostLevelPoints = 2000;
     double levelSeconds = 0;
     std::vector<std::vector<float>> residualDb;
+    // The SNR over the same points, SENT through the filter against the residual, per RECEIVED
+    // channel; NaN where SENT through the filter has no sound (20 dB above the residual's
+    // floor): a codec's error follows the signal, and is seen here as it varies.
+    std::vector<std::vector<float>> snrAlongDb;
     std::vector<Decision> decisions;  // in the order the passes ran
     // Every channel identical sample for sample, RECEIVED's sample identicalAfter holding SENT's
     // first (negative: RECEIVED starts at SENT's sample -identicalAfter).
