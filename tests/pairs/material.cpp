@@ -2154,13 +2154,15 @@ std::string NameOf(Material material) {
             return "dance";
         case Material::kNavigation:
             return "navigation";
+        case Material::kSports:
+            return "sports";
     }
     return "?";
 }
 
 std::vector<Material> AllMaterials() {
     std::vector<Material> all;
-    for (int m = 0; m <= static_cast<int>(Material::kNavigation); ++m) {
+    for (int m = 0; m <= static_cast<int>(Material::kSports); ++m) {
         all.push_back(static_cast<Material>(m));
     }
     return all;
@@ -2185,6 +2187,7 @@ bool HeldOut(Material material) {
         case Material::kEngine:
         case Material::kDance:
         case Material::kNavigation:
+        case Material::kSports:
             return true;
         default:
             return false;
@@ -2346,6 +2349,9 @@ Audio Make(Material material, uint32_t seed, double seconds, double rate) {
             break;
         case Material::kNavigation:
             Navigation(random, rate, audio.channels);
+            break;
+        case Material::kSports:
+            Sports(random, rate, audio.channels);
             break;
     }
     // As a 16-bit file holds it.

@@ -32,8 +32,15 @@
 // and soft drums about -20 dBFS, ducked 10-20 dB under each prompt and back over a second or so,
 // the prompts of 1-4 s every 5-20 s, each after a gong of two tones, in a synthesised voice from
 // the front left a few dB louder than on the right, and once in a minute or two a call, when the
-// music stops for 1-3 s of digital silence with a prompt in it. Each is 16-bit at heart (every
-// sample a multiple of 1/32768) and none comes from the tool's own tests.
+// music stops for 1-3 s of digital silence with a prompt in it; and a live match as a car's radio
+// plays it: a commentator in the middle, his pitch and his voice rising as an attack builds and
+// shouting each goal, a co-commentator now and then, over the crowd's microphones, wide and each
+// side its own: a babble of many voices swelling slowly about -30 to -20 dBFS, chants on a beat
+// of 1-2 Hz, the referee's warbling whistle of 2-4 kHz, short rounds of applause and after each
+// goal a roar that rises 10-15 dB over a second and holds for seconds; now and then a sting of a
+// jingle into the replay, the whole compressed to -18 to -14 dBFS and limited just under full
+// scale. Each is 16-bit at heart (every sample a multiple of 1/32768) and none comes from the
+// tool's own tests.
 #pragma once
 
 #include <cstdint>
@@ -79,6 +86,7 @@ enum class Material {
     kEngine,
     kDance,
     kNavigation,
+    kSports,
 };
 
 std::string NameOf(Material material);

@@ -13,5 +13,6 @@ void Alerts(Random& random, double rate, Channels& out);
 void Engine(Random& random, double rate, Channels& out);
 void Dance(Random& random, double rate, Channels& out);
 void Navigation(Random& random, double rate, Channels& out);
+void Sports(Random& random, double rate, Channels& out);
 
 }  // namespace pairs
