@@ -202,4 +202,17 @@ TEST_F(ComparePlot, NamesEachLineOfTheResidualsLevel) {
     }
 }
 
+// The SNR along the file, below the residual's level: a line for each run of SENT's sound, at
+// least one per channel.
+TEST_F(ComparePlot, DrawsTheSnrAlongTheFile) {
+    const std::string& svg = Whole();
+    EXPECT_NE(std::string::npos, svg.find("the SNR along the file"));
+    size_t lines = 0;
+    for (size_t at = svg.find("class=\"snr\""); at != std::string::npos;
+         at = svg.find("class=\"snr\"", at + 1)) {
+        ++lines;
+    }
+    EXPECT_LE(2u, lines);
+}
+
 }  // namespace

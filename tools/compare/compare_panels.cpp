@@ -16,6 +16,10 @@ constexpr double kHeading = 16;
 constexpr double kFoot = 14;
 // The residual's level is drawn from this many dB of full scale up to 0.
 constexpr double kLowestDb = -140;
+// The SNR lane's range: a codec's or a noisy channel's SNR lies well within it, damage dips
+// below zero, and a clean copy's stands at its top.
+constexpr double kHighestSnrDb = 120;
+constexpr double kLowestSnrDb = -20;
 // Close-ups side by side, and each one's height.
 constexpr size_t kCloseUpsInARow = 3;
 constexpr double kCloseUpHeight = 90;
@@ -211,6 +215,60 @@ PlotPanel LevelPanel(const Comparison& c, double rate, double fromS, double toS)
                     Tick(left + width, stripTop + kStripHeight + 12, Printed("%.1f s", to), "end");
                 return svg;
             }};
+}
+
+PlotPanel SnrPanel(const Comparison& c, double rate, double fromS, double toS) {
+    return {
+        kHeading + kStripHeight + kFoot, [=, &c](double left, double width, double top) {
+            const std::string heading =
+                "the SNR along the file, dB (-20 to 120), SENT through the fitted filter against "
+                "the residual";
+            std::string svg = Heading(left, top, heading);
+            const double from = std::max(fromS, static_cast<double>(c.firstFrame) / rate);
+            const double to = EndSeconds(c, rate, toS);
+            if (c.levelSeconds <= 0 || c.snrAlongDb.empty() || to <= from) return svg;
+            std::vector<std::pair<std::string, const char*>> entries;
+            for (size_t j = 0; j < c.snrAlongDb.size() && j < c.channels.size(); ++j) {
+                entries.push_back({Printed("channel %u", c.channels[j].received),
+                                   kChannelColours[j % std::size(kChannelColours)]});
+            }
+            svg += Legend(HeadingEnd(left, heading), top, entries);
+            const double stripTop = top + kHeading;
+            svg += Frame(left, stripTop, width, kStripHeight);
+            auto y = [&](double db) {
+                return stripTop +
+                       kStripHeight * (kHighestSnrDb - db) / (kHighestSnrDb - kLowestSnrDb);
+            };
+            for (size_t j = 0; j < c.snrAlongDb.size(); ++j) {
+                // A line for each run of points with sound: where SENT is silent there is no
+                // SNR to draw.
+                const std::vector<float>& along = c.snrAlongDb[j];
+                for (size_t k = 0; k < along.size();) {
+                    std::vector<std::pair<double, double>> run;
+                    for (; k < along.size() && !std::isnan(along[k]); ++k) {
+                        run.push_back({(static_cast<double>(k) + 0.5) * c.levelSeconds,
+                                       std::clamp<double>(along[k], kLowestSnrDb, kHighestSnrDb)});
+                    }
+                    if (run.empty()) {
+                        ++k;
+                        continue;
+                    }
+                    if (run.back().first < from || run.front().first > to) continue;
+                    std::vector<std::pair<double, double>> points;
+                    for (const auto& [t, db] : Windowed(run, std::max(from, run.front().first),
+                                                        std::min(to, run.back().first))) {
+                        points.push_back({left + width * (t - from) / (to - from), y(db)});
+                    }
+                    svg += Line(points, kChannelColours[j % std::size(kChannelColours)], "snr");
+                }
+            }
+            for (double db : {kHighestSnrDb, 60.0, 0.0}) {
+                svg += Tick(left - 4, y(db) + 4, Printed("%.0f", db), "end");
+            }
+            svg += Tick(left, stripTop + kStripHeight + 12, Printed("%.1f s", from), "start");
+            svg += Tick(left + width, stripTop + kStripHeight + 12, Printed("%.1f s", to), "end");
+            return svg;
+        }};
 }
 
 namespace {

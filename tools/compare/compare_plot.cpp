@@ -131,14 +131,16 @@ bool WriteComparePlot(const std::string& path, Recording& sent, Recording& recei
                     static_cast<uint32_t>(sent.Rate()), width, from, to);
     plot.NameLanes(LaneNames(c));
     DrawLanes(sent, received, c, progress, plot);
-    // Below the lanes: the latency along the file, the residual's level, each event up close.
+    // Below the lanes: the latency along the file, the residual's level, the SNR along the file,
+    // each event up close.
     // The close-ups' panels draw from `closeUps` when the picture is rendered, so it lives until
     // then.
     const std::vector<CloseUp> closeUps =
         CloseUps(sent, received, c, window.from, window.to, kMostCloseUps);
     std::vector<PlotPanel> panels = {
         TrackPanel(c, sent.Rate(), received.Rate(), window.from, window.to),
-        LevelPanel(c, sent.Rate(), window.from, window.to)};
+        LevelPanel(c, sent.Rate(), window.from, window.to),
+        SnrPanel(c, sent.Rate(), window.from, window.to)};
     for (PlotPanel& panel : CloseUpPanels(closeUps)) panels.push_back(std::move(panel));
     ReplacingFile file;
     std::string svg = RenderSvg(plot, title, width, panels);
