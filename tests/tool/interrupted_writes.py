@@ -61,6 +61,13 @@ def interrupted(tool, arguments, folder, sent):
     problems = []
     if status not in (-sent, 128 + sent):
         problems.append(f"status {status}, not killed by signal {int(sent)} nor {128 + sent}")
+    # A temporary file marked to go when its last handle closes goes when the system closes the
+    # ended process's handles: under wine the server does that a moment after the process that
+    # was signalled is gone, so the file is given a few seconds to go.
+    waited = 0
+    while part_files(folder) and waited < 500:
+        time.sleep(0.01)
+        waited += 1
     if part_files(folder):
         problems.append(f"left {', '.join(part_files(folder))}")
     if (folder / "out.wav").read_bytes() != old:
