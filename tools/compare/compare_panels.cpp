@@ -179,42 +179,51 @@ PlotPanel TrackPanel(const Comparison& c, double sentRate, double receivedRate, 
         }};
 }
 
+namespace {
+
+// A legend entry for each of the first `lines` RECEIVED channels, in its line's colour.
+std::vector<std::pair<std::string, const char*>> ChannelEntries(const Comparison& c, size_t lines) {
+    std::vector<std::pair<std::string, const char*>> entries;
+    for (size_t j = 0; j < lines && j < c.channels.size(); ++j) {
+        entries.push_back({Printed("channel %u", c.channels[j].received),
+                           kChannelColours[j % std::size(kChannelColours)]});
+    }
+    return entries;
+}
+
+}  // namespace
+
 PlotPanel LevelPanel(const Comparison& c, double rate, double fromS, double toS) {
-    return {kHeading + kStripHeight + kFoot, [=, &c](double left, double width, double top) {
-                const std::string heading =
-                    "the residual's level along the file, dB of full scale, in RECEIVED's";
-                std::string svg = Heading(left, top, heading);
-                const double from = std::max(fromS, static_cast<double>(c.firstFrame) / rate);
-                const double to = EndSeconds(c, rate, toS);
-                if (c.levelSeconds <= 0 || c.residualDb.empty() || to <= from) return svg;
-                std::vector<std::pair<std::string, const char*>> entries;
-                for (size_t j = 0; j < c.residualDb.size() && j < c.channels.size(); ++j) {
-                    entries.push_back({Printed("channel %u", c.channels[j].received),
-                                       kChannelColours[j % std::size(kChannelColours)]});
+    return {
+        kHeading + kStripHeight + kFoot, [=, &c](double left, double width, double top) {
+            const std::string heading =
+                "the residual's level along the file, dB of full scale, in RECEIVED's";
+            std::string svg = Heading(left, top, heading);
+            const double from = std::max(fromS, static_cast<double>(c.firstFrame) / rate);
+            const double to = EndSeconds(c, rate, toS);
+            if (c.levelSeconds <= 0 || c.residualDb.empty() || to <= from) return svg;
+            svg += Legend(HeadingEnd(left, heading), top, ChannelEntries(c, c.residualDb.size()));
+            const double stripTop = top + kHeading;
+            svg += Frame(left, stripTop, width, kStripHeight);
+            for (size_t j = 0; j < c.residualDb.size(); ++j) {
+                std::vector<std::pair<double, double>> level;
+                for (size_t k = 0; k < c.residualDb[j].size(); ++k) {
+                    level.push_back({(static_cast<double>(k) + 0.5) * c.levelSeconds,
+                                     std::clamp<double>(c.residualDb[j][k], kLowestDb, 0)});
                 }
-                svg += Legend(HeadingEnd(left, heading), top, entries);
-                const double stripTop = top + kHeading;
-                svg += Frame(left, stripTop, width, kStripHeight);
-                for (size_t j = 0; j < c.residualDb.size(); ++j) {
-                    std::vector<std::pair<double, double>> level;
-                    for (size_t k = 0; k < c.residualDb[j].size(); ++k) {
-                        level.push_back({(static_cast<double>(k) + 0.5) * c.levelSeconds,
-                                         std::clamp<double>(c.residualDb[j][k], kLowestDb, 0)});
-                    }
-                    std::vector<std::pair<double, double>> points;
-                    for (const auto& [s, db] : Windowed(level, from, to)) {
-                        points.push_back({left + width * (s - from) / (to - from),
-                                          stripTop + kStripHeight * db / kLowestDb});
-                    }
-                    svg += Line(points, kChannelColours[j % std::size(kChannelColours)], "level");
+                std::vector<std::pair<double, double>> points;
+                for (const auto& [s, db] : Windowed(level, from, to)) {
+                    points.push_back({left + width * (s - from) / (to - from),
+                                      stripTop + kStripHeight * db / kLowestDb});
                 }
-                svg += Tick(left - 4, stripTop + 10, "0", "end");
-                svg += Tick(left - 4, stripTop + kStripHeight, Printed("%.0f", kLowestDb), "end");
-                svg += Tick(left, stripTop + kStripHeight + 12, Printed("%.1f s", from), "start");
-                svg +=
-                    Tick(left + width, stripTop + kStripHeight + 12, Printed("%.1f s", to), "end");
-                return svg;
-            }};
+                svg += Line(points, kChannelColours[j % std::size(kChannelColours)], "level");
+            }
+            svg += Tick(left - 4, stripTop + 10, "0", "end");
+            svg += Tick(left - 4, stripTop + kStripHeight, Printed("%.0f", kLowestDb), "end");
+            svg += Tick(left, stripTop + kStripHeight + 12, Printed("%.1f s", from), "start");
+            svg += Tick(left + width, stripTop + kStripHeight + 12, Printed("%.1f s", to), "end");
+            return svg;
+        }};
 }
 
 PlotPanel SnrPanel(const Comparison& c, double rate, double fromS, double toS) {
@@ -227,12 +236,7 @@ PlotPanel SnrPanel(const Comparison& c, double rate, double fromS, double toS) {
             const double from = std::max(fromS, static_cast<double>(c.firstFrame) / rate);
             const double to = EndSeconds(c, rate, toS);
             if (c.levelSeconds <= 0 || c.snrAlongDb.empty() || to <= from) return svg;
-            std::vector<std::pair<std::string, const char*>> entries;
-            for (size_t j = 0; j < c.snrAlongDb.size() && j < c.channels.size(); ++j) {
-                entries.push_back({Printed("channel %u", c.channels[j].received),
-                                   kChannelColours[j % std::size(kChannelColours)]});
-            }
-            svg += Legend(HeadingEnd(left, heading), top, entries);
+            svg += Legend(HeadingEnd(left, heading), top, ChannelEntries(c, c.snrAlongDb.size()));
             const double stripTop = top + kHeading;
             svg += Frame(left, stripTop, width, kStripHeight);
             auto y = [&](double db) {

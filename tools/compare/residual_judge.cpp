@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "compare/block_sums.h"
 #include "compare/chunk_model.h"
 #include "compare/damage_spans.h"
+#include "compare/level_along.h"
 #include "compare/residual_blocks.h"
 #include "compare/residual_floor.h"
 #include "compare/span_builder.h"
@@ -86,7 +86,14 @@ class Judge {
         // First the floor, from every block of the file, and the SNR.
         const WholeFile whole = SumWholeFile(block, powerGains);
         const std::vector<double> floor = FloorsAndSnr(whole, block);
-        LevelAlong(floor, block);
+        // The level and the SNR along the file, before the chunks become the levels around them.
+        std::vector<double> sound(channels);
+        for (size_t j = 0; j < channels; ++j) {
+            sound[j] = kSoundOverNoise *
+                       std::max(floor[j], kLeastNoise * static_cast<double>(block)) /
+                       static_cast<double>(block);
+        }
+        LevelsAlong(chunks_, expected_, sound, chunk_, sent_.Rate(), result_);
         // Then the spans, each block against the level around it, where one may stand.
         const std::vector<Bounds> bounds = BoundsOf(whole, floor, powerGains, block);
         PlaceLevelsAround(bounds, block);
@@ -317,37 +324,6 @@ class Judge {
             }
         }
         return stretches;
-    }
-
-    // The residual's level and the SNR along the file, for the report and the picture, from the
-    // chunks' mean squares, before they become the levels around them.
-    void LevelAlong(const std::vector<double>& floor, size_t block) {
-        const size_t chunks = chunks_[0].size();
-        const size_t per =
-            (chunks + Comparison::kMostLevelPoints - 1) / Comparison::kMostLevelPoints;
-        result_.levelSeconds = static_cast<double>(per * chunk_) / sent_.Rate();
-        result_.residualDb.assign(chunks_.size(), {});
-        result_.snrAlongDb.assign(chunks_.size(), {});
-        for (size_t j = 0; j < chunks_.size(); ++j) {
-            const double sound = kSoundOverNoise *
-                                 std::max(floor[j], kLeastNoise * static_cast<double>(block)) /
-                                 static_cast<double>(block);
-            for (size_t k = 0; k < chunks; k += per) {
-                const size_t end = std::min(chunks, k + per);
-                double left = 0, fitted = 0;
-                for (size_t i = k; i < end; ++i) {
-                    left += chunks_[j][i];
-                    fitted += expected_[j][i];
-                }
-                const auto n = static_cast<double>(end - k);
-                result_.residualDb[j].push_back(
-                    static_cast<float>(Decibels(std::max(1e-30, left / n))));
-                result_.snrAlongDb[j].push_back(
-                    fitted / n > sound
-                        ? static_cast<float>(Decibels(fitted / std::max(1e-30, left)))
-                        : std::numeric_limits<float>::quiet_NaN());
-            }
-        }
     }
 
     // Whether a block's sums could make it part of a dropout, whatever the floor: RECEIVED
